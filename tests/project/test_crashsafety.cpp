@@ -1,0 +1,156 @@
+// Killing the program at any moment of a save never leaves a project that
+// loads as neither the old nor the new version.
+#include "project/projectfile.h"
+#include "project/zonefiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <random>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace dotsign;
+
+namespace {
+
+// Two versions of one project that differ in the project file and in every text file.
+void makeVersion(ProjectState& state, const QString& path, int version)
+{
+    state.setProjectFile(path);
+    state.hw.screenWidth = 128;
+    state.hw.screenHeight = 32;
+    InitLedDispJiemu(state);
+    state.screen.programCount = version == 0 ? 3 : 4;
+    for (int n = 1; n <= state.screen.programCount; ++n) {
+        state.program(n).programName = QStringLiteral("版本%1-节目%2").arg(version).arg(n);
+        for (int slot = 1; slot <= 2; ++slot)
+            state.zone(n, slot).zoneText =
+                QStringLiteral("第%1版 %2-%3 ").arg(version).arg(n).arg(slot).repeated(50);
+    }
+}
+
+QString signature(const ProjectState& state)
+{
+    QString sig = QString::number(state.screen.programCount);
+    for (int n = 1; n <= state.screen.programCount; ++n) {
+        sig += state.program(n).programName;
+        for (int slot = 1; slot <= 2; ++slot)
+            sig += state.zone(n, slot).zoneText;
+    }
+    return sig;
+}
+
+} // namespace
+
+TEST(CrashSafety, KilledSavesLeaveTheOldOrTheNewProject)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Project.kvp"));
+    ProjectState versions[2];
+    QString signatures[2];
+    for (int v = 0; v < 2; ++v) {
+        makeVersion(versions[v], path, v);
+        signatures[v] = signature(versions[v]);
+        // Normalise through a save and a load, so both signatures read as the loader reads.
+        ASSERT_TRUE(SaveProject(versions[v], path).ok);
+        ProjectState loaded;
+        loaded.setProjectFile(path);
+        ASSERT_TRUE(LoadProject(loaded, path).ok);
+        signatures[v] = signature(loaded);
+    }
+
+    const unsigned seed = std::random_device{}();
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> delayUs(0, 20000);
+    int interrupted = 0;
+    for (int round = 0; round < 60; ++round) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (int i = 0;; ++i)
+                SaveProject(versions[i % 2], path);
+        }
+        usleep(static_cast<useconds_t>(delayUs(random)));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        interrupted += WIFSIGNALED(status);
+
+        ProjectState loaded;
+        loaded.setProjectFile(path);
+        ASSERT_TRUE(LoadProject(loaded, path).ok) << "seed " << seed << " round " << round;
+        const QString sig = signature(loaded);
+        ASSERT_TRUE(sig == signatures[0] || sig == signatures[1]) << "seed " << seed << " round " << round;
+    }
+    EXPECT_EQ(interrupted, 60);
+    // Nothing but the project, its texts and ExtFile-free leftovers: no temporary files pile up.
+    const QStringList hidden = QDir(dir.path())
+                                   .entryList(QDir::Hidden | QDir::Files)
+                                   .filter(QRegularExpression(QStringLiteral("^\\.")));
+    EXPECT_TRUE(hidden.isEmpty()) << hidden.join(QLatin1Char(' ')).toStdString();
+}
+
+// The moment the fork test rarely hits: killed between two renames of a
+// commit. The next load finishes the renames from the journal.
+TEST(CrashSafety, InterruptedCommitIsFinishedOnLoad)
+{
+    QTemporaryDir live, staging;
+    const QString path = live.filePath(QStringLiteral("Project.kvp"));
+    ProjectState oldVersion, newVersion;
+    makeVersion(oldVersion, path, 0);
+    ASSERT_TRUE(SaveProject(oldVersion, path).ok);
+    const QString stagedPath = staging.filePath(QStringLiteral("Project.kvp"));
+    makeVersion(newVersion, stagedPath, 1);
+    ASSERT_TRUE(SaveProject(newVersion, stagedPath).ok);
+
+    // Lay the new files beside the live ones as the commit does, rename the
+    // first half into place, and stop there.
+    QByteArray journal;
+    const QStringList names = QDir(staging.path()).entryList(QDir::Files);
+    for (int i = 0; i < names.size(); ++i) {
+        const QString target = live.filePath(names.at(i));
+        const QString temporary = live.filePath(QLatin1Char('.') + names.at(i) + QStringLiteral(".a1B2c3"));
+        ASSERT_TRUE(QFile::copy(staging.filePath(names.at(i)), temporary));
+        journal += temporary.toUtf8() + '\t' + target.toUtf8() + '\n';
+        if (i < names.size() / 2) {
+            QFile::remove(target);
+            ASSERT_TRUE(QFile::rename(temporary, target));
+        }
+    }
+    QFile file(live.filePath(QStringLiteral(".Project.kvp.journal")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(journal);
+    file.close();
+
+    ProjectState loaded;
+    loaded.setProjectFile(path);
+    ASSERT_TRUE(LoadProject(loaded, path).ok);
+    ProjectState expected;
+    expected.setProjectFile(stagedPath);
+    ASSERT_TRUE(LoadProject(expected, stagedPath).ok);
+    EXPECT_EQ(signature(loaded), signature(expected));
+    EXPECT_FALSE(QFile::exists(file.fileName()));
+}
+
+TEST(CrashSafety, JournalNeverRenamesForeignFiles)
+{
+    QTemporaryDir dir;
+    const QString victim = dir.filePath(QStringLiteral("keep.txt"));
+    QFile f(victim);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("keep");
+    f.close();
+    QFile journal(dir.filePath(QStringLiteral(".Project.kvp.journal")));
+    ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+    journal.write(victim.toUtf8() + "\t/tmp/elsewhere.txt\n");
+    journal.close();
+    ProjectState state;
+    state.setProjectFile(dir.filePath(QStringLiteral("Project.kvp")));
+    EXPECT_TRUE(LoadProject(state, state.projectFilePath).ok);
+    EXPECT_TRUE(QFile::exists(victim));
+    EXPECT_FALSE(QFile::exists(QStringLiteral("/tmp/elsewhere.txt")));
+}
