@@ -10,9 +10,9 @@
 
 namespace dotsign {
 
-TFABOUT::TFABOUT(QWidget* parent) : QDialog(parent)
+AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("TFABOUT"));
+    setObjectName(QStringLiteral("AboutDialog"));
     setWindowTitle(tr("系统介绍"));
     auto* logo = new QLabel(this);
     logo->setPixmap(signPicture(96));

@@ -5,11 +5,11 @@
 
 namespace dotsign {
 
-class TFABOUT : public QDialog
+class AboutDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TFABOUT(QWidget* parent = nullptr);
+    explicit AboutDialog(QWidget* parent = nullptr);
 };
 
 } // namespace dotsign

@@ -11,9 +11,9 @@
 
 namespace dotsign {
 
-TF_LSBK::TF_LSBK(DeviceContext& context, QWidget* parent) : QDialog(parent), m_context(context)
+BorderDialog::BorderDialog(DeviceContext& context, QWidget* parent) : QDialog(parent), m_context(context)
 {
-    setObjectName(QStringLiteral("TF_LSBK"));
+    setObjectName(QStringLiteral("BorderDialog"));
     setWindowTitle(tr("流水边框功能"));
     m_border = new QCheckBox(tr("选择带流水边框"), this);
     m_send = new QPushButton(tr("发送"), this);
@@ -25,11 +25,11 @@ TF_LSBK::TF_LSBK(DeviceContext& context, QWidget* parent) : QDialog(parent), m_c
     auto* v = new QVBoxLayout(this);
     v->addWidget(m_border);
     v->addLayout(buttons);
-    connect(m_send, &QPushButton::clicked, this, &TF_LSBK::send);
+    connect(m_send, &QPushButton::clicked, this, &BorderDialog::send);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TF_LSBK::send()
+void BorderDialog::send()
 {
     m_send->setEnabled(false);
     const Status sent = Sendlsbk(*m_context.exchange, m_border->isChecked() ? kBorderOn : kBorderOff);

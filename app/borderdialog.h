@@ -11,11 +11,11 @@ namespace dotsign {
 
 class DeviceContext;
 
-class TF_LSBK : public QDialog
+class BorderDialog : public QDialog
 {
     Q_OBJECT
 public:
-    TF_LSBK(DeviceContext& context, QWidget* parent = nullptr);
+    BorderDialog(DeviceContext& context, QWidget* parent = nullptr);
 
     QCheckBox* borderBox() const { return m_border; }
     QPushButton* sendButton() const { return m_send; }

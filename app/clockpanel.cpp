@@ -123,7 +123,7 @@ QWidget* ClockPanel::createPositionRow()
     }
     h->addStretch();
     for (QSpinBox* box : {m_x, m_y, m_spacing})
-        connect(box, &QSpinBox::valueChanged, this, &ClockPanel::Edit4Change);
+        connect(box, &QSpinBox::valueChanged, this, &ClockPanel::clockSettingsChanged);
     return row;
 }
 
@@ -142,7 +142,7 @@ QWidget* ClockPanel::createFormatRow()
     for (size_t i = 0; i < 7; ++i) {
         m_elements[i] = new QCheckBox(QCoreApplication::translate("ClockPanel", captions[i]), elements);
         m_elements[i]->setObjectName(QLatin1String(names[i]));
-        connect(m_elements[i], &QCheckBox::clicked, this, &ClockPanel::Edit4Change);
+        connect(m_elements[i], &QCheckBox::clicked, this, &ClockPanel::clockSettingsChanged);
         eh->addWidget(m_elements[i]);
     }
     auto makeRadioGroup = [row](const char* name, const QString& title, QRadioButton*& a, const QString& ta,
@@ -206,7 +206,7 @@ QWidget* ClockPanel::createLookRow()
     m_fixedText = new QLineEdit(fixedBox);
     m_fixedText->setObjectName(QStringLiteral("Edit4"));
     (new QHBoxLayout(fixedBox))->addWidget(m_fixedText);
-    connect(m_fixedText, &QLineEdit::textChanged, this, &ClockPanel::Edit4Change);
+    connect(m_fixedText, &QLineEdit::textChanged, this, &ClockPanel::clockSettingsChanged);
 
     m_font = new QComboBox(row);
     m_font->setObjectName(QStringLiteral("cmbFont2"));
@@ -215,12 +215,12 @@ QWidget* ClockPanel::createLookRow()
         if (guarded())
             return;
         ClockEditFont = m_font->currentIndex() == 0 ? QStringLiteral("宋体") : QStringLiteral("黑体");
-        Edit4Change();
+        clockSettingsChanged();
     });
     m_size = new QComboBox(row);
     m_size->setObjectName(QStringLiteral("cmbFontSize2"));
     m_size->addItems({tr("单字12个LED灯大小"), tr("单字16个LED灯大小"), tr("单字32个LED灯大小")});
-    connect(m_size, &QComboBox::currentIndexChanged, this, &ClockPanel::Edit4Change);
+    connect(m_size, &QComboBox::currentIndexChanged, this, &ClockPanel::clockSettingsChanged);
 
     const char* const textNames[3] = {"Image11", "Image9", "Image10"};
     const char* const backNames[4] = {"Image14", "Image12", "Image13", "Image15"};
@@ -265,7 +265,7 @@ int ClockPanel::zoneImageHeight() const
     return m_state.currentZoneRecord().zoneHeight;
 }
 
-void ClockPanel::szcl()
+void ClockPanel::loadClockZone()
 {
     const ZoneRecord& z = m_state.currentZoneRecord();
     CurZoneRect = QRect(QPoint(z.zoneX, z.zoneY), QSize(z.zoneWidth, z.zoneHeight));
@@ -296,7 +296,7 @@ void ClockPanel::szcl()
     m_state.clockChangeGuard = 0;
 }
 
-void ClockPanel::Edit4Change()
+void ClockPanel::clockSettingsChanged()
 {
     if (guarded())
         return;
@@ -347,7 +347,7 @@ void ClockPanel::textColourClicked(int zoneColour)
     for (size_t i = 0; i < 3; ++i)
         m_textColours[i]->setChecked(static_cast<int>(i) + 1 == zoneColour);
     ClockEditColour = textColourOf(zoneColour);
-    Edit4Change();
+    clockSettingsChanged();
 }
 
 void ClockPanel::backColourClicked(int zoneBackColour)
@@ -356,7 +356,7 @@ void ClockPanel::backColourClicked(int zoneBackColour)
         m_backColours[i]->setChecked(static_cast<int>(i) + 1 == zoneBackColour);
     ClockEditBackColour = backColourOf(zoneBackColour);
     m_state.currentZoneRecord().zoneBackColour = zoneBackColour;
-    Edit4Change();
+    clockSettingsChanged();
 }
 
 void ClockPanel::centreAndDraw()
@@ -372,13 +372,13 @@ void ClockPanel::align(bool horizontal, int where)
 {
     if (guarded())
         return;
-    Edit4Change();
+    clockSettingsChanged();
     const int extent = horizontal ? zoneImageWidth() : zoneImageHeight();
     const int text = horizontal ? ClockTextWidth : ClockTextHeight;
     const int value = where == 0 ? 0 : where == 1 ? (extent - text) / 2 : extent - text;
     (horizontal ? m_x : m_y)->setValue(value);
     if (where == 1)
-        Edit4Change();
+        clockSettingsChanged();
 }
 
 } // namespace dotsign

@@ -27,9 +27,9 @@ public:
     ClockPanel(ProjectState& state, QWidget* parent = nullptr);
 
     // Fills the panel from the current zone.
-    void szcl();
+    void loadClockZone();
     // Stores the panel into the current zone and draws the sample clock.
-    void Edit4Change();
+    void clockSettingsChanged();
 
     int ClockDigitSize = 16;
     QString ClockEditFont = QStringLiteral("宋体");

@@ -27,7 +27,7 @@ namespace dotsign {
 
 namespace {
 
-// The device commands that DISBUTTON disables; the menu's own "暂停显示" and
+// The device commands that disableAll disables; the menu's own "暂停显示" and
 // "继续显示" are not among them.
 const char* const kDeviceActions[] = {"T_Hardware", "T_Border",    "T_Brightness", "T_Timer",      "T_Send",
                                       "T_Usb",      "T_Calibrate", "T_PowerOn",    "T_PowerOff",   "T_Pause",
@@ -37,7 +37,7 @@ const char* const kDeviceActions[] = {"T_Hardware", "T_Border",    "T_Brightness
 class Wiring
 {
 public:
-    Wiring(TMAINForm& window, DeviceContext& context) : m_window(window), m_context(context) {}
+    Wiring(MainWindow& window, DeviceContext& context) : m_window(window), m_context(context) {}
 
     void on(std::initializer_list<const char*> names, const std::function<void()>& handler) const
     {
@@ -66,27 +66,27 @@ public:
         m_context.dialogs.exec(dialog);
     }
 
-    void runBorder(TF_LSBK& dialog) const
+    void runBorder(BorderDialog& dialog) const
     {
         m_context.startCommand(ReplyToTarget);
         DeviceCommandsGuard guard(m_context.commands);
         m_context.dialogs.exec(dialog);
     }
 
-    void runHardware(TFMANA& prompt) const
+    void runHardware(AdminPasswordDialog& prompt) const
     {
         {
             DeviceCommandsGuard guard(m_context.commands);
             prompt.prepare();
             if (m_context.dialogs.exec(prompt) != QDialog::Accepted)
                 return;
-            TF_SET1 dialog(m_context, &m_window);
+            HardwareDialog dialog(m_context, &m_window);
             m_context.dialogs.exec(dialog);
         }
         // The screen may have changed size: show the re-fitted zones.
         ProjectState& state = m_context.state;
         if (state.currentProgram >= 1 && state.currentProgram <= state.cur().programCount) {
-            m_window.find_fenqu(std::clamp(state.currentZone, 1, kZoneSlots));
+            m_window.showZoneInTree(std::clamp(state.currentZone, 1, kZoneSlots));
             m_window.OBJECT_TREEMouseDown(&m_window);
         } else {
             m_window.Loadtoscreen(0);
@@ -101,18 +101,18 @@ public:
                 QCoreApplication::translate("DeviceWiring", "A类卡不支持这个功能，只有B类卡和C类卡支持。"));
             return;
         }
-        TF_com dialog(m_context, &m_window);
+        DiscoveryDialog dialog(m_context, &m_window);
         m_context.dialogs.exec(dialog);
     }
 
 private:
-    TMAINForm& m_window;
+    MainWindow& m_window;
     DeviceContext& m_context;
 };
 
 // Shows the status panels and the port the commands changed, in the main
 // window's own status bar widgets.
-void showStatusPanels(TMAINForm& window, const ProjectState& state)
+void showStatusPanels(MainWindow& window, const ProjectState& state)
 {
     for (int i = 0; i < kStatusPanels; ++i) {
         if (i == PanelPort)
@@ -134,7 +134,7 @@ void showStatusPanels(TMAINForm& window, const ProjectState& state)
     ports->setCurrentText(port);
 }
 
-void bindDeviceActions(TMAINForm& window, DeviceContext& context)
+void bindDeviceActions(MainWindow& window, DeviceContext& context)
 {
     for (const char* name : kDeviceActions) {
         QAction* a = window.action(QLatin1String(name));
@@ -147,15 +147,15 @@ void bindDeviceActions(TMAINForm& window, DeviceContext& context)
 
 } // namespace
 
-void wireDeviceCommands(TMAINForm& window, DeviceContext& context)
+void wireDeviceCommands(MainWindow& window, DeviceContext& context)
 {
     context.weekdayNames = window.WeekdayNames;
     if (!context.refreshStatus)
         context.refreshStatus = [&window, &context] { showStatusPanels(window, context.state); };
-    auto* border = new TF_LSBK(context, &window);
-    auto* prompt = new TFMANA(context, &window);
-    auto* download = new TFDown(&window);
-    auto* saving = new TFSAVE(&window);
+    auto* border = new BorderDialog(context, &window);
+    auto* prompt = new AdminPasswordDialog(context, &window);
+    auto* download = new DownloadProgress(&window);
+    auto* saving = new SaveProgress(&window);
     const Wiring w(window, context);
 
     w.on({"N_New", "T_New"}, [&window] { newProject(window); });
@@ -172,13 +172,13 @@ void wireDeviceCommands(TMAINForm& window, DeviceContext& context)
     w.on({"N_PowerOff", "T_PowerOff"}, [w] { w.sendFrame([](Exchange& ex) { return SendPower(ex, 0); }); });
     w.on({"N_Pause", "T_Pause"}, [w] { w.sendFrame([](Exchange& ex) { return SendPAUSE(ex, 1); }); });
     w.on({"N_Resume", "T_Resume"}, [w] { w.sendFrame([](Exchange& ex) { return SendPAUSE(ex, 0); }); });
-    w.on({"T_Calibrate", "T_Timer", "N_Timer", "N_Calibrate"}, [w] { w.runDialog<TFSETTIMER>(); });
-    w.on({"T_Brightness", "N_Brightness"}, [w] { w.runDialog<TFLight>(); });
+    w.on({"T_Calibrate", "T_Timer", "N_Timer", "N_Calibrate"}, [w] { w.runDialog<TimerDialog>(); });
+    w.on({"T_Brightness", "N_Brightness"}, [w] { w.runDialog<BrightnessDialog>(); });
     w.on({"T_Border"}, [w, border] { w.runBorder(*border); });
     w.on({"T_Hardware", "N_Hardware"}, [w, prompt] { w.runHardware(*prompt); });
     w.on({"T_Find"}, [w] { w.runDiscovery(); });
-    w.on({"T_Send", "N_Send"}, [&window, &context, download] { TBXItem7Click(context, window, *download); });
-    w.on({"T_Usb"}, [&window, &context] { TBXItem13Click(context, window); });
+    w.on({"T_Send", "N_Send"}, [&window, &context, download] { startDownload(context, window, *download); });
+    w.on({"T_Usb"}, [&window, &context] { startUsbExport(context, window); });
     bindDeviceActions(window, context);
 }
 

@@ -6,8 +6,8 @@
 namespace dotsign {
 
 class DeviceContext;
-class TMAINForm;
+class MainWindow;
 
-void wireDeviceCommands(TMAINForm& window, DeviceContext& context);
+void wireDeviceCommands(MainWindow& window, DeviceContext& context);
 
 } // namespace dotsign

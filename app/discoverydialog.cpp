@@ -15,9 +15,10 @@
 
 namespace dotsign {
 
-TF_com::TF_com(DeviceContext& context, QWidget* parent) : QDialog(parent), m_context(context)
+DiscoveryDialog::DiscoveryDialog(DeviceContext& context, QWidget* parent)
+    : QDialog(parent), m_context(context)
 {
-    setObjectName(QStringLiteral("TF_com"));
+    setObjectName(QStringLiteral("DiscoveryDialog"));
     setWindowTitle(tr("查找显示屏"));
     m_label = new QLabel(this);
     m_label->setMinimumWidth(320);
@@ -35,25 +36,25 @@ TF_com::TF_com(DeviceContext& context, QWidget* parent) : QDialog(parent), m_con
     v->addWidget(m_label);
     v->addWidget(m_progress);
     v->addLayout(buttons);
-    connect(m_search, &QPushButton::clicked, this, &TF_com::autoSearch);
-    connect(m_manual, &QPushButton::clicked, this, &TF_com::manualConfig);
+    connect(m_search, &QPushButton::clicked, this, &DiscoveryDialog::autoSearch);
+    connect(m_manual, &QPushButton::clicked, this, &DiscoveryDialog::manualConfig);
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TF_com::showEvent(QShowEvent* event)
+void DiscoveryDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     // The scan starts by itself once the dialog is on the screen.
-    QTimer::singleShot(0, this, &TF_com::autoSearch);
+    QTimer::singleShot(0, this, &DiscoveryDialog::autoSearch);
 }
 
-void TF_com::reject()
+void DiscoveryDialog::reject()
 {
     if (!m_scanning)
         QDialog::reject();
 }
 
-void TF_com::closeEvent(QCloseEvent* event)
+void DiscoveryDialog::closeEvent(QCloseEvent* event)
 {
     if (m_scanning)
         event->ignore();
@@ -61,7 +62,7 @@ void TF_com::closeEvent(QCloseEvent* event)
         QDialog::closeEvent(event);
 }
 
-void TF_com::autoSearch()
+void DiscoveryDialog::autoSearch()
 {
     if (m_scanning)
         return;
@@ -92,13 +93,13 @@ void TF_com::autoSearch()
     emit scanFinished(found);
 }
 
-bool TF_com::probe(const QStringList& ports, int i)
+bool DiscoveryDialog::probe(const QStringList& ports, int i)
 {
     const QString& port = ports.at(i);
     m_progress->setValue(m_progress->value() + 100 / static_cast<int>(ports.size()));
     m_context.link.resetReceive();
     m_context.link.ReplyFlag = 0;
-    m_context.report(this, Combo1Change(m_context.state, ports, port));
+    m_context.report(this, selectPort(m_context.state, ports, port));
     // Whether or not the editing handlers are armed, the probe goes out on
     // the port being tried.
     m_context.state.serial.portName = port;
@@ -114,7 +115,7 @@ bool TF_com::probe(const QStringList& ports, int i)
     return true;
 }
 
-void TF_com::manualConfig()
+void DiscoveryDialog::manualConfig()
 {
     ProjectState& state = m_context.state;
     runPortSettings(m_context, this);

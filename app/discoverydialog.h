@@ -13,11 +13,11 @@ namespace dotsign {
 
 class DeviceContext;
 
-class TF_com : public QDialog
+class DiscoveryDialog : public QDialog
 {
     Q_OBJECT
 public:
-    TF_com(DeviceContext& context, QWidget* parent = nullptr);
+    DiscoveryDialog(DeviceContext& context, QWidget* parent = nullptr);
 
     QLabel* label() const { return m_label; }
     QProgressBar* progress() const { return m_progress; }

@@ -32,9 +32,9 @@ QList<qint64> streamSizes(const ProjectState& state)
 
 } // namespace
 
-TFDown::TFDown(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint)
+DownloadProgress::DownloadProgress(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint)
 {
-    setObjectName(QStringLiteral("TFDown"));
+    setObjectName(QStringLiteral("DownloadProgress"));
     setWindowTitle(tr("节目信息下载进度"));
     m_bar = new QProgressBar(this);
     m_bar->setRange(0, 100);
@@ -58,7 +58,7 @@ TFDown::TFDown(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTo
     setFixedSize(380, 150);
 }
 
-void TFDown::begin(const QList<qint64>& streamBytes, int baudRate, bool classA)
+void DownloadProgress::begin(const QList<qint64>& streamBytes, int baudRate, bool classA)
 {
     m_streamBytes = streamBytes;
     m_baudRate = baudRate;
@@ -70,7 +70,7 @@ void TFDown::begin(const QList<qint64>& streamBytes, int baudRate, bool classA)
     showEstimate(0);
 }
 
-void TFDown::programStarted(int program, qint64 totalBytes)
+void DownloadProgress::programStarted(int program, qint64 totalBytes)
 {
     // Rendering may have changed the program's height since the estimate.
     if (program >= 1 && program <= m_streamBytes.size())
@@ -83,7 +83,7 @@ void TFDown::programStarted(int program, qint64 totalBytes)
     showEstimate(0);
 }
 
-void TFDown::progress(qint64 done, qint64 total)
+void DownloadProgress::progress(qint64 done, qint64 total)
 {
     m_bar->setValue(static_cast<int>(std::clamp<qint64>(done, 0, m_bar->maximum())));
     if (total > 0)
@@ -91,30 +91,31 @@ void TFDown::progress(qint64 done, qint64 total)
     showEstimate(done);
 }
 
-void TFDown::showEstimate(qint64 done)
+void DownloadProgress::showEstimate(qint64 done)
 {
     const qint64 left = remainingSendMs(m_streamBytes, m_baudRate, m_classA, m_current, done);
     m_estimate->setText(tr("预计总时间：%1    剩余时间：%2")
                             .arg(durationText(std::max(m_totalMs, left)), durationText(left)));
 }
 
-void TBXItem7Click(DeviceContext& context, TMAINForm& window, TFDown& progress)
+void startDownload(DeviceContext& context, MainWindow& window, DownloadProgress& progress)
 {
     ProjectState& state = context.state;
     if (context.portNames().isEmpty()) {
-        context.dialogs.information(&window, TFDown::tr("电脑可能没有串口请检查后再操作。"));
+        context.dialogs.information(&window, DownloadProgress::tr("电脑可能没有串口请检查后再操作。"));
         return;
     }
     context.startCommand(ReplyToTarget);
     if (state.cur().programCount > 0) {
         state.currentProgram = 1;
-        window.find_jiemu();
+        window.showCurrentProgramInTree();
         window.OBJECT_TREEMouseDown(window.tree());
     }
     if (!confirmPreflight(context, window))
         return;
     if (!context.dialogs.question(
-            &window, TFDown::tr("请确定是否发送当前这些节目到显示屏内?\r\n发送按'Yes',不发送按'NO'.")))
+            &window,
+            DownloadProgress::tr("请确定是否发送当前这些节目到显示屏内?\r\n发送按'Yes',不发送按'NO'.")))
         return;
     if (!context.planes) {
         context.dialogs.error(&window, QString(), sendFailedMessage());

@@ -11,15 +11,15 @@ class QProgressBar;
 namespace dotsign {
 
 class DeviceContext;
-class TMAINForm;
+class MainWindow;
 
 // "节目信息下载进度": the bar, the program being sent and its percentage,
 // and the estimated total and remaining time.
-class TFDown : public QWidget
+class DownloadProgress : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TFDown(QWidget* parent = nullptr);
+    explicit DownloadProgress(QWidget* parent = nullptr);
 
     QProgressBar* bar() const { return m_bar; }
     QLabel* programPanel() const { return m_program; }
@@ -47,6 +47,6 @@ private:
 
 // "发送": checks, pre-flight findings, confirmation, then the download of
 // every program with the progress window.
-void TBXItem7Click(DeviceContext& context, TMAINForm& window, TFDown& progress);
+void startDownload(DeviceContext& context, MainWindow& window, DownloadProgress& progress);
 
 } // namespace dotsign

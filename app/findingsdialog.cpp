@@ -69,7 +69,7 @@ FindingsDialog::FindingsDialog(const QList<Finding>& findings, QWidget* parent)
     });
 }
 
-bool confirmPreflight(DeviceContext& context, TMAINForm& window)
+bool confirmPreflight(DeviceContext& context, MainWindow& window)
 {
     // The check renders every program as the download will; it writes no files.
     std::unique_ptr<LedPlanes> scratch;
@@ -88,9 +88,9 @@ bool confirmPreflight(DeviceContext& context, TMAINForm& window)
         if (f.program >= 1 && f.program <= context.state.cur().programCount) {
             context.state.currentProgram = f.program;
             if (f.zone >= 1)
-                window.find_fenqu(f.zone);
+                window.showZoneInTree(f.zone);
             else
-                window.find_jiemu();
+                window.showCurrentProgramInTree();
             window.OBJECT_TREEMouseDown(window.tree());
         }
         return false;

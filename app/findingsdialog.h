@@ -12,7 +12,7 @@ class QTreeWidget;
 namespace dotsign {
 
 class DeviceContext;
-class TMAINForm;
+class MainWindow;
 
 class FindingsDialog : public QDialog
 {
@@ -36,6 +36,6 @@ private:
 // decide. True when the command may go on: no findings, or the operator
 // chose to continue (confirming once more when there are errors). A finding
 // double-clicked selects its zone in the main window and stops the command.
-bool confirmPreflight(DeviceContext& context, TMAINForm& window);
+bool confirmPreflight(DeviceContext& context, MainWindow& window);
 
 } // namespace dotsign

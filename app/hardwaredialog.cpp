@@ -77,9 +77,9 @@ int cardClassIndex(const QString& cardModel)
 
 } // namespace
 
-TF_SET1::TF_SET1(DeviceContext& context, QWidget* parent) : QDialog(parent), m_context(context)
+HardwareDialog::HardwareDialog(DeviceContext& context, QWidget* parent) : QDialog(parent), m_context(context)
 {
-    setObjectName(QStringLiteral("TF_SET1"));
+    setObjectName(QStringLiteral("HardwareDialog"));
     setWindowTitle(tr("硬件配置"));
     m_pages = new QTabWidget(this);
     m_pages->addTab(createSettingsPage(), tr("参数设置"));
@@ -88,10 +88,10 @@ TF_SET1::TF_SET1(DeviceContext& context, QWidget* parent) : QDialog(parent), m_c
     auto* v = new QVBoxLayout(this);
     v->addWidget(m_pages);
     fillFromSettings();
-    connect(m_context.exchange.get(), &Exchange::settingsReplyApplied, this, &TF_SET1::fillFromReply);
+    connect(m_context.exchange.get(), &Exchange::settingsReplyApplied, this, &HardwareDialog::fillFromReply);
 }
 
-QWidget* TF_SET1::createSettingsPage()
+QWidget* HardwareDialog::createSettingsPage()
 {
     auto* page = new QWidget(this);
     QGroupBox* board = radioGroup(
@@ -158,22 +158,22 @@ QWidget* TF_SET1::createSettingsPage()
     grid->addWidget(m_usb, 6, 0, 1, 2);
     grid->addLayout(buttons, 7, 0, 1, 2);
 
-    connect(m_unitBoard, &QButtonGroup::idClicked, this, &TF_SET1::unitBoardClicked);
-    connect(m_cardClass, &QButtonGroup::idClicked, this, &TF_SET1::cardClassClicked);
+    connect(m_unitBoard, &QButtonGroup::idClicked, this, &HardwareDialog::unitBoardClicked);
+    connect(m_cardClass, &QButtonGroup::idClicked, this, &HardwareDialog::cardClassClicked);
     for (QSpinBox* b : {m_refresh, m_height, m_width, m_threshold})
-        connect(b, &QSpinBox::valueChanged, this, &TF_SET1::markDirty);
+        connect(b, &QSpinBox::valueChanged, this, &HardwareDialog::markDirty);
     for (QComboBox* b : {m_colourType, m_grey, m_cardAddress})
-        connect(b, &QComboBox::currentIndexChanged, this, &TF_SET1::markDirty);
+        connect(b, &QComboBox::currentIndexChanged, this, &HardwareDialog::markDirty);
     for (QCheckBox* b : {m_dataLogic, m_oeLogic, m_usb})
-        connect(b, &QCheckBox::toggled, this, &TF_SET1::markDirty);
-    connect(m_read, &QPushButton::clicked, this, &TF_SET1::readFromCard);
-    connect(save, &QPushButton::clicked, this, &TF_SET1::saveSettings);
-    connect(m_sendToCard, &QPushButton::clicked, this, &TF_SET1::sendToCard);
+        connect(b, &QCheckBox::toggled, this, &HardwareDialog::markDirty);
+    connect(m_read, &QPushButton::clicked, this, &HardwareDialog::readFromCard);
+    connect(save, &QPushButton::clicked, this, &HardwareDialog::saveSettings);
+    connect(m_sendToCard, &QPushButton::clicked, this, &HardwareDialog::sendToCard);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     return page;
 }
 
-QWidget* TF_SET1::createAccountPage()
+QWidget* HardwareDialog::createAccountPage()
 {
     auto* page = new QWidget(this);
     m_oldUser = new QLineEdit(page);
@@ -196,14 +196,14 @@ QWidget* TF_SET1::createAccountPage()
     QPushButton* close = button(tr("关闭"), page, buttons);
     grid->addLayout(buttons, 4, 0, 1, 2);
     grid->setRowStretch(5, 1);
-    connect(factory, &QPushButton::clicked, this, &TF_SET1::factoryAccount);
-    connect(clear, &QPushButton::clicked, this, &TF_SET1::clearPassword);
-    connect(save, &QPushButton::clicked, this, &TF_SET1::saveAccount);
+    connect(factory, &QPushButton::clicked, this, &HardwareDialog::factoryAccount);
+    connect(clear, &QPushButton::clicked, this, &HardwareDialog::clearPassword);
+    connect(save, &QPushButton::clicked, this, &HardwareDialog::saveAccount);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     return page;
 }
 
-QWidget* TF_SET1::createLinkPage()
+QWidget* HardwareDialog::createLinkPage()
 {
     auto* page = new QWidget(this);
     QGroupBox* link =
@@ -234,15 +234,15 @@ QWidget* TF_SET1::createLinkPage()
     v->addWidget(test);
     v->addStretch();
     v->addLayout(buttons);
-    connect(port, &QPushButton::clicked, this, &TF_SET1::portSettings);
-    connect(comm, &QPushButton::clicked, this, &TF_SET1::commTest);
-    connect(unit, &QPushButton::clicked, this, &TF_SET1::unitTest);
-    connect(save, &QPushButton::clicked, this, &TF_SET1::saveLink);
+    connect(port, &QPushButton::clicked, this, &HardwareDialog::portSettings);
+    connect(comm, &QPushButton::clicked, this, &HardwareDialog::commTest);
+    connect(unit, &QPushButton::clicked, this, &HardwareDialog::unitTest);
+    connect(save, &QPushButton::clicked, this, &HardwareDialog::saveLink);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     return page;
 }
 
-void TF_SET1::fillFromSettings()
+void HardwareDialog::fillFromSettings()
 {
     const HardwareSettings& hw = m_context.state.hw;
     m_unitBoard->button(0)->setChecked(true);
@@ -266,9 +266,9 @@ void TF_SET1::fillFromSettings()
 }
 
 // The card's answer to "读控制卡内设置" is already in the screen record.
-void TF_SET1::fillFromReply()
+void HardwareDialog::fillFromReply()
 {
-    const TprojectProp& s = m_context.state.cur();
+    const ScreenRecord& s = m_context.state.cur();
     setIndex(m_cardAddress, s.cardAddress - 1);
     m_refresh->setValue(s.refreshRate);
     m_height->setValue(s.screenHeight);
@@ -282,7 +282,7 @@ void TF_SET1::fillFromReply()
 }
 
 // Choosing from code acts like a click when the choice changes.
-void TF_SET1::setCardClass(int cardClass)
+void HardwareDialog::setCardClass(int cardClass)
 {
     if (m_cardClass->checkedId() == cardClass || !m_cardClass->button(cardClass))
         return;
@@ -290,7 +290,7 @@ void TF_SET1::setCardClass(int cardClass)
     cardClassClicked(cardClass);
 }
 
-void TF_SET1::setUnitBoard(int type)
+void HardwareDialog::setUnitBoard(int type)
 {
     if (m_unitBoard->checkedId() == type || !m_unitBoard->button(type))
         return;
@@ -298,7 +298,7 @@ void TF_SET1::setUnitBoard(int type)
     unitBoardClicked(type);
 }
 
-void TF_SET1::markDirty()
+void HardwareDialog::markDirty()
 {
     SettingsDirty = 200;
 }

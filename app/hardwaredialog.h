@@ -23,11 +23,11 @@ namespace dotsign {
 
 class DeviceContext;
 
-class TF_SET1 : public QDialog
+class HardwareDialog : public QDialog
 {
     Q_OBJECT
 public:
-    TF_SET1(DeviceContext& context, QWidget* parent = nullptr);
+    HardwareDialog(DeviceContext& context, QWidget* parent = nullptr);
 
     // 0: the controls match what was saved last; 200: a control changed.
     int SettingsDirty = 0;

@@ -48,7 +48,7 @@ bool sameFile(const QString& a, const QString& b)
 
 } // namespace
 
-void TF_SET1::unitBoardClicked(int type)
+void HardwareDialog::unitBoardClicked(int type)
 {
     const bool high = type == 0 || type == 3;
     m_dataLogic->setChecked(high);
@@ -58,10 +58,10 @@ void TF_SET1::unitBoardClicked(int type)
 
 // The card class decides the line speed at once: A-class cards talk at
 // 4800 bit/s and cannot be read back, B and C at 19200.
-void TF_SET1::cardClassClicked(int cardClass)
+void HardwareDialog::cardClassClicked(int cardClass)
 {
     ProjectState& state = m_context.state;
-    TprojectProp& s = state.cur();
+    ScreenRecord& s = state.cur();
     s.cardModel = cardModelName(cardClass);
     SettingsDirty = 200;
     const bool classA = cardClass == 0;
@@ -73,7 +73,7 @@ void TF_SET1::cardClassClicked(int cardClass)
     m_context.statusChanged();
 }
 
-void TF_SET1::readControls()
+void HardwareDialog::readControls()
 {
     HardwareSettings& hw = m_context.state.hw;
     hw.colourThreshold = m_threshold->value();
@@ -90,7 +90,7 @@ void TF_SET1::readControls()
     hw.oeLogic = m_oeLogic->isChecked() ? 1 : 0;
 
     ProjectState& state = m_context.state;
-    TprojectProp& s = state.cur();
+    ScreenRecord& s = state.cur();
     s.colourThreshold = hw.colourThreshold;
     s.screenWidth = hw.screenWidth;
     s.screenHeight = hw.screenHeight;
@@ -107,9 +107,9 @@ void TF_SET1::readControls()
     s.screenName = QStringLiteral("显示屏-1");
 }
 
-void TF_SET1::showScreenPanels()
+void HardwareDialog::showScreenPanels()
 {
-    const TprojectProp& s = m_context.state.cur();
+    const ScreenRecord& s = m_context.state.cur();
     auto& panels = m_context.state.statusPanels;
     panels[PanelScreenSize] = tr("显示屏大小:%1*%2").arg(s.screenHeight).arg(s.screenWidth);
     if (const QString c = colourTypeCaption(s.colourType); !c.isEmpty())
@@ -124,10 +124,10 @@ void TF_SET1::showScreenPanels()
 // project: they are written there only when it is that same file, and
 // otherwise reach the open project at its next save (writing them into the
 // default file would mix them into another project's programs).
-void TF_SET1::writeSettings()
+void HardwareDialog::writeSettings()
 {
     const ProjectState& state = m_context.state;
-    const TprojectProp& s = state.cur();
+    const ScreenRecord& s = state.cur();
     if (state.defaultProjectFilePath.isEmpty())
         return;
     IniFile ini(state.defaultProjectFilePath);
@@ -169,7 +169,7 @@ void TF_SET1::writeSettings()
     ini.writeString(QStringLiteral("通讯方式"), QStringLiteral("通讯类型"), number(s.linkType));
     if (sameFile(state.projectFilePath, state.defaultProjectFilePath)) {
         for (int n = 1; n <= std::clamp(s.programCount, 0, kMaxPrograms); ++n) {
-            const TjiemuProp& p = s.program(n);
+            const ProgramRecord& p = s.program(n);
             const QString section = QStringLiteral("节目%1").arg(n);
             const char* names[3] = {"上", "左", "右"};
             for (int slot = 1; slot <= 3; ++slot) {
@@ -182,20 +182,20 @@ void TF_SET1::writeSettings()
     m_context.report(this, ini.save());
 }
 
-void TF_SET1::saveSettings()
+void HardwareDialog::saveSettings()
 {
     readControls();
     showScreenPanels();
     m_context.dialogs.information(this,
                                   tr("该注意显示屏的大小改变,系统对各节目做自适应调整,请\r\n"
                                      "查看一下当前节目表中的所有节目的分区大小和信息是否还符合你的要求。"));
-    TprojectProp& s = m_context.state.cur();
+    ScreenRecord& s = m_context.state.cur();
     refitZones(s, m_context.state.programTotal, s.screenWidth, s.screenHeight);
     writeSettings();
     SettingsDirty = 0;
 }
 
-void TF_SET1::sendToCard()
+void HardwareDialog::sendToCard()
 {
     m_context.startCommand(ReplyToCardAddress);
     m_sendToCard->setEnabled(false);
@@ -207,7 +207,7 @@ void TF_SET1::sendToCard()
     m_context.report(this, sent);
 }
 
-void TF_SET1::readFromCard()
+void HardwareDialog::readFromCard()
 {
     m_context.startCommand(ReplyToCardAddress);
     m_read->setEnabled(false);
@@ -220,7 +220,7 @@ void TF_SET1::readFromCard()
     saveSettings();
 }
 
-void TF_SET1::commTest()
+void HardwareDialog::commTest()
 {
     m_context.startCommand(ReplyToTestAddress);
     m_context.link.testIndex = m_testAddress->currentIndex();
@@ -228,7 +228,7 @@ void TF_SET1::commTest()
     m_context.report(this, commTestMessage(r, m_context.link, m_context.state.cur().cardModel));
 }
 
-void TF_SET1::unitTest()
+void HardwareDialog::unitTest()
 {
     m_context.startCommand(ReplyToTestAddress);
     m_context.link.testIndex = m_testAddress->currentIndex();
@@ -236,13 +236,13 @@ void TF_SET1::unitTest()
     m_context.report(this, unitTestMessage(r, m_context.link, m_context.state.cur().cardModel));
 }
 
-void TF_SET1::portSettings()
+void HardwareDialog::portSettings()
 {
     runPortSettings(m_context, this);
     saveLink();
 }
 
-void TF_SET1::saveLink()
+void HardwareDialog::saveLink()
 {
     ProjectState& state = m_context.state;
     state.cur().linkType = std::max(0, m_linkType->checkedId());
@@ -250,14 +250,14 @@ void TF_SET1::saveLink()
     m_context.statusChanged();
 }
 
-void TF_SET1::accountChanged()
+void HardwareDialog::accountChanged()
 {
     const ProjectState& state = m_context.state;
     m_context.state.statusPanels[PanelUser] = tr("注册用户:%1").arg(state.hw.userName);
     m_context.statusChanged();
 }
 
-void TF_SET1::saveAccount()
+void HardwareDialog::saveAccount()
 {
     ProjectState& state = m_context.state;
     if (m_oldUser->text() != state.hw.userName || m_oldPassword->text() != state.hw.password) {
@@ -281,7 +281,7 @@ void TF_SET1::saveAccount()
     m_context.report(this, ini.save());
 }
 
-void TF_SET1::factoryAccount()
+void HardwareDialog::factoryAccount()
 {
     for (QLineEdit* e : {m_oldUser, m_oldPassword, m_newUser, m_newPassword})
         e->setText(kFactoryAccount);
@@ -291,7 +291,7 @@ void TF_SET1::factoryAccount()
     accountChanged();
 }
 
-void TF_SET1::clearPassword()
+void HardwareDialog::clearPassword()
 {
     m_oldUser->setText(kFactoryAccount);
     m_newUser->setText(kFactoryAccount);

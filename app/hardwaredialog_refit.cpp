@@ -28,11 +28,11 @@ void splitWidth(ZoneRecord& first, ZoneRecord& second, int width)
 
 } // namespace
 
-void refitZones(TprojectProp& screen, int programs, int width, int height)
+void refitZones(ScreenRecord& screen, int programs, int width, int height)
 {
     const int last = std::clamp(programs, 0, kProgramSlots);
     for (int n = 1; n <= last; ++n) {
-        TjiemuProp& p = screen.program(n);
+        ProgramRecord& p = screen.program(n);
         ZoneRecord& z1 = p.zone(1);
         ZoneRecord& z2 = p.zone(2);
         ZoneRecord& z3 = p.zone(3);

@@ -8,6 +8,6 @@ namespace dotsign {
 
 // Re-fits the zone sizes of programs 1..programs to a screen of width ×
 // height. Slots: 1 top, 2 left, 3 right, 4 bottom.
-void refitZones(TprojectProp& screen, int programs, int width, int height);
+void refitZones(ScreenRecord& screen, int programs, int width, int height);
 
 } // namespace dotsign

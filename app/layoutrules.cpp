@@ -57,7 +57,7 @@ std::array<ZoneRect, 3> tileZones(int layoutTemplate, int screenWidth, int scree
     return r;
 }
 
-TemplateSizes sizesFromProgram(const TjiemuProp& program)
+TemplateSizes sizesFromProgram(const ProgramRecord& program)
 {
     TemplateSizes s;
     s.topHeight = program.zone(1).zoneHeight;
@@ -66,7 +66,7 @@ TemplateSizes sizesFromProgram(const TjiemuProp& program)
     return s;
 }
 
-void writeZoneRects(TjiemuProp& program, int screenWidth, int screenHeight, const TemplateSizes& sizes)
+void writeZoneRects(ProgramRecord& program, int screenWidth, int screenHeight, const TemplateSizes& sizes)
 {
     const auto rects = tileZones(program.layoutTemplate, screenWidth, screenHeight, sizes);
     const int used = zoneCountForTemplate(program.layoutTemplate);

@@ -46,10 +46,10 @@ std::array<ZoneRect, 3> tileZones(int layoutTemplate, int screenWidth, int scree
                                   const TemplateSizes& sizes);
 
 // The free sizes a program's records hold.
-TemplateSizes sizesFromProgram(const TjiemuProp& program);
+TemplateSizes sizesFromProgram(const ProgramRecord& program);
 
 // Writes the tiled rectangles into zone slots 1..3 of the program.
-void writeZoneRects(TjiemuProp& program, int screenWidth, int screenHeight, const TemplateSizes& sizes);
+void writeZoneRects(ProgramRecord& program, int screenWidth, int screenHeight, const TemplateSizes& sizes);
 
 // A free size kept between 16 and `maximum`, then lowered to a multiple of 8.
 // When the screen is too small for both bounds the maximum wins; never below 0.

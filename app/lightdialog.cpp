@@ -41,16 +41,17 @@ QStringList brightnessLevelNames()
     QStringList names;
     for (int level = 1; level <= kLevels; ++level)
         names << QString::number(level);
-    names.first() += TFLight::tr("(最暗)");
-    names.last() += TFLight::tr("(最亮)");
+    names.first() += BrightnessDialog::tr("(最暗)");
+    names.last() += BrightnessDialog::tr("(最亮)");
     return names;
 }
 
-TFLight::TFLight(DeviceContext& context, QWidget* parent) : QDialog(parent), m_context(context)
+BrightnessDialog::BrightnessDialog(DeviceContext& context, QWidget* parent)
+    : QDialog(parent), m_context(context)
 {
-    setObjectName(QStringLiteral("TFLight"));
+    setObjectName(QStringLiteral("BrightnessDialog"));
     setWindowTitle(tr("亮度调节"));
-    const TprojectProp& s = m_context.state.cur();
+    const ScreenRecord& s = m_context.state.cur();
     auto level = [this](int stored) {
         auto* box = new QComboBox(this);
         box->addItems(brightnessLevelNames());
@@ -93,15 +94,15 @@ TFLight::TFLight(DeviceContext& context, QWidget* parent) : QDialog(parent), m_c
     v->addWidget(night);
     v->addLayout(buttons);
 
-    connect(m_send, &QPushButton::clicked, this, &TFLight::send);
-    connect(m_save, &QPushButton::clicked, this, &TFLight::save);
+    connect(m_send, &QPushButton::clicked, this, &BrightnessDialog::send);
+    connect(m_save, &QPushButton::clicked, this, &BrightnessDialog::save);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TFLight::store()
+void BrightnessDialog::store()
 {
     ProjectState& state = m_context.state;
-    TprojectProp& s = state.cur();
+    ScreenRecord& s = state.cur();
     s.dayBrightnessHour = hourOf(m_dayStart);
     s.dayBrightnessMinute = minuteOf(m_dayStart);
     s.nightBrightnessHour = hourOf(m_nightStart);
@@ -126,12 +127,12 @@ void TFLight::store()
     m_context.report(this, written);
 }
 
-void TFLight::save()
+void BrightnessDialog::save()
 {
     store();
 }
 
-void TFLight::send()
+void BrightnessDialog::send()
 {
     store();
     m_send->setEnabled(false);

@@ -16,11 +16,11 @@ class DeviceContext;
 // "1(最暗)", "2", ... "199", "200(最亮)".
 QStringList brightnessLevelNames();
 
-class TFLight : public QDialog
+class BrightnessDialog : public QDialog
 {
     Q_OBJECT
 public:
-    TFLight(DeviceContext& context, QWidget* parent = nullptr);
+    BrightnessDialog(DeviceContext& context, QWidget* parent = nullptr);
 
     QComboBox* dayLevel() const { return m_dayLevel; }
     QComboBox* nightLevel() const { return m_nightLevel; }

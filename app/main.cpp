@@ -117,7 +117,7 @@ int main(int argc, char** argv)
     if (dotsign::availablePortNames().isEmpty())
         state.serial.portName = QString::fromUtf8(dotsign::kVirtualSignPort);
     dotsign::DeviceContext devices(state, dialogs, planes.get());
-    dotsign::TMAINForm window(state, dialogs);
+    dotsign::MainWindow window(state, dialogs);
     window.setPlanes(planes.get());
     devices.refreshStatus = [&window] { window.refreshStatusBar(); };
     dotsign::wireDeviceCommands(window, devices);

@@ -36,10 +36,10 @@
 
 namespace dotsign {
 
-TMAINForm::TMAINForm(ProjectState& state, Dialogs& dialogs, QWidget* parent)
+MainWindow::MainWindow(ProjectState& state, Dialogs& dialogs, QWidget* parent)
     : QMainWindow(parent), m_state(state), m_dialogs(dialogs)
 {
-    setObjectName(QStringLiteral("TMAINForm"));
+    setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(applicationTitle());
     createRegions();
     createActions();
@@ -52,9 +52,9 @@ TMAINForm::TMAINForm(ProjectState& state, Dialogs& dialogs, QWidget* parent)
     resize(1016, 703);
 }
 
-TMAINForm::~TMAINForm() = default;
+MainWindow::~MainWindow() = default;
 
-void TMAINForm::FormCreate()
+void MainWindow::FormCreate()
 {
     DigitStrings.clear();
     for (int i = 0; i < 10; ++i)
@@ -86,7 +86,7 @@ void TMAINForm::FormCreate()
     m_pages->setCurrentWidget(m_zonePage);
 }
 
-void TMAINForm::createRegions()
+void MainWindow::createRegions()
 {
     auto* left = new QDockWidget(tr("节目管理"), this);
     left->setObjectName(QStringLiteral("leftDock"));
@@ -103,7 +103,7 @@ void TMAINForm::createRegions()
     createPropertyDock();
 }
 
-QWidget* TMAINForm::createLeftDock()
+QWidget* MainWindow::createLeftDock()
 {
     auto* box = new QWidget(this);
     m_tree = new QTreeWidget(box);
@@ -127,7 +127,7 @@ QWidget* TMAINForm::createLeftDock()
         m_zoneTypeGroup->addButton(b, i);
         row->addWidget(b);
     }
-    connect(m_zoneTypeGroup, &QButtonGroup::idClicked, this, &TMAINForm::RadioGroup1Click);
+    connect(m_zoneTypeGroup, &QButtonGroup::idClicked, this, &MainWindow::zoneTypeChosen);
 
     auto* v = new QVBoxLayout(box);
     v->setContentsMargins(4, 4, 4, 4);
@@ -137,7 +137,7 @@ QWidget* TMAINForm::createLeftDock()
     return box;
 }
 
-QWidget* TMAINForm::createLayoutArea()
+QWidget* MainWindow::createLayoutArea()
 {
     auto* area = new QWidget(this);
     auto* title = new QLabel(tr("显示屏整体阅览"), area);
@@ -153,7 +153,7 @@ QWidget* TMAINForm::createLayoutArea()
     for (int t = 1; t <= 4; ++t) {
         auto* view = new LayoutView(t, m_layoutArea);
         m_views[static_cast<size_t>(t - 1)] = view;
-        connect(view, &LayoutView::zoneImagePressed, this, &TMAINForm::zoneImagePressed);
+        connect(view, &LayoutView::zoneImagePressed, this, &MainWindow::zoneImagePressed);
         connect(view, &LayoutView::splitterReleased, this,
                 [this, t](int index, int size) { splitterReleased(t, index, size); });
         connect(view, &LayoutView::dragReleased, this, [this](QPoint p) { LayoutOrigin = p; });
@@ -168,7 +168,7 @@ QWidget* TMAINForm::createLayoutArea()
     return area;
 }
 
-QWidget* TMAINForm::createPreviewArea()
+QWidget* MainWindow::createPreviewArea()
 {
     auto* area = new QWidget(this);
     auto* title = new QLabel(tr("分区放大阅览（右键可放大）"), area);
@@ -202,7 +202,7 @@ QWidget* TMAINForm::createPreviewArea()
     return area;
 }
 
-void TMAINForm::createPropertyDock()
+void MainWindow::createPropertyDock()
 {
     m_propertyDock = new QDockWidget(tr("属性编辑窗体"), this);
     m_propertyDock->setObjectName(QStringLiteral("propertyDock"));
@@ -220,7 +220,7 @@ void TMAINForm::createPropertyDock()
     auto* enter = new QPushButton(tr("进入编辑"), m_docPanel);
     enter->setObjectName(QStringLiteral("BitBtn1"));
     enter->setToolTip(tr("打开图文编辑器编辑本分区"));
-    connect(enter, &QPushButton::clicked, this, &TMAINForm::BitBtn1Click);
+    connect(enter, &QPushButton::clicked, this, &MainWindow::editDocumentZone);
     auto* docLayout = new QVBoxLayout(m_docPanel);
     docLayout->addWidget(new QLabel(tr("图文分区的内容在图文编辑器中编辑。"), m_docPanel));
     docLayout->addWidget(enter, 0, Qt::AlignLeft);
@@ -246,14 +246,14 @@ void TMAINForm::createPropertyDock()
     m_propertyDock->setWidget(m_pages);
     addDockWidget(Qt::BottomDockWidgetArea, m_propertyDock);
 
-    connect(m_textPanel, &TextPanel::renderRequested, this, &TMAINForm::textChanged);
-    connect(m_textPanel, &TextPanel::openRequested, this, &TMAINForm::openTextFile);
-    connect(m_clockPanel, &ClockPanel::drawn, this, &TMAINForm::clockDrawn);
-    connect(m_playback, &PlaybackGroup::stayStored, this, &TMAINForm::stayChanged);
-    connect(m_coordinates, &CoordinateGroup::fieldChanged, this, &TMAINForm::geometryFieldChanged);
+    connect(m_textPanel, &TextPanel::renderRequested, this, &MainWindow::textChanged);
+    connect(m_textPanel, &TextPanel::openRequested, this, &MainWindow::openTextFile);
+    connect(m_clockPanel, &ClockPanel::drawn, this, &MainWindow::clockDrawn);
+    connect(m_playback, &PlaybackGroup::stayStored, this, &MainWindow::stayChanged);
+    connect(m_coordinates, &CoordinateGroup::fieldChanged, this, &MainWindow::geometryFieldChanged);
 }
 
-void TMAINForm::createStatusBar()
+void MainWindow::createStatusBar()
 {
     QStatusBar* bar = statusBar();
     bar->setObjectName(QStringLiteral("StatusBar1"));
@@ -284,7 +284,7 @@ void TMAINForm::createStatusBar()
         QStringList ports;
         for (int i = 0; i < m_portBox->count(); ++i)
             ports << m_portBox->itemText(i);
-        const Status st = Combo1Change(m_state, ports, m_portBox->currentText());
+        const Status st = selectPort(m_state, ports, m_portBox->currentText());
         if (!st)
             m_dialogs.error(this, st.caption, st.message);
         refreshStatusBar();
@@ -293,7 +293,7 @@ void TMAINForm::createStatusBar()
     refreshStatusBar();
 }
 
-void TMAINForm::refreshStatusBar()
+void MainWindow::refreshStatusBar()
 {
     for (int i = 0; i < kStatusPanels; ++i) {
         QLabel* label = m_statusLabels[static_cast<size_t>(i)];
@@ -313,14 +313,14 @@ void TMAINForm::refreshStatusBar()
     }
 }
 
-void TMAINForm::showEvent(QShowEvent* event)
+void MainWindow::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
     if (!event->spontaneous())
         FormShow();
 }
 
-void TMAINForm::loadProjectAtStart()
+void MainWindow::loadProjectAtStart()
 {
     QStringList warnings;
     const Status st = LoadProject(m_state, m_state.projectFilePath, &warnings);
@@ -330,7 +330,7 @@ void TMAINForm::loadProjectAtStart()
         m_dialogs.information(this, w);
 }
 
-void TMAINForm::FormShow()
+void MainWindow::FormShow()
 {
     if (m_firstShow) {
         m_firstShow = false;
@@ -347,12 +347,12 @@ void TMAINForm::FormShow()
     Loadtoscreen(1);
     m_state.memoChangeArmed = 200;
     if (m_state.cur().programCount >= 1) {
-        find_fenqu(1);
+        showZoneInTree(1);
         OBJECT_TREEMouseDown(this);
     }
 }
 
-void TMAINForm::closeEvent(QCloseEvent* event)
+void MainWindow::closeEvent(QCloseEvent* event)
 {
     if (!m_dialogs.question(this, tr("请确定是否退出该系统?\r\n退出按'Yes',不退出按'NO'."))) {
         event->ignore();
@@ -372,7 +372,7 @@ void TMAINForm::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-bool TMAINForm::eventFilter(QObject* watched, QEvent* event)
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_tree && event->type() == QEvent::KeyRelease) {
         auto* ke = static_cast<QKeyEvent*>(event);
@@ -382,7 +382,7 @@ bool TMAINForm::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-LayoutView* TMAINForm::layoutView(int layoutTemplate) const
+LayoutView* MainWindow::layoutView(int layoutTemplate) const
 {
     return layoutTemplate >= 1 && layoutTemplate <= 4 ? m_views[static_cast<size_t>(layoutTemplate - 1)]
                                                       : nullptr;

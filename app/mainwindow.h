@@ -50,12 +50,12 @@ struct ZonePreviewImage;
 // Tree node image indexes.
 enum NodeImage { ImageText = 0, ImageClock = 1, ImageDocument = 2, ImageScreen = 5, ImageProgram = 6 };
 
-class TMAINForm : public QMainWindow
+class MainWindow : public QMainWindow
 {
     Q_OBJECT
 public:
-    TMAINForm(ProjectState& state, Dialogs& dialogs, QWidget* parent = nullptr);
-    ~TMAINForm() override;
+    MainWindow(ProjectState& state, Dialogs& dialogs, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // Editing state kept by the window (one instance for the process).
     bool GeometryLoading = false;
@@ -81,8 +81,8 @@ public:
 
     // The selection handler: acts on the tree's selected node.
     void OBJECT_TREEMouseDown(QObject* sender);
-    void find_jiemu();
-    void find_fenqu(int zone);
+    void showCurrentProgramInTree();
+    void showZoneInTree(int zone);
     void Loadtoscreen(int mode);
     void showpanel(int layoutTemplate);
 
@@ -145,7 +145,7 @@ private:
     int songtiIndex() const;
     void createProgram(int n);
     void renumberTree();
-    void RadioGroup1Click(int index);
+    void zoneTypeChosen(int index);
 
     // Layout and geometry (mainwindow_layout.cpp).
     void loadScreenPart();
@@ -157,14 +157,14 @@ private:
     void geometryFieldChanged(GeometryField field, int value);
     void applySizes(const TemplateSizes& sizes);
     void splitterReleased(int layoutTemplate, int index, int newSize);
-    void m1_bmpMouseDown();
+    void fillScreenWithSingleZone();
     void openTextFile();
 
     // Previews (mainwindow_preview.cpp).
     void Open();
-    void yuelan();
-    void yuelanrtf();
-    void BitBtn1Click();
+    void refreshPreview();
+    void previewDocumentZone();
+    void editDocumentZone();
     void renderCurrentZone();
     void showZoneImage(const ZonePreviewImage& preview);
     void saveZoneBitmap(const QImage& image);

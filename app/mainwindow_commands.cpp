@@ -17,7 +17,7 @@
 
 namespace dotsign {
 
-QAction* TMAINForm::makeAction(const QString& name, const QString& caption, const QString& hint, int icon)
+QAction* MainWindow::makeAction(const QString& name, const QString& caption, const QString& hint, int icon)
 {
     auto* a = new QAction(caption, this);
     a->setObjectName(name);
@@ -34,7 +34,7 @@ QAction* TMAINForm::makeAction(const QString& name, const QString& caption, cons
 // The command's own hint waits on the action until its work arrives.
 constexpr char kOwnHint[] = "ownHint";
 
-void TMAINForm::laterRelease(QAction* a)
+void MainWindow::laterRelease(QAction* a)
 {
     a->setEnabled(false);
     a->setProperty(kOwnHint, a->toolTip());
@@ -43,7 +43,7 @@ void TMAINForm::laterRelease(QAction* a)
     a->setStatusTip(a->toolTip());
 }
 
-void TMAINForm::releaseCommand(QAction* a)
+void MainWindow::releaseCommand(QAction* a)
 {
     a->setEnabled(true);
     const QVariant own = a->property(kOwnHint);
@@ -54,12 +54,12 @@ void TMAINForm::releaseCommand(QAction* a)
     a->setStatusTip(hint);
 }
 
-QAction* TMAINForm::action(const QString& objectName) const
+QAction* MainWindow::action(const QString& objectName) const
 {
     return findChild<QAction*>(objectName);
 }
 
-void TMAINForm::createActions()
+void MainWindow::createActions()
 {
     struct Row
     {
@@ -152,13 +152,13 @@ void TMAINForm::createActions()
     for (const char* name : {"N_Exit", "T_Exit"})
         connect(action(QLatin1String(name)), &QAction::triggered, this, &QWidget::close);
     for (const char* name : {"N_AddProgram", "T_Add"})
-        connect(action(QLatin1String(name)), &QAction::triggered, this, &TMAINForm::addProgram);
+        connect(action(QLatin1String(name)), &QAction::triggered, this, &MainWindow::addProgram);
     for (const char* name : {"N_DeleteProgram", "T_Delete"})
-        connect(action(QLatin1String(name)), &QAction::triggered, this, &TMAINForm::deleteProgram);
-    connect(action(QStringLiteral("N_About")), &QAction::triggered, this, &TMAINForm::showAbout);
+        connect(action(QLatin1String(name)), &QAction::triggered, this, &MainWindow::deleteProgram);
+    connect(action(QStringLiteral("N_About")), &QAction::triggered, this, &MainWindow::showAbout);
 }
 
-void TMAINForm::createMenus()
+void MainWindow::createMenus()
 {
     auto addMenu = [this](const char* objectName, const QString& title,
                           std::initializer_list<const char*> names) {
@@ -182,7 +182,7 @@ void TMAINForm::createMenus()
     help->menuAction()->setVisible(false);
 }
 
-void TMAINForm::createToolBar()
+void MainWindow::createToolBar()
 {
     m_toolBar = addToolBar(tr("工具栏"));
     m_toolBar->setObjectName(QStringLiteral("toolBar"));
@@ -201,7 +201,7 @@ void TMAINForm::createToolBar()
     }
 }
 
-void TMAINForm::createTreePopup()
+void MainWindow::createTreePopup()
 {
     m_treePopup = new QMenu(this);
     const QString captions[3] = {tr("设置文本分区"), tr("设置成时钟分区"), tr("设置成图文分区")};
@@ -224,20 +224,20 @@ void TMAINForm::createTreePopup()
                 [this, image](const QPoint& p) { m_imagePopup->popup(image->mapToGlobal(p)); });
 }
 
-void TMAINForm::setDeleteEnabled(bool enabled)
+void MainWindow::setDeleteEnabled(bool enabled)
 {
     action(QStringLiteral("N_DeleteProgram"))->setEnabled(enabled);
     action(QStringLiteral("T_Delete"))->setEnabled(enabled);
 }
 
-void TMAINForm::showAbout()
+void MainWindow::showAbout()
 {
     if (!m_aboutBox)
-        m_aboutBox = new TFABOUT(this);
+        m_aboutBox = new AboutDialog(this);
     m_dialogs.exec(*m_aboutBox);
 }
 
-bool TMAINForm::saveProject(bool reselect)
+bool MainWindow::saveProject(bool reselect)
 {
     const int armed = m_state.memoChangeArmed;
     m_state.memoChangeArmed = 0;
@@ -251,7 +251,7 @@ bool TMAINForm::saveProject(bool reselect)
         m_state.modifiedFlag = 0; // the menu's save keeps it, so closing still offers to save
     m_dialogs.information(this, tr("保存成功!"));
     if (reselect && m_state.cur().programCount >= 1) {
-        find_fenqu(1);
+        showZoneInTree(1);
         OBJECT_TREEMouseDown(this);
     }
     return true;

@@ -29,7 +29,7 @@ const QColor kSelectedZone(0x19, 0x4f, 0xc8);
 
 } // namespace
 
-void TMAINForm::Loadtoscreen(int mode)
+void MainWindow::Loadtoscreen(int mode)
 {
     m_state.clockChangeGuard = 200;
     GeometryLoading = true;
@@ -50,15 +50,15 @@ void TMAINForm::Loadtoscreen(int mode)
     }
     m_state.clockChangeGuard = 0;
     GeometryLoading = false;
-    const Status st = ApplayCom(m_state);
+    const Status st = applyPortSettings(m_state);
     if (!st)
         statusBar()->showMessage(st.message, 5000);
     refreshStatusBar();
 }
 
-void TMAINForm::loadScreenPart()
+void MainWindow::loadScreenPart()
 {
-    const TprojectProp& s = m_state.cur();
+    const ScreenRecord& s = m_state.cur();
     copyScreenToHardwareSettings(m_state);
 
     auto& panels = m_state.statusPanels;
@@ -72,9 +72,9 @@ void TMAINForm::loadScreenPart()
         panels[PanelUnitBoard] = c;
 }
 
-void TMAINForm::loadProgramPart(int mode)
+void MainWindow::loadProgramPart(int mode)
 {
-    const TjiemuProp& p = m_state.program(m_state.currentProgram);
+    const ProgramRecord& p = m_state.program(m_state.currentProgram);
     m_state.currentTemplate = p.layoutTemplate;
     const bool zoneValid = m_state.currentZone >= 1 && m_state.currentZone <= kZoneSlots;
     const ZoneRecord& z = p.zone(zoneValid ? m_state.currentZone : 1);
@@ -93,7 +93,7 @@ void TMAINForm::loadProgramPart(int mode)
     m_programPage->load(p, PlayModeLoading);
 }
 
-void TMAINForm::colourZonePanels(int mode)
+void MainWindow::colourZonePanels(int mode)
 {
     if (mode != 2)
         return;
@@ -104,20 +104,20 @@ void TMAINForm::colourZonePanels(int mode)
         layoutView(1)->setZoneColour(1, kSelectedZone);
 }
 
-void TMAINForm::hideLayoutViews()
+void MainWindow::hideLayoutViews()
 {
     for (LayoutView* v : m_views)
         v->hide();
 }
 
-void TMAINForm::moveViewsToOrigin()
+void MainWindow::moveViewsToOrigin()
 {
     for (LayoutView* v : m_views)
         v->move(LayoutOrigin);
 }
 
 // Sizes and shows the view of currentTemplate for currentProgram.
-void TMAINForm::sizeLayoutView()
+void MainWindow::sizeLayoutView()
 {
     if (m_state.currentProgram < 1 || m_state.currentProgram > m_state.cur().programCount)
         return;
@@ -130,7 +130,7 @@ void TMAINForm::sizeLayoutView()
 
 // Shows view t alone (t = 0 hides them all) and writes the zone rectangles
 // the view shows back into the current program: the zones always tile.
-void TMAINForm::showpanel(int t)
+void MainWindow::showpanel(int t)
 {
     for (int i = 1; i <= 4; ++i)
         layoutView(i)->setVisible(i == t);
@@ -140,26 +140,26 @@ void TMAINForm::showpanel(int t)
     const QSize outer = view->size();
     m_layoutArea->setMinimumSize(LayoutOrigin.x() + outer.width() + 30,
                                  LayoutOrigin.y() + outer.height() + 30);
-    TjiemuProp& p = m_state.program(m_state.currentProgram);
+    ProgramRecord& p = m_state.program(m_state.currentProgram);
     if (p.layoutTemplate == t)
         writeZoneRects(p, m_state.hw.screenWidth, m_state.hw.screenHeight, view->sizes());
 }
 
-void TMAINForm::applySizes(const TemplateSizes& sizes)
+void MainWindow::applySizes(const TemplateSizes& sizes)
 {
     GeometryLoading = true;
-    TjiemuProp& p = m_state.program(m_state.currentProgram);
+    ProgramRecord& p = m_state.program(m_state.currentProgram);
     writeZoneRects(p, m_state.hw.screenWidth, m_state.hw.screenHeight, sizes);
     if (LayoutView* view = layoutView(p.layoutTemplate))
         view->arrange(m_state.hw.screenWidth, m_state.hw.screenHeight, sizes);
     GeometryLoading = false;
 }
 
-void TMAINForm::geometryFieldChanged(GeometryField field, int value)
+void MainWindow::geometryFieldChanged(GeometryField field, int value)
 {
     if (GeometryLoading || m_state.currentProgram < 1 || m_state.currentProgram > m_state.cur().programCount)
         return;
-    const TjiemuProp& p = m_state.program(m_state.currentProgram);
+    const ProgramRecord& p = m_state.program(m_state.currentProgram);
     const GeometryChange change =
         geometryFieldChange(p.layoutTemplate, m_state.currentZone, field, value, m_state.hw.screenWidth,
                             m_state.hw.screenHeight, sizesFromProgram(p));
@@ -169,18 +169,18 @@ void TMAINForm::geometryFieldChanged(GeometryField field, int value)
         return;
     case GeometryChange::SizeField:
         applySizes(change.sizes);
-        find_fenqu(m_state.currentZone);
+        showZoneInTree(m_state.currentZone);
         OBJECT_TREEMouseDown(this);
         return;
     case GeometryChange::SplitterRule:
         applySizes(change.sizes);
-        find_jiemu();
+        showCurrentProgramInTree();
         OBJECT_TREEMouseDown(this);
         return;
     }
 }
 
-void TMAINForm::splitterReleased(int layoutTemplate, int index, int newSize)
+void MainWindow::splitterReleased(int layoutTemplate, int index, int newSize)
 {
     if (m_state.currentProgram < 1 || m_state.currentProgram > m_state.cur().programCount ||
         m_state.program(m_state.currentProgram).layoutTemplate != layoutTemplate)
@@ -193,12 +193,12 @@ void TMAINForm::splitterReleased(int layoutTemplate, int index, int newSize)
     else
         sizes.topHeight = newSize;
     applySizes(clampSizes(layoutTemplate, m_state.hw.screenWidth, m_state.hw.screenHeight, sizes));
-    find_jiemu();
+    showCurrentProgramInTree();
     OBJECT_TREEMouseDown(this);
 }
 
 // A press on the single zone of template 1 gives it the whole screen again.
-void TMAINForm::m1_bmpMouseDown()
+void MainWindow::fillScreenWithSingleZone()
 {
     const int w = m_state.hw.screenWidth;
     const int h = m_state.hw.screenHeight;
@@ -211,13 +211,13 @@ void TMAINForm::m1_bmpMouseDown()
     z.zoneHeight = h;
     GeometryLoading = false;
     m_state.currentZone = 1;
-    find_fenqu(1);
+    showZoneInTree(1);
     OBJECT_TREEMouseDown(this);
 }
 
 // "打开": a text file's lines replace the memo's text. UTF-8 files are
 // read as such; anything else in the system's code page (GBK).
-void TMAINForm::openTextFile()
+void MainWindow::openTextFile()
 {
     const QString path =
         m_dialogs.openFileName(this, m_state.projectDir, QStringLiteral("VeRozAradezu Format Files (*.txt)"));

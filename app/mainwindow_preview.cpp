@@ -21,18 +21,18 @@
 
 namespace dotsign {
 
-QString TMAINForm::currentZoneBitmapPath() const
+QString MainWindow::currentZoneBitmapPath() const
 {
     return dotsign::ZoneBitmapPath(m_state, m_state.currentProgram, m_state.currentZone);
 }
 
-void TMAINForm::setPreviewSize(int width, int height)
+void MainWindow::setPreviewSize(int width, int height)
 {
     m_image1->setDisplaySize(width, height);
 }
 
 // Open: the preview of the current zone, whatever its type.
-void TMAINForm::Open()
+void MainWindow::Open()
 {
     if (m_state.currentProgram < 1 || m_state.currentProgram > m_state.cur().programCount)
         return;
@@ -54,20 +54,20 @@ void TMAINForm::Open()
             } else {
                 m_textPanel->setText(QString());
             }
-            yuelan();
+            refreshPreview();
         } else if (QFileInfo::exists(path)) {
             m_state.statusPanels[PanelZoneFile] = path;
-            yuelanrtf();
+            previewDocumentZone();
         } else {
-            BitBtn1Click();
+            editDocumentZone();
         }
     }
     refreshStatusBar();
     refreshThumbnails();
 }
 
-// yuelan: the text preview of the current zone.
-void TMAINForm::yuelan()
+// refreshPreview: the text preview of the current zone.
+void MainWindow::refreshPreview()
 {
     const ZoneRecord& z = m_state.currentZoneRecord();
     m_textPanel->setText(z.zoneText);
@@ -79,8 +79,8 @@ void TMAINForm::yuelan()
     drawPageMarks();
 }
 
-// yuelanrtf: the rich document preview; a zone lower than 16 rows is raised to 16.
-void TMAINForm::yuelanrtf()
+// previewDocumentZone: the rich document preview; a zone lower than 16 rows is raised to 16.
+void MainWindow::previewDocumentZone()
 {
     ZoneRecord& z = m_state.currentZoneRecord();
     if (z.zoneHeight < 16)
@@ -92,20 +92,20 @@ void TMAINForm::yuelanrtf()
 
 // "进入编辑": the document editor for the current zone; its preview
 // follows when the editor is closed.
-void TMAINForm::BitBtn1Click()
+void MainWindow::editDocumentZone()
 {
     if (m_state.currentProgram < 1 || m_state.currentProgram > m_state.cur().programCount)
         return;
     const ZoneRecord& z = m_state.currentZoneRecord();
     m_clockPanel->CurZoneRect = QRect(z.zoneX, z.zoneY, z.zoneWidth, z.zoneHeight);
-    QPointer<TMAINForm> self(this);
+    QPointer<MainWindow> self(this);
     openDocumentEditor(m_state, nullptr, this, [self] {
         if (self)
             self->Open();
     });
 }
 
-void TMAINForm::renderCurrentZone()
+void MainWindow::renderCurrentZone()
 {
     const ZonePreviewImage preview = renderZonePreview(m_state, m_state.currentProgram, m_state.currentZone);
     if (!preview.error.isEmpty())
@@ -117,7 +117,7 @@ void TMAINForm::renderCurrentZone()
         saveZoneBitmap(preview.image);
 }
 
-void TMAINForm::showZoneImage(const ZonePreviewImage& preview)
+void MainWindow::showZoneImage(const ZonePreviewImage& preview)
 {
     PreviewWidth = preview.previewWidth;
     PreviewHeight = preview.previewHeight;
@@ -131,7 +131,7 @@ void TMAINForm::showZoneImage(const ZonePreviewImage& preview)
     }
 }
 
-void TMAINForm::saveZoneBitmap(const QImage& image)
+void MainWindow::saveZoneBitmap(const QImage& image)
 {
     ZoneBitmapPath = currentZoneBitmapPath();
     if (image.isNull())
@@ -142,7 +142,7 @@ void TMAINForm::saveZoneBitmap(const QImage& image)
 }
 
 // Blue page marks on the preview only (the saved bitmap has none).
-void TMAINForm::drawPageMarks()
+void MainWindow::drawPageMarks()
 {
     const ZoneRecord& z = m_state.currentZoneRecord();
     if (z.zoneHeight < 1)
@@ -171,7 +171,7 @@ void TMAINForm::drawPageMarks()
 
 // After a zone was rendered only that zone shows content in the layout view;
 // the other zone images of templates 2 to 4 are blacked.
-void TMAINForm::refreshThumbnails()
+void MainWindow::refreshThumbnails()
 {
     if (m_state.currentProgram < 1 || m_state.currentProgram > m_state.cur().programCount)
         return;
@@ -188,7 +188,7 @@ void TMAINForm::refreshThumbnails()
     loadThumbnail(m_state.currentZone);
 }
 
-void TMAINForm::loadThumbnail(int zone)
+void MainWindow::loadThumbnail(int zone)
 {
     LayoutView* view = layoutView(m_state.program(m_state.currentProgram).layoutTemplate);
     if (!view || !view->zoneImage(zone))
@@ -198,13 +198,13 @@ void TMAINForm::loadThumbnail(int zone)
     view->zoneImage(zone)->setImage(image);
 }
 
-void TMAINForm::zoom(int factor)
+void MainWindow::zoom(int factor)
 {
     PixelImage* target = m_image1->isVisibleTo(m_image1->parentWidget()) ? m_image1 : m_image100;
     target->setDisplaySize(PreviewWidth * factor, PreviewHeight * factor);
 }
 
-void TMAINForm::textChanged()
+void MainWindow::textChanged()
 {
     renderCurrentZone();
     m_textPanel->showFontChoice(m_state.currentZoneRecord());
@@ -213,17 +213,17 @@ void TMAINForm::textChanged()
     refreshThumbnails();
 }
 
-void TMAINForm::stayChanged()
+void MainWindow::stayChanged()
 {
     if (m_state.memoChangeArmed <= 0 || m_state.currentZoneRecord().zoneType != ZoneText)
         return;
     // A new pause can switch strip mode on or off; it is no edit of the text.
     const int modified = m_state.modifiedFlag;
-    m_textPanel->memo1Change();
+    m_textPanel->zoneTextChanged();
     m_state.modifiedFlag = modified;
 }
 
-void TMAINForm::clockDrawn(const QImage& image)
+void MainWindow::clockDrawn(const QImage& image)
 {
     PreviewWidth = image.width();
     PreviewHeight = image.height();

@@ -15,12 +15,12 @@
 
 namespace dotsign {
 
-int TMAINForm::songtiIndex() const
+int MainWindow::songtiIndex() const
 {
     return qMax(0, m_textPanel->fontIndex(QStringLiteral("宋体")));
 }
 
-void TMAINForm::addProgram()
+void MainWindow::addProgram()
 {
     m_state.memoChangeArmed = 0;
     m_image1->setBlack(m_image1->width(), m_image1->height());
@@ -34,11 +34,11 @@ void TMAINForm::addProgram()
     }
     m_state.memoChangeArmed = 0;
     m_tree->setFocus();
-    find_fenqu(m_state.currentZone);
+    showZoneInTree(m_state.currentZone);
     OBJECT_TREEMouseDown(this);
 }
 
-void TMAINForm::createProgram(int n)
+void MainWindow::createProgram(int n)
 {
     m_state.programTotal = n;
     m_state.currentProgram = n;
@@ -56,7 +56,7 @@ void TMAINForm::createProgram(int n)
     Loadtoscreen(2);
 }
 
-void TMAINForm::deleteProgram()
+void MainWindow::deleteProgram()
 {
     QTreeWidgetItem* node = m_tree->currentItem();
     if (!node || !node->parent() || node->parent()->parent())
@@ -82,7 +82,7 @@ void TMAINForm::deleteProgram()
 
 // Program nodes after the deleted one move up one number; the walk leaves
 // the last program node selected.
-void TMAINForm::renumberTree()
+void MainWindow::renumberTree()
 {
     for (QTreeWidgetItemIterator it(m_tree); *it; ++it) {
         QTreeWidgetItem* node = *it;
@@ -99,16 +99,16 @@ void TMAINForm::renumberTree()
     }
 }
 
-void TMAINForm::setZoneTypeFromMenu(int type)
+void MainWindow::setZoneTypeFromMenu(int type)
 {
     if (m_state.cur().programCount < 1)
         return;
     dotsign::setZoneTypeFromMenu(m_state.currentZoneRecord(), type, songtiIndex());
-    find_fenqu(m_state.currentZone);
+    showZoneInTree(m_state.currentZone);
     OBJECT_TREEMouseDown(this);
 }
 
-void TMAINForm::RadioGroup1Click(int index)
+void MainWindow::zoneTypeChosen(int index)
 {
     if (m_state.memoChangeArmed <= 0 || m_state.cur().programCount < 1)
         return;
@@ -128,7 +128,7 @@ void TMAINForm::RadioGroup1Click(int index)
         }
     }
     m_tree->setFocus();
-    find_fenqu(m_state.currentZone);
+    showZoneInTree(m_state.currentZone);
     OBJECT_TREEMouseDown(this);
 }
 

@@ -43,18 +43,18 @@ int nodeNumber(const QTreeWidgetItem* node)
 
 } // namespace
 
-void TMAINForm::setNodeImage(QTreeWidgetItem* node, int image)
+void MainWindow::setNodeImage(QTreeWidgetItem* node, int image)
 {
     node->setIcon(0, nodeIcon(image));
     node->setData(0, kImageRole, image);
 }
 
-QTreeWidgetItem* TMAINForm::rootNode() const
+QTreeWidgetItem* MainWindow::rootNode() const
 {
     return m_tree->topLevelItemCount() > 0 ? m_tree->topLevelItem(0) : nullptr;
 }
 
-QTreeWidgetItem* TMAINForm::addProgramNode(int n)
+QTreeWidgetItem* MainWindow::addProgramNode(int n)
 {
     auto* node = new QTreeWidgetItem(rootNode(), {programNodeLabel(n)});
     node->setData(0, kNodeNumberRole, n);
@@ -64,9 +64,9 @@ QTreeWidgetItem* TMAINForm::addProgramNode(int n)
 }
 
 // Adds the zone nodes of program n under its node and returns the last one.
-QTreeWidgetItem* TMAINForm::addZoneNodes(QTreeWidgetItem* programNode, int n)
+QTreeWidgetItem* MainWindow::addZoneNodes(QTreeWidgetItem* programNode, int n)
 {
-    const TjiemuProp& p = m_state.program(n);
+    const ProgramRecord& p = m_state.program(n);
     if (p.layoutTemplate < 1)
         return nullptr;
     const int count = zoneCountForTemplate(p.layoutTemplate);
@@ -81,7 +81,7 @@ QTreeWidgetItem* TMAINForm::addZoneNodes(QTreeWidgetItem* programNode, int n)
     return last;
 }
 
-void TMAINForm::buildTree()
+void MainWindow::buildTree()
 {
     if (!rootNode())
         return;
@@ -94,7 +94,7 @@ void TMAINForm::buildTree()
     }
 }
 
-void TMAINForm::find_jiemu()
+void MainWindow::showCurrentProgramInTree()
 {
     for (QTreeWidgetItemIterator it(m_tree); *it; ++it) {
         if (isProgramNode(*it) && nodeNumber(*it) == m_state.currentProgram) {
@@ -104,7 +104,7 @@ void TMAINForm::find_jiemu()
     }
 }
 
-void TMAINForm::find_fenqu(int zone)
+void MainWindow::showZoneInTree(int zone)
 {
     for (QTreeWidgetItemIterator it(m_tree); *it; ++it) {
         QTreeWidgetItem* node = *it;
@@ -118,7 +118,7 @@ void TMAINForm::find_fenqu(int zone)
     }
 }
 
-void TMAINForm::OBJECT_TREEMouseDown(QObject* sender)
+void MainWindow::OBJECT_TREEMouseDown(QObject* sender)
 {
     m_state.clockChangeGuard = 200;
     m_state.memoChangeArmed = 0;
@@ -142,13 +142,13 @@ void TMAINForm::OBJECT_TREEMouseDown(QObject* sender)
     m_tree->setFocus();
     const int type = m_state.currentZoneRecord().zoneType;
     if (type == ZoneClock)
-        m_clockPanel->szcl();
+        m_clockPanel->loadClockZone();
     m_state.clockChangeGuard = 0;
     showEditorForZone(type);
     m_state.memoChangeArmed = 200;
 }
 
-void TMAINForm::selectProgramNode(QTreeWidgetItem* node, QObject* sender)
+void MainWindow::selectProgramNode(QTreeWidgetItem* node, QObject* sender)
 {
     if (sender == m_tree)
         m_pages->setCurrentWidget(m_programPage);
@@ -168,9 +168,9 @@ void TMAINForm::selectProgramNode(QTreeWidgetItem* node, QObject* sender)
 
 // Renders every zone of the current program and shows it in the layout view;
 // the last zone stays current.
-void TMAINForm::previewProgramZones()
+void MainWindow::previewProgramZones()
 {
-    const TjiemuProp& p = m_state.program(m_state.currentProgram);
+    const ProgramRecord& p = m_state.program(m_state.currentProgram);
     for (int z = 1; z <= p.zoneCount && z <= kZoneSlots; ++z) {
         m_state.currentZone = z;
         const ZoneRecord& zone = p.zone(z);
@@ -183,15 +183,15 @@ void TMAINForm::previewProgramZones()
         } else if (zone.zoneType == ZoneText && exists) {
             m_textPanel->setText(CurrentZoneFile.endsWith(QStringLiteral(".txt")) ? zone.zoneText
                                                                                   : QString());
-            yuelan();
+            refreshPreview();
         } else if (zone.zoneType == ZoneDocument && exists) {
-            yuelanrtf();
+            previewDocumentZone();
         }
         loadThumbnail(z);
     }
 }
 
-void TMAINForm::selectZoneNode(QTreeWidgetItem* node, QTreeWidgetItem* programNode)
+void MainWindow::selectZoneNode(QTreeWidgetItem* node, QTreeWidgetItem* programNode)
 {
     m_pages->setCurrentWidget(m_zonePage);
     //: The playback group's title: a program's tree label, then its zone's, e.g. "节目1分区2*".
@@ -218,7 +218,7 @@ void TMAINForm::selectZoneNode(QTreeWidgetItem* node, QTreeWidgetItem* programNo
     GeometryLoading = false;
 }
 
-void TMAINForm::showEditorForZone(int type)
+void MainWindow::showEditorForZone(int type)
 {
     switch (type) {
     case ZoneClock:
@@ -233,22 +233,22 @@ void TMAINForm::showEditorForZone(int type)
     }
 }
 
-void TMAINForm::OBJECT_TREEDblClick()
+void MainWindow::OBJECT_TREEDblClick()
 {
     if (m_state.currentZoneRecord().zoneType == ZoneDocument)
-        BitBtn1Click();
+        editDocumentZone();
 }
 
-void TMAINForm::zoneImagePressed(int zone)
+void MainWindow::zoneImagePressed(int zone)
 {
     if (m_state.cur().programCount < 1)
         return;
     if (m_state.program(m_state.currentProgram).layoutTemplate == 1) {
-        m1_bmpMouseDown();
+        fillScreenWithSingleZone();
         return;
     }
     m_state.currentZone = zone;
-    find_fenqu(zone);
+    showZoneInTree(zone);
     OBJECT_TREEMouseDown(this);
 }
 

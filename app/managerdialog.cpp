@@ -12,9 +12,10 @@
 
 namespace dotsign {
 
-TFMANA::TFMANA(DeviceContext& context, QWidget* parent) : QDialog(parent), m_context(context)
+AdminPasswordDialog::AdminPasswordDialog(DeviceContext& context, QWidget* parent)
+    : QDialog(parent), m_context(context)
 {
-    setObjectName(QStringLiteral("TFMANA"));
+    setObjectName(QStringLiteral("AdminPasswordDialog"));
     setWindowTitle(tr("管理员使用的功能"));
     auto* picture = new QLabel(this);
     picture->setPixmap(boardPicture(64));
@@ -37,23 +38,23 @@ TFMANA::TFMANA(DeviceContext& context, QWidget* parent) : QDialog(parent), m_con
     h->addLayout(right);
     setFixedSize(sizeHint());
 
-    connect(m_confirm, &QPushButton::clicked, this, &TFMANA::confirm);
+    connect(m_confirm, &QPushButton::clicked, this, &AdminPasswordDialog::confirm);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TFMANA::prepare()
+void AdminPasswordDialog::prepare()
 {
     m_entry->clear();
     m_entry->setFocus();
 }
 
-void TFMANA::showEvent(QShowEvent* event)
+void AdminPasswordDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     prepare();
 }
 
-void TFMANA::confirm()
+void AdminPasswordDialog::confirm()
 {
     if (m_entry->text() != m_context.state.cur().password) {
         m_context.dialogs.information(this, tr("密码错误,请重新录入。"));

@@ -12,11 +12,11 @@ namespace dotsign {
 
 class DeviceContext;
 
-class TFMANA : public QDialog
+class AdminPasswordDialog : public QDialog
 {
     Q_OBJECT
 public:
-    TFMANA(DeviceContext& context, QWidget* parent = nullptr);
+    AdminPasswordDialog(DeviceContext& context, QWidget* parent = nullptr);
 
     QLineEdit* entry() const { return m_entry; }
     QPushButton* confirmButton() const { return m_confirm; }

@@ -65,7 +65,7 @@ SerialSettings PortSettingsDialog::chosen() const
 bool runPortSettings(DeviceContext& context, QWidget* parent)
 {
     ProjectState& state = context.state;
-    TprojectProp& s = state.cur();
+    ScreenRecord& s = state.cur();
     state.serial.portName = s.serialPort;
     state.serial.baudRate = speedFromBaudRate(s.baudRate);
     PortSettingsDialog dialog(context.portNames(), state.serial, parent);
@@ -83,7 +83,7 @@ bool runPortSettings(DeviceContext& context, QWidget* parent)
 
 Status storeLinkSettings(ProjectState& state, bool withLinkType)
 {
-    const TprojectProp& s = state.cur();
+    const ScreenRecord& s = state.cur();
     Status written = Status::success();
     if (withLinkType)
         written = writeDefaultKeys(state, QStringLiteral("通讯方式"),

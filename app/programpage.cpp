@@ -57,7 +57,7 @@ ProgramPage::ProgramPage(ProjectState& state, QWidget* parent) : QWidget(parent)
     enableSchedule(false);
 }
 
-TjiemuProp& ProgramPage::program()
+ProgramRecord& ProgramPage::program()
 {
     return m_state.program(m_state.currentProgram);
 }
@@ -116,7 +116,7 @@ QGroupBox* ProgramPage::createSchedule()
     m_timedPlay->setToolTip(tr("表示该信息不限制日期"));
     connect(m_timedPlay, &QCheckBox::clicked, this, &ProgramPage::timedPlayClicked);
 
-    auto makeDate = [this](const char* name, const QString& hint, QString TjiemuProp::*field) {
+    auto makeDate = [this](const char* name, const QString& hint, QString ProgramRecord::*field) {
         auto* edit = new QDateEdit(m_schedule);
         edit->setObjectName(QLatin1String(name));
         edit->setDisplayFormat(kDateFormat);
@@ -127,8 +127,8 @@ QGroupBox* ProgramPage::createSchedule()
         m_scheduleControls << edit;
         return edit;
     };
-    m_startDate = makeDate("disp_startdate", tr("选择该信息显示和播放的开始日期"), &TjiemuProp::startDate);
-    m_endDate = makeDate("disp_enddate", tr("选择该信息显示和播放的停止日期"), &TjiemuProp::endDate);
+    m_startDate = makeDate("disp_startdate", tr("选择该信息显示和播放的开始日期"), &ProgramRecord::startDate);
+    m_endDate = makeDate("disp_enddate", tr("选择该信息显示和播放的停止日期"), &ProgramRecord::endDate);
 
     auto* dates = new QHBoxLayout;
     dates->addWidget(m_timedPlay);
@@ -210,7 +210,7 @@ void ProgramPage::enableSchedule(bool on)
 void ProgramPage::timedPlayClicked(bool on)
 {
     enableSchedule(on);
-    TjiemuProp& p = program();
+    ProgramRecord& p = program();
     p.timedPlay = on ? 1 : 0;
     if (!on) {
         p.startDate = kDefaultDate;
@@ -239,7 +239,7 @@ void ProgramPage::setScheduleCaption(const QString& caption)
     m_schedule->setTitle(caption);
 }
 
-void ProgramPage::load(const TjiemuProp& p, bool& playModeLoading)
+void ProgramPage::load(const ProgramRecord& p, bool& playModeLoading)
 {
     // Each control once: a second blocker on one object would restore "blocked" last.
     QList<QObject*> controls{m_timedPlay, m_sequential, m_fixedLength, m_seconds};

@@ -26,7 +26,7 @@ public:
 
     // Shows the program's values without writing anything back.
     // `playModeLoading` is true while the play mode is being set.
-    void load(const TjiemuProp& program, bool& playModeLoading);
+    void load(const ProgramRecord& program, bool& playModeLoading);
     // Mode 0 (the screen) hides the schedule group and the play mode.
     void setScheduleVisible(bool visible);
     void setScheduleCaption(const QString& caption);
@@ -51,7 +51,7 @@ private:
     void playModeChanged();
     void timedPlayClicked(bool on);
     void enableSchedule(bool on);
-    TjiemuProp& program();
+    ProgramRecord& program();
 
     ProjectState& m_state;
     QGroupBox* m_playMode = nullptr; // RadioGroup2

@@ -75,8 +75,8 @@ void initZone(ZoneRecord& z, bool used, int songti)
 
 void initNewProgram(ProjectState& state, int n, int layoutTemplate, int songti)
 {
-    TjiemuProp& p = state.program(n);
-    p = TjiemuProp{};
+    ProgramRecord& p = state.program(n);
+    p = ProgramRecord{};
     p.programId = static_cast<uint8_t>(n);
     p.programName = programLabel(n);
     p.layoutTemplate = layoutTemplate;
@@ -106,10 +106,10 @@ void initNewProgram(ProjectState& state, int n, int layoutTemplate, int songti)
     p.weekdays.fill(1);
 }
 
-void deleteProgramRecords(TprojectProp& screen, int n, int total)
+void deleteProgramRecords(ScreenRecord& screen, int n, int total)
 {
     for (int k = n; k < total && k < kProgramSlots; ++k) {
-        TjiemuProp moved = screen.program(k + 1);
+        ProgramRecord moved = screen.program(k + 1);
         moved.programId = screen.program(k).programId;
         moved.programName = screen.program(k).programName;
         screen.program(k) = moved;

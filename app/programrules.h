@@ -37,7 +37,7 @@ void initNewProgram(ProjectState& state, int n, int layoutTemplate, int songti);
 // Deletes program `n` of `total`: the records after it move down one place;
 // every place keeps its own programId and programName. The vacated last place
 // keeps its old contents.
-void deleteProgramRecords(TprojectProp& screen, int n, int total);
+void deleteProgramRecords(ScreenRecord& screen, int n, int total);
 
 // Zone type chosen in the tree's popup menu.
 void setZoneTypeFromMenu(ZoneRecord& zone, int type, int songti);

@@ -33,7 +33,7 @@ QTreeWidgetItem* addNode(QTreeWidgetItem* parent, const QString& label, int numb
     return node;
 }
 
-QTreeWidgetItem* resetTree(TMAINForm& window)
+QTreeWidgetItem* resetTree(MainWindow& window)
 {
     QTreeWidget* tree = window.tree();
     tree->clear();
@@ -47,14 +47,14 @@ QTreeWidgetItem* resetTree(TMAINForm& window)
 
 // One node per program with its zone nodes; the last zone node added is
 // selected and each program's last zone becomes current on the way.
-void addProgramNodes(TMAINForm& window, QTreeWidgetItem* root)
+void addProgramNodes(MainWindow& window, QTreeWidgetItem* root)
 {
     ProjectState& state = window.state();
     window.tree()->setCurrentItem(root);
     for (int n = 1; n <= std::clamp(state.cur().programCount, 0, kMaxPrograms); ++n) {
         QTreeWidgetItem* program = addNode(root, programNodeLabel(n), n, ImageProgram);
         state.currentProgram = n;
-        const TjiemuProp& p = state.program(n);
+        const ProgramRecord& p = state.program(n);
         state.currentTemplate = p.layoutTemplate;
         const int zones = p.layoutTemplate >= 1 ? zoneCountForTemplate(p.layoutTemplate) : 0;
         QTreeWidgetItem* last = nullptr;
@@ -70,7 +70,7 @@ void addProgramNodes(TMAINForm& window, QTreeWidgetItem* root)
     state.programTotal = state.cur().programCount;
 }
 
-void showProgramOne(TMAINForm& window)
+void showProgramOne(MainWindow& window)
 {
     ProjectState& state = window.state();
     if (state.currentProgram >= 1 && state.currentProgram <= state.cur().programCount) {
@@ -83,7 +83,7 @@ void showProgramOne(TMAINForm& window)
     window.showpanel(0);
     if (state.cur().programCount > 0) {
         state.currentProgram = 1;
-        window.find_jiemu();
+        window.showCurrentProgramInTree();
         window.OBJECT_TREEMouseDown(window.tree());
     }
 }
@@ -95,9 +95,9 @@ QString withExtension(const QString& path)
 
 } // namespace
 
-TFSAVE::TFSAVE(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint)
+SaveProgress::SaveProgress(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint)
 {
-    setObjectName(QStringLiteral("TFSAVE"));
+    setObjectName(QStringLiteral("SaveProgress"));
     setWindowTitle(tr("正在保存节目信息中"));
     auto* picture = new QLabel(this);
     picture->setPixmap(commandIcon(CommandIcon::Save).pixmap(48, 48));
@@ -108,19 +108,19 @@ TFSAVE::TFSAVE(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTo
     setFixedSize(260, 120);
 }
 
-void newProject(TMAINForm& window)
+void newProject(MainWindow& window)
 {
     ProjectState& state = window.state();
     state.projectFilePath.clear();
     resetTree(window);
     state.programTotal = 0;
-    InitLedDispJiemu(state);
+    setNewProjectDefaults(state);
     window.tree()->setCurrentItem(window.tree()->topLevelItem(0));
     window.showpanel(0);
     window.Loadtoscreen(0);
 }
 
-void openProject(TMAINForm& window, DeviceContext& context)
+void openProject(MainWindow& window, DeviceContext& context)
 {
     ProjectState& state = window.state();
     const QString chosen = context.dialogs.openFileName(&window, state.projectDir, kProjectFilter);
@@ -146,7 +146,7 @@ void openProject(TMAINForm& window, DeviceContext& context)
     showProgramOne(window);
 }
 
-bool saveWithProgress(TMAINForm& window, TFSAVE& progress, bool reselect)
+bool saveWithProgress(MainWindow& window, SaveProgress& progress, bool reselect)
 {
     progress.show();
     progress.raise();
@@ -158,7 +158,7 @@ bool saveWithProgress(TMAINForm& window, TFSAVE& progress, bool reselect)
     return saved;
 }
 
-bool saveProjectAs(TMAINForm& window, DeviceContext& context)
+bool saveProjectAs(MainWindow& window, DeviceContext& context)
 {
     ProjectState& state = window.state();
     QString chosen = context.saveFileName(&window, state.projectDir, kProjectFilter);

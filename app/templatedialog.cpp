@@ -64,7 +64,7 @@ void TemplateTile::mouseReleaseEvent(QMouseEvent* event)
 
 TemplateDialog::TemplateDialog(ProjectState& state, QWidget* parent) : QDialog(parent), m_state(state)
 {
-    setObjectName(QStringLiteral("TF_MODAL"));
+    setObjectName(QStringLiteral("TemplateDialog"));
     setWindowTitle(tr("选择模板"));
     auto* tabs = new QTabWidget(this);
     auto* page = new QWidget(tabs);

@@ -63,7 +63,7 @@ TextPanel::TextPanel(ProjectState& state, QWidget* parent) : QWidget(parent), m_
     v->addWidget(createBar());
     v->addWidget(m_memo, 1);
     v->addWidget(m_unsupported);
-    connect(m_memo, &QPlainTextEdit::textChanged, this, &TextPanel::memo1Change);
+    connect(m_memo, &QPlainTextEdit::textChanged, this, &TextPanel::zoneTextChanged);
 }
 
 QWidget* TextPanel::createBar()
@@ -107,13 +107,13 @@ QWidget* TextPanel::createBar()
         if (m_state.memoChangeArmed <= 0)
             return;
         m_state.currentZoneRecord().zonePlainText = on ? 1 : 0;
-        memo1Change();
+        zoneTextChanged();
     });
     connect(m_couplet, &QCheckBox::clicked, this, [this](bool on) {
         if (m_state.memoChangeArmed <= 0)
             return;
         m_state.currentZoneRecord().clockYearFormat = on ? 1 : 0;
-        memo1Change();
+        zoneTextChanged();
     });
     return bar;
 }
@@ -151,7 +151,7 @@ void TextPanel::colourClicked(int zoneColour)
 {
     showColour(zoneColour);
     m_state.currentZoneRecord().zoneColour = zoneColour;
-    memo1Change();
+    zoneTextChanged();
 }
 
 void TextPanel::fontChoiceChanged()
@@ -161,7 +161,7 @@ void TextPanel::fontChoiceChanged()
     ZoneRecord& z = m_state.currentZoneRecord();
     z.zoneFont = m_font->currentIndex();
     z.zoneFontSize = m_size->currentIndex();
-    memo1Change();
+    zoneTextChanged();
 }
 
 void TextPanel::showZoneText(const ZoneRecord& zone)
@@ -204,7 +204,7 @@ void TextPanel::showUnsupported(const QString& characters)
 }
 
 // Stores the memo's text into the current zone and asks for a new rendering.
-void TextPanel::memo1Change()
+void TextPanel::zoneTextChanged()
 {
     if (m_state.memoChangeArmed <= 0)
         return;

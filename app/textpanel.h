@@ -40,7 +40,7 @@ public:
     QToolButton* colourButton(int zoneColour) const;
     int fontIndex(const QString& family) const;
 
-    void memo1Change();
+    void zoneTextChanged();
 
 signals:
     // The zone's text or settings changed and it wants rendering.

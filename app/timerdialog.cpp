@@ -31,9 +31,9 @@ QString clockPanelText(const QDateTime& now, const QStringList& weekdayNames)
         .arg(name);
 }
 
-TFSETTIMER::TFSETTIMER(DeviceContext& context, QWidget* parent) : QDialog(parent), m_context(context)
+TimerDialog::TimerDialog(DeviceContext& context, QWidget* parent) : QDialog(parent), m_context(context)
 {
-    setObjectName(QStringLiteral("TFSETTIMER"));
+    setObjectName(QStringLiteral("TimerDialog"));
     setWindowTitle(tr("开关机及校准 时间"));
     auto* note = new QLabel(tr("注意：当按发送时对显示屏进行时间校准和定时开关机设置"), this);
     m_clock = new QLabel(this);
@@ -43,7 +43,7 @@ TFSETTIMER::TFSETTIMER(DeviceContext& context, QWidget* parent) : QDialog(parent
     m_clock->setAlignment(Qt::AlignCenter);
     m_clock->setMinimumHeight(32);
 
-    const TprojectProp& s = m_context.state.cur();
+    const ScreenRecord& s = m_context.state.cur();
     auto* group = new QGroupBox(this);
     m_powerOn = new QTimeEdit(QTime(s.powerOnHour, s.powerOnMinute), group);
     m_powerOff = new QTimeEdit(QTime(s.powerOffHour, s.powerOffMinute), group);
@@ -70,37 +70,37 @@ TFSETTIMER::TFSETTIMER(DeviceContext& context, QWidget* parent) : QDialog(parent
 
     m_timer = new QTimer(this);
     m_timer->setInterval(1000);
-    connect(m_timer, &QTimer::timeout, this, &TFSETTIMER::tick);
-    connect(m_send, &QPushButton::clicked, this, &TFSETTIMER::send);
-    connect(m_save, &QPushButton::clicked, this, &TFSETTIMER::save);
+    connect(m_timer, &QTimer::timeout, this, &TimerDialog::tick);
+    connect(m_send, &QPushButton::clicked, this, &TimerDialog::send);
+    connect(m_save, &QPushButton::clicked, this, &TimerDialog::save);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     tick();
 }
 
-void TFSETTIMER::showEvent(QShowEvent* event)
+void TimerDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     tick();
     m_timer->start();
 }
 
-void TFSETTIMER::hideEvent(QHideEvent* event)
+void TimerDialog::hideEvent(QHideEvent* event)
 {
     m_timer->stop();
     QDialog::hideEvent(event);
 }
 
-void TFSETTIMER::tick()
+void TimerDialog::tick()
 {
     m_clock->setText(clockPanelText(m_context.clock(), m_context.weekdayNames));
 }
 
 // The times go into the screen, the default project file and the hardware
 // copies; they stay stored even when sending fails afterwards.
-void TFSETTIMER::store()
+void TimerDialog::store()
 {
     ProjectState& state = m_context.state;
-    TprojectProp& s = state.cur();
+    ScreenRecord& s = state.cur();
     s.powerOnHour = static_cast<uint8_t>(m_powerOn->time().hour());
     s.powerOnMinute = static_cast<uint8_t>(m_powerOn->time().minute());
     s.powerOffHour = static_cast<uint8_t>(m_powerOff->time().hour());
@@ -118,12 +118,12 @@ void TFSETTIMER::store()
     m_context.report(this, written);
 }
 
-void TFSETTIMER::save()
+void TimerDialog::save()
 {
     store();
 }
 
-void TFSETTIMER::send()
+void TimerDialog::send()
 {
     store();
     m_send->setEnabled(false);

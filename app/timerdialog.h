@@ -19,11 +19,11 @@ class DeviceContext;
 // "2009年5月7日8点6分1秒" followed by the weekday's name (Sunday first).
 QString clockPanelText(const QDateTime& now, const QStringList& weekdayNames);
 
-class TFSETTIMER : public QDialog
+class TimerDialog : public QDialog
 {
     Q_OBJECT
 public:
-    TFSETTIMER(DeviceContext& context, QWidget* parent = nullptr);
+    TimerDialog(DeviceContext& context, QWidget* parent = nullptr);
 
     QTimeEdit* powerOnPicker() const { return m_powerOn; }
     QTimeEdit* powerOffPicker() const { return m_powerOff; }

@@ -19,10 +19,10 @@
 
 namespace dotsign {
 
-TF_usb::TF_usb(DeviceContext& context, QWidget* parent)
+UsbExportDialog::UsbExportDialog(DeviceContext& context, QWidget* parent)
     : QDialog(parent), m_context(context), m_volumes(context.volumes())
 {
-    setObjectName(QStringLiteral("TF_usb"));
+    setObjectName(QStringLiteral("UsbExportDialog"));
     setWindowTitle(tr("U盘数据保存"));
     auto* group = new QGroupBox(tr("请选择U盘所在的设备"), this);
     m_volume = new QComboBox(group);
@@ -59,11 +59,11 @@ TF_usb::TF_usb(DeviceContext& context, QWidget* parent)
     v->addLayout(buttons);
     v->addWidget(m_bar);
     v->addWidget(status);
-    connect(m_save, &QPushButton::clicked, this, &TF_usb::save);
+    connect(m_save, &QPushButton::clicked, this, &UsbExportDialog::save);
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TF_usb::save()
+void UsbExportDialog::save()
 {
     const int i = m_volume->currentIndex();
     if (i < 0 || i >= m_volumes.size() || !m_context.planes)
@@ -111,23 +111,23 @@ void TF_usb::save()
         m_context.dialogs.error(this, st.caption, st.message);
 }
 
-void TBXItem13Click(DeviceContext& context, TMAINForm& window)
+void startUsbExport(DeviceContext& context, MainWindow& window)
 {
     ProjectState& state = context.state;
     if (state.cur().programCount > 0) {
         state.currentProgram = 1;
-        window.find_jiemu();
+        window.showCurrentProgramInTree();
         window.OBJECT_TREEMouseDown(window.tree());
     }
     if (!confirmPreflight(context, window))
         return;
     {
         DeviceCommandsGuard guard(context.commands);
-        TF_usb dialog(context, &window);
+        UsbExportDialog dialog(context, &window);
         context.dialogs.exec(dialog);
     }
     if (state.cur().programCount > 0) {
-        window.find_fenqu(1);
+        window.showZoneInTree(1);
         window.OBJECT_TREEMouseDown(window.tree());
     }
 }

@@ -14,13 +14,13 @@ class QPushButton;
 
 namespace dotsign {
 
-class TMAINForm;
+class MainWindow;
 
-class TF_usb : public QDialog
+class UsbExportDialog : public QDialog
 {
     Q_OBJECT
 public:
-    TF_usb(DeviceContext& context, QWidget* parent = nullptr);
+    UsbExportDialog(DeviceContext& context, QWidget* parent = nullptr);
 
     QComboBox* volumeBox() const { return m_volume; }
     QCheckBox* borderBox() const { return m_border; }
@@ -45,6 +45,6 @@ private:
 };
 
 // "保存到U盘".
-void TBXItem13Click(DeviceContext& context, TMAINForm& window);
+void startUsbExport(DeviceContext& context, MainWindow& window);
 
 } // namespace dotsign

@@ -25,14 +25,14 @@ SignContent cardContent(DeviceContext& context, VirtualCard& card)
                                context.state.cur().colourType == 0 ? 1 : 2);
 }
 
-QMenu* sendMenu(TMAINForm& window)
+QMenu* sendMenu(MainWindow& window)
 {
     return window.findChild<QMenu*>(QStringLiteral("M_Send"));
 }
 
 } // namespace
 
-void wireVirtualSign(TMAINForm& window, DeviceContext& context)
+void wireVirtualSign(MainWindow& window, DeviceContext& context)
 {
     auto* sign = new VirtualSignWindow(&window);
     sign->setWindowFlag(Qt::Window);

@@ -5,8 +5,8 @@
 namespace dotsign {
 
 class DeviceContext;
-class TMAINForm;
+class MainWindow;
 
-void wireVirtualSign(TMAINForm& window, DeviceContext& context);
+void wireVirtualSign(MainWindow& window, DeviceContext& context);
 
 } // namespace dotsign

@@ -59,7 +59,7 @@ void BM_EncodeSixteenPrograms(benchmark::State& bm)
     state.hw.screenWidth = 128;
     state.hw.screenHeight = 32;
     state.hw.colourThreshold = 127;
-    InitLedDispJiemu(state);
+    setNewProjectDefaults(state);
     state.screen.colourType = 1;
     state.screen.programCount = 16;
     const QRect rects[3] = {{0, 0, 128, 16}, {0, 16, 32, 16}, {32, 16, 96, 16}};

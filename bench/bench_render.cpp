@@ -53,7 +53,7 @@ void BM_TextZone(benchmark::State& state)
     const ZoneRecord zone = textZone(state.range(1) != 0);
     const TextInput in = textInput(int(state.range(0)), state.range(2) != 0);
     for (auto _ : state) {
-        TextRender r = Button1Click(zone, in);
+        TextRender r = renderTextZone(zone, in);
         benchmark::DoNotOptimize(r.image.constBits());
     }
 }
@@ -93,7 +93,7 @@ void BM_ProgramToPlanes(benchmark::State& state)
     project.hw.screenWidth = 128;
     project.hw.screenHeight = 32;
     project.hw.colourThreshold = 127;
-    TjiemuProp& p = project.program(1);
+    ProgramRecord& p = project.program(1);
     p.zoneCount = 3;
     const struct
     {

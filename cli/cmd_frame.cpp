@@ -71,7 +71,7 @@ std::optional<QByteArray> settings(FrameContext& c, const QStringList& args, Opt
         return std::nullopt;
     // The power times and brightness travel from the hardware copies, which
     // follow the screen once a program has been shown.
-    const TprojectProp& s = c.state.cur();
+    const ScreenRecord& s = c.state.cur();
     HardwareSettings& hw = c.state.hw;
     hw.powerOnHour = s.powerOnHour;
     hw.powerOnMinute = s.powerOnMinute;

@@ -50,7 +50,7 @@ int planesCommand(const QStringList& args)
 
     auto planes = std::make_unique<LedPlanes>();
     planes->Clear();
-    const TjiemuProp& p = state.program(*program);
+    const ProgramRecord& p = state.program(*program);
     const int zoneCount = std::clamp(p.zoneCount, 1, kZoneSlots);
     QJsonArray zones;
     for (int slot = 1; slot <= zoneCount; ++slot) {

@@ -36,35 +36,35 @@ QStringList documentFilters()
 
 } // namespace
 
-TForm3::~TForm3()
+DocumentEditor::~DocumentEditor()
 {
     // The text edit outlives the members (Qt deletes children last): give it a
     // document of its own before ours goes away.
     m_edit->setDocument(new QTextDocument(m_edit));
 }
 
-QString TForm3::projectDirectory() const
+QString DocumentEditor::projectDirectory() const
 {
     return projectFolder(m_state);
 }
 
-ZoneRecord& TForm3::zone()
+ZoneRecord& DocumentEditor::zone()
 {
     return m_state.currentZoneRecord();
 }
 
-void TForm3::setStatusText(int panel, const QString& text)
+void DocumentEditor::setStatusText(int panel, const QString& text)
 {
     if (panel >= 0 && panel < kEditorPanels)
         m_panels[panel]->setText(text);
 }
 
-QString TForm3::statusText(int panel) const
+QString DocumentEditor::statusText(int panel) const
 {
     return panel >= 0 && panel < kEditorPanels ? m_panels[panel]->text() : QString();
 }
 
-void TForm3::setEditorWidth(int width)
+void DocumentEditor::setEditorWidth(int width)
 {
     // The text edit lays its document out again at its own wrap width
     // whenever the layout changes, so it gets the width first.
@@ -73,29 +73,29 @@ void TForm3::setEditorWidth(int width)
     m_doc.setLayoutWidth(layoutWidth);
 }
 
-bool TForm3::isModified() const
+bool DocumentEditor::isModified() const
 {
     return m_doc.document()->isModified();
 }
 
-void TForm3::setModified(bool modified)
+void DocumentEditor::setModified(bool modified)
 {
     m_doc.document()->setModified(modified);
 }
 
-void TForm3::reportStatus(const Status& status)
+void DocumentEditor::reportStatus(const Status& status)
 {
     if (status)
         return;
     m_prompts->showMessage(this, status.message, status.caption.isEmpty() ? tr("错误") : status.caption);
 }
 
-QString TForm3::editorCaption()
+QString DocumentEditor::editorCaption()
 {
     return tr("图形-文字-表格混合编辑");
 }
 
-void TForm3::changeFileName(const QString& fileName, bool isNew)
+void DocumentEditor::changeFileName(const QString& fileName, bool isNew)
 {
     QString caption = fileName;
     if (isNew)
@@ -103,7 +103,7 @@ void TForm3::changeFileName(const QString& fileName, bool isNew)
     setWindowTitle(caption + QStringLiteral(" - ") + editorCaption());
 }
 
-void TForm3::ShowFilename()
+void DocumentEditor::ShowFilename()
 {
     setStatusText(EditorPanelPath, QString());
     m_documentPath.clear();
@@ -117,7 +117,7 @@ void TForm3::ShowFilename()
         }
         m_doc.document()->clearUndoRedoStacks();
         changeFileName(kDefaultDocumentName, true);
-        RichViewEdit1CurTextStyleChanged();
+        updateFormatControls();
         return;
     }
 
@@ -140,11 +140,11 @@ void TForm3::ShowFilename()
     changeFileName(name, m_documentPath.isEmpty());
     // The boxes take the loaded document's spacing and shift before the
     // preview applies "下移" back to it.
-    RichViewEdit1CurTextStyleChanged();
-    yuelan();
+    updateFormatControls();
+    refreshPreview();
 }
 
-void TForm3::yuelan()
+void DocumentEditor::refreshPreview()
 {
     if (m_doc.topMargin() != m_topMargin->value())
         m_doc.setTopMargin(m_topMargin->value());
@@ -168,7 +168,7 @@ void TForm3::yuelan()
     m_preview->setScale(m_previewScale);
 }
 
-void TForm3::drawPageLines(QImage& image, int zoneHeight) const
+void DocumentEditor::drawPageLines(QImage& image, int zoneHeight) const
 {
     if (zoneHeight <= 0)
         return;
@@ -178,24 +178,24 @@ void TForm3::drawPageLines(QImage& image, int zoneHeight) const
         painter.drawLine(0, y, image.width() - 1, y);
 }
 
-void TForm3::writeZoneBitmap(const QImage& image)
+void DocumentEditor::writeZoneBitmap(const QImage& image)
 {
     reportStatus(saveZoneBitmap(m_state, m_state.currentProgram, m_state.currentZone, image));
 }
 
-QImage TForm3::previewImage() const
+QImage DocumentEditor::previewImage() const
 {
     return m_preview->image();
 }
 
-void TForm3::zoomPreview(int entry)
+void DocumentEditor::zoomPreview(int entry)
 {
-    yuelan();
+    refreshPreview();
     m_previewScale = zoomFactorForEntry(entry);
     m_preview->setScale(m_previewScale);
 }
 
-bool TForm3::Save()
+bool DocumentEditor::Save()
 {
     setStatusText(EditorPanelInfo, QString());
     setStatusText(EditorPanelPath, QString());
@@ -222,7 +222,7 @@ bool TForm3::Save()
     return true;
 }
 
-bool TForm3::SaveAs()
+bool DocumentEditor::SaveAs()
 {
     setStatusText(EditorPanelInfo, QString());
     setStatusText(EditorPanelPath, QString());
@@ -252,7 +252,7 @@ bool TForm3::SaveAs()
     return Save();
 }
 
-bool TForm3::SaveIfNeeded()
+bool DocumentEditor::SaveIfNeeded()
 {
     if (!isModified())
         return true;
@@ -266,7 +266,7 @@ bool TForm3::SaveIfNeeded()
     }
 }
 
-void TForm3::New()
+void DocumentEditor::New()
 {
     if (!SaveIfNeeded())
         return;
@@ -276,10 +276,10 @@ void TForm3::New()
     setModified(false);
     setStatusText(EditorPanelPath, QString());
     changeFileName(kDefaultDocumentName, true);
-    RichViewEdit1CurTextStyleChanged();
+    updateFormatControls();
 }
 
-void TForm3::Open()
+void DocumentEditor::Open()
 {
     setStatusText(EditorPanelPath, QString());
     if (!SaveIfNeeded())
@@ -296,11 +296,11 @@ void TForm3::Open()
     // The opened document belongs to this zone only once it is saved into
     // the project folder: closing asks for that.
     setModified(true);
-    RichViewEdit1CurTextStyleChanged();
-    yuelan();
+    updateFormatControls();
+    refreshPreview();
 }
 
-bool TForm3::loadByFilter(const QString& path, int filterIndex)
+bool DocumentEditor::loadByFilter(const QString& path, int filterIndex)
 {
     QFile file(path);
     if (file.size() > kMaxDocumentFileSize || !file.open(QIODevice::ReadOnly)) {
@@ -316,24 +316,24 @@ bool TForm3::loadByFilter(const QString& path, int filterIndex)
     return true;
 }
 
-void TForm3::runSave()
+void DocumentEditor::runSave()
 {
     if (Save())
-        yuelan();
+        refreshPreview();
 }
 
-void TForm3::runOpen()
+void DocumentEditor::runOpen()
 {
     Open();
 }
 
-void TForm3::runNew()
+void DocumentEditor::runNew()
 {
     New();
-    yuelan();
+    refreshPreview();
 }
 
-void TForm3::showEvent(QShowEvent* event)
+void DocumentEditor::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
     if (m_shownOnce)
@@ -345,12 +345,12 @@ void TForm3::showEvent(QShowEvent* event)
         m_fontName->setCurrentIndex(index);
     applyFontFamily(kSongTi);
     ShowFilename();
-    yuelan();
-    RichViewEdit1CurTextStyleChanged();
+    refreshPreview();
+    updateFormatControls();
     setModified(false);
 }
 
-void TForm3::closeEvent(QCloseEvent* event)
+void DocumentEditor::closeEvent(QCloseEvent* event)
 {
     const bool canClose = SaveIfNeeded();
     emit closeAttempted();
@@ -363,14 +363,14 @@ void TForm3::closeEvent(QCloseEvent* event)
     }
 }
 
-FindReplaceDialog* TForm3::findReplaceDialog()
+FindReplaceDialog* DocumentEditor::findReplaceDialog()
 {
     if (!m_findReplace)
         m_findReplace = new FindReplaceDialog(m_edit, this);
     return m_findReplace;
 }
 
-void TForm3::showFindReplace()
+void DocumentEditor::showFindReplace()
 {
     FindReplaceDialog* dialog = findReplaceDialog();
     const QString selected = m_edit->textCursor().selectedText();

@@ -1,5 +1,5 @@
 #pragma once
-// TForm3 "图形-文字-表格混合编辑": the window in which the operator writes the
+// DocumentEditor "图形-文字-表格混合编辑": the window in which the operator writes the
 // document of a graphic-text zone (text in several fonts and colours,
 // pictures, tables). It loads the zone's document from the project folder,
 // previews it as the sign will show it (pages of the zone's height on black,
@@ -36,7 +36,7 @@ struct ProjectState;
 struct ZoneRecord;
 class FindReplaceDialog;
 class PreviewPicture;
-class TF_TABLE_SIZE;
+class TableSizeDialog;
 
 enum EditorStatusPanel {
     EditorPanelZoneSize = 0,
@@ -47,16 +47,16 @@ enum EditorStatusPanel {
 
 inline const QString kDefaultDocumentName = QStringLiteral("KVUntitled.kvf");
 
-class TForm3 : public QMainWindow
+class DocumentEditor : public QMainWindow
 {
     Q_OBJECT
 public:
     // `tableDialog` is the insert-table dialog the main window keeps for the
     // whole run (the editor makes its own when given none); `prompts` answers
     // the window's questions (the real dialogs when null).
-    TForm3(ProjectState& state, TF_TABLE_SIZE* tableDialog = nullptr, EditorPrompts* prompts = nullptr,
-           QWidget* parent = nullptr);
-    ~TForm3() override;
+    DocumentEditor(ProjectState& state, TableSizeDialog* tableDialog = nullptr,
+                   EditorPrompts* prompts = nullptr, QWidget* parent = nullptr);
+    ~DocumentEditor() override;
 
     // Width of the editing area: the zone width plus the scroll bar
     // (kEditorScrollBarWidth). The text is laid out at the zone width.
@@ -66,7 +66,7 @@ public:
 
     // Document commands.
     void ShowFilename();
-    void yuelan();
+    void refreshPreview();
     bool Save();
     bool SaveAs();
     bool SaveIfNeeded();
@@ -78,12 +78,12 @@ public:
     static QString editorCaption();
 
     // Font boxes, spacing, top margin, table, zoom.
-    void cmbFontClick();
-    void cmbFontSize1Click();
-    void RichViewEdit1CurTextStyleChanged();
-    void SpinEdit1Change(int value);
-    void SpinEdit2Change(int value);
-    void ToolButton64Click();
+    void applyFontNameBox();
+    void applyFontSizeBox();
+    void updateFormatControls();
+    void lineSpacingChanged(int value);
+    void topMarginChanged(int value);
+    void chooseAndInsertTable();
     void zoomPreview(int entry);
 
     bool isModified() const;
@@ -170,7 +170,7 @@ private:
     RichDocument m_doc;
     std::unique_ptr<DialogPrompts> m_ownPrompts;
     EditorPrompts* m_prompts = nullptr;
-    TF_TABLE_SIZE* m_tableDialog = nullptr;
+    TableSizeDialog* m_tableDialog = nullptr;
 
     QString m_documentPath;
     QString m_bitmapPath;

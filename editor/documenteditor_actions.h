@@ -10,7 +10,7 @@ class QAction;
 
 namespace dotsign {
 
-struct TForm3::Actions
+struct DocumentEditor::Actions
 {
     QAction* newFile = nullptr;
     QAction* openFile = nullptr;

@@ -48,26 +48,26 @@ QColor brushColour(const QBrush& brush, const QColor& fallback)
 
 } // namespace
 
-void TForm3::mergeFormat(const QTextCharFormat& format)
+void DocumentEditor::mergeFormat(const QTextCharFormat& format)
 {
     m_edit->mergeCurrentCharFormat(format);
 }
 
-void TForm3::applyFontFamily(const QString& family)
+void DocumentEditor::applyFontFamily(const QString& family)
 {
     QTextCharFormat format;
     format.setFontFamilies(QStringList{family});
     mergeFormat(format);
 }
 
-void TForm3::applyFontSize(int points)
+void DocumentEditor::applyFontSize(int points)
 {
     QTextCharFormat format;
     format.setFontPointSize(points);
     mergeFormat(format);
 }
 
-void TForm3::cmbFontClick()
+void DocumentEditor::applyFontNameBox()
 {
     const QString text = m_fontName->currentText().trimmed();
     if (m_styleSyncBusy)
@@ -82,7 +82,7 @@ void TForm3::cmbFontClick()
     m_edit->setFocus();
 }
 
-void TForm3::cmbFontSize1Click()
+void DocumentEditor::applyFontSizeBox()
 {
     if (m_styleSyncBusy)
         return;
@@ -95,7 +95,7 @@ void TForm3::cmbFontSize1Click()
     m_edit->setFocus();
 }
 
-void TForm3::RichViewEdit1CurTextStyleChanged()
+void DocumentEditor::updateFormatControls()
 {
     BusyGuard busy(m_styleSyncBusy);
     const QTextCursor cursor = m_edit->textCursor();
@@ -109,13 +109,13 @@ void TForm3::RichViewEdit1CurTextStyleChanged()
         m_fontName->setCurrentIndex(index);
     else
         m_fontName->setEditText(family);
-    cmbFontClick(); // does nothing while busy, as when the operator clicks
+    applyFontNameBox(); // does nothing while busy, as when the operator clicks
     const qreal points = font.pointSizeF() > 0 ? font.pointSizeF() : 12;
     m_fontSize->setEditText(QString::number(qRound(points)));
     updateFormatActions(format);
 }
 
-void TForm3::SpinEdit1Change(int value)
+void DocumentEditor::lineSpacingChanged(int value)
 {
     if (m_styleSyncBusy)
         return;
@@ -123,14 +123,14 @@ void TForm3::SpinEdit1Change(int value)
     applyLineSpacing(cursor, value);
 }
 
-void TForm3::SpinEdit2Change(int value)
+void DocumentEditor::topMarginChanged(int value)
 {
     if (m_styleSyncBusy)
         return;
     m_doc.setTopMargin(value);
 }
 
-void TForm3::ToolButton64Click()
+void DocumentEditor::chooseAndInsertTable()
 {
     if (!m_prompts->runTableDialog(*m_tableDialog))
         return;
@@ -140,35 +140,35 @@ void TForm3::ToolButton64Click()
     m_edit->setFocus();
 }
 
-void TForm3::toggleBold(bool on)
+void DocumentEditor::toggleBold(bool on)
 {
     QTextCharFormat format;
     format.setFontWeight(on ? QFont::Bold : QFont::Normal);
     mergeFormat(format);
 }
 
-void TForm3::toggleItalic(bool on)
+void DocumentEditor::toggleItalic(bool on)
 {
     QTextCharFormat format;
     format.setFontItalic(on);
     mergeFormat(format);
 }
 
-void TForm3::toggleUnderline(bool on)
+void DocumentEditor::toggleUnderline(bool on)
 {
     QTextCharFormat format;
     format.setFontUnderline(on);
     mergeFormat(format);
 }
 
-void TForm3::toggleStrike(bool on)
+void DocumentEditor::toggleStrike(bool on)
 {
     QTextCharFormat format;
     format.setFontStrikeOut(on);
     mergeFormat(format);
 }
 
-void TForm3::chooseTextColour()
+void DocumentEditor::chooseTextColour()
 {
     const QColor current = brushColour(m_edit->currentCharFormat().foreground(), defaultTextColour());
     const std::optional<QColor> colour = m_prompts->chooseColour(this, current, tr("文字颜色"));
@@ -180,7 +180,7 @@ void TForm3::chooseTextColour()
     m_actions->textColour->setIcon(editorIcon(EditorIcon::TextColour, *colour));
 }
 
-void TForm3::chooseTextBackground()
+void DocumentEditor::chooseTextBackground()
 {
     const QColor current = brushColour(m_edit->currentCharFormat().background(), Qt::black);
     const std::optional<QColor> colour = m_prompts->chooseColour(this, current, tr("文字背景颜色"));
@@ -192,7 +192,7 @@ void TForm3::chooseTextBackground()
     m_actions->textBackground->setIcon(editorIcon(EditorIcon::TextBackground, *colour));
 }
 
-void TForm3::chooseParagraphBackground()
+void DocumentEditor::chooseParagraphBackground()
 {
     QTextCursor cursor = m_edit->textCursor();
     const QColor current = brushColour(cursor.blockFormat().background(), Qt::black);
@@ -205,7 +205,7 @@ void TForm3::chooseParagraphBackground()
     m_actions->paragraphBackground->setIcon(editorIcon(EditorIcon::ParagraphBackground, *colour));
 }
 
-void TForm3::chooseDocumentBackground()
+void DocumentEditor::chooseDocumentBackground()
 {
     QTextFrame* root = m_doc.document()->rootFrame();
     const QColor current = brushColour(root->frameFormat().background(), Qt::black);
@@ -218,7 +218,7 @@ void TForm3::chooseDocumentBackground()
     m_actions->documentBackground->setIcon(editorIcon(EditorIcon::DocumentBackground, *colour));
 }
 
-void TForm3::chooseCellColour()
+void DocumentEditor::chooseCellColour()
 {
     const QTextCursor cursor = m_edit->textCursor();
     if (!cursor.currentTable())
@@ -228,13 +228,13 @@ void TForm3::chooseCellColour()
         setTableCellBackground(cursor, *colour);
 }
 
-void TForm3::setAlignment(Qt::Alignment alignment)
+void DocumentEditor::setAlignment(Qt::Alignment alignment)
 {
     m_edit->setAlignment(alignment);
     updateFormatActions(m_edit->currentCharFormat());
 }
 
-void TForm3::changeIndent(int step)
+void DocumentEditor::changeIndent(int step)
 {
     QTextCursor cursor = m_edit->textCursor();
     cursor.beginEditBlock();
@@ -250,7 +250,7 @@ void TForm3::changeIndent(int step)
     cursor.endEditBlock();
 }
 
-void TForm3::toggleList(bool numbered)
+void DocumentEditor::toggleList(bool numbered)
 {
     QTextCursor cursor = m_edit->textCursor();
     const QTextListFormat::Style style = numbered ? QTextListFormat::ListDecimal : QTextListFormat::ListDisc;
@@ -280,7 +280,7 @@ void TForm3::toggleList(bool numbered)
     cursor.endEditBlock();
 }
 
-void TForm3::insertPicture()
+void DocumentEditor::insertPicture()
 {
     const std::optional<FileChoice> choice = m_prompts->chooseOpenFile(
         this, projectDirectory(), {tr("图片文件 (*.png *.jpg *.jpeg *.gif *.bmp)")});
@@ -290,7 +290,7 @@ void TForm3::insertPicture()
         m_prompts->showMessage(this, tr("无法读取图片 %1").arg(choice->path), tr("错误"));
 }
 
-bool TForm3::insertImage(const QImage& image)
+bool DocumentEditor::insertImage(const QImage& image)
 {
     if (image.isNull())
         return false;

@@ -93,7 +93,8 @@ QLabel* panelLabel(QWidget* parent, int minimumWidth)
 
 } // namespace
 
-TForm3::TForm3(ProjectState& state, TF_TABLE_SIZE* tableDialog, EditorPrompts* prompts, QWidget* parent)
+DocumentEditor::DocumentEditor(ProjectState& state, TableSizeDialog* tableDialog, EditorPrompts* prompts,
+                               QWidget* parent)
     : QMainWindow(parent), m_state(state), m_actions(std::make_unique<Actions>())
 {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -104,7 +105,7 @@ TForm3::TForm3(ProjectState& state, TF_TABLE_SIZE* tableDialog, EditorPrompts* p
         prompts = m_ownPrompts.get();
     }
     m_prompts = prompts;
-    m_tableDialog = tableDialog ? tableDialog : new TF_TABLE_SIZE(this);
+    m_tableDialog = tableDialog ? tableDialog : new TableSizeDialog(this);
     installLedFontSubstitutions();
 
     m_doc.document()->setUndoRedoEnabled(true);
@@ -126,7 +127,7 @@ TForm3::TForm3(ProjectState& state, TF_TABLE_SIZE* tableDialog, EditorPrompts* p
     m_splitter->setSizes({editWidth, std::max(300, width() - editWidth)});
 }
 
-void TForm3::buildCentralArea()
+void DocumentEditor::buildCentralArea()
 {
     auto* edit = new DocumentTextEdit(this);
     m_edit = edit;
@@ -144,7 +145,7 @@ void TForm3::buildCentralArea()
     palette.setColor(QPalette::HighlightedText, Qt::white);
     m_edit->setPalette(palette);
     m_edit->setCursorWidth(2);
-    connect(edit, &DocumentTextEdit::imageArrived, this, &TForm3::insertImage);
+    connect(edit, &DocumentTextEdit::imageArrived, this, &DocumentEditor::insertImage);
 
     m_preview = new PreviewPicture(this);
     auto* scroll = new QScrollArea(this);
@@ -156,7 +157,7 @@ void TForm3::buildCentralArea()
     scroll->setPalette(desk);
     scroll->setBackgroundRole(QPalette::Window);
     scroll->setAutoFillBackground(true);
-    connect(m_preview, &PreviewPicture::zoomChosen, this, &TForm3::zoomPreview);
+    connect(m_preview, &PreviewPicture::zoomChosen, this, &DocumentEditor::zoomPreview);
 
     auto* previewGroup = new QGroupBox(tr("分区放大阅览"), this);
     auto* previewLayout = new QVBoxLayout(previewGroup);
@@ -178,7 +179,7 @@ void TForm3::buildCentralArea()
     m_splitter = splitter;
 }
 
-void TForm3::buildBoxes()
+void DocumentEditor::buildBoxes()
 {
     m_fontName = new QComboBox(this);
     m_fontName->setEditable(true);
@@ -204,23 +205,23 @@ void TForm3::buildBoxes()
                          static_cast<QWidget*>(m_fontSize), static_cast<QWidget*>(m_fontSize->lineEdit()),
                          static_cast<QWidget*>(m_lineSpacing), static_cast<QWidget*>(m_topMargin)})
         box->installEventFilter(this);
-    connect(m_fontName, &QComboBox::activated, this, &TForm3::cmbFontClick);
-    connect(m_fontName->lineEdit(), &QLineEdit::editingFinished, this, &TForm3::cmbFontClick);
-    connect(m_fontSize, &QComboBox::activated, this, &TForm3::cmbFontSize1Click);
-    connect(m_fontSize->lineEdit(), &QLineEdit::editingFinished, this, &TForm3::cmbFontSize1Click);
-    connect(m_lineSpacing, &QSpinBox::valueChanged, this, &TForm3::SpinEdit1Change);
-    connect(m_topMargin, &QSpinBox::valueChanged, this, &TForm3::SpinEdit2Change);
+    connect(m_fontName, &QComboBox::activated, this, &DocumentEditor::applyFontNameBox);
+    connect(m_fontName->lineEdit(), &QLineEdit::editingFinished, this, &DocumentEditor::applyFontNameBox);
+    connect(m_fontSize, &QComboBox::activated, this, &DocumentEditor::applyFontSizeBox);
+    connect(m_fontSize->lineEdit(), &QLineEdit::editingFinished, this, &DocumentEditor::applyFontSizeBox);
+    connect(m_lineSpacing, &QSpinBox::valueChanged, this, &DocumentEditor::lineSpacingChanged);
+    connect(m_topMargin, &QSpinBox::valueChanged, this, &DocumentEditor::topMarginChanged);
 }
 
-bool TForm3::eventFilter(QObject* watched, QEvent* event)
+bool DocumentEditor::eventFilter(QObject* watched, QEvent* event)
 {
     const bool fontName = watched == m_fontName || watched == m_fontName->lineEdit();
     const bool fontSize = watched == m_fontSize || watched == m_fontSize->lineEdit();
     if ((fontName || fontSize) && isEnterKey(event)) {
         if (fontName)
-            cmbFontClick();
+            applyFontNameBox();
         else
-            cmbFontSize1Click();
+            applyFontSizeBox();
         return true;
     }
     if ((watched == m_lineSpacing || watched == m_topMargin) && isTypedKey(event))
@@ -228,8 +229,8 @@ bool TForm3::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-QAction* TForm3::makeAction(const QString& name, const QString& text, const QIcon& icon,
-                            const QKeySequence& shortcut)
+QAction* DocumentEditor::makeAction(const QString& name, const QString& text, const QIcon& icon,
+                                    const QKeySequence& shortcut)
 {
     auto* action = new QAction(icon, text, this);
     action->setObjectName(name);
@@ -243,7 +244,7 @@ QAction* TForm3::makeAction(const QString& name, const QString& text, const QIco
     return action;
 }
 
-void TForm3::buildActions()
+void DocumentEditor::buildActions()
 {
     Actions& a = *m_actions;
     a.newFile =
@@ -254,14 +255,14 @@ void TForm3::buildActions()
                             QKeySequence::Save);
     a.saveAs = makeAction(QStringLiteral("saveAs"), tr("另保存文件"), editorIcon(EditorIcon::SaveAs));
     a.exit = makeAction(QStringLiteral("exit"), tr("退出"), editorIcon(EditorIcon::Close));
-    connect(a.newFile, &QAction::triggered, this, &TForm3::runNew);
-    connect(a.openFile, &QAction::triggered, this, &TForm3::runOpen);
-    connect(a.saveFile, &QAction::triggered, this, &TForm3::runSave);
+    connect(a.newFile, &QAction::triggered, this, &DocumentEditor::runNew);
+    connect(a.openFile, &QAction::triggered, this, &DocumentEditor::runOpen);
+    connect(a.saveFile, &QAction::triggered, this, &DocumentEditor::runSave);
     connect(a.saveAs, &QAction::triggered, this, [this] {
         SaveAs();
-        yuelan();
+        refreshPreview();
     });
-    connect(a.exit, &QAction::triggered, this, &TForm3::close);
+    connect(a.exit, &QAction::triggered, this, &DocumentEditor::close);
 
     a.undo = makeAction(QStringLiteral("undo"), tr("撤销"), editorIcon(EditorIcon::Undo), QKeySequence::Undo);
     a.redo = makeAction(QStringLiteral("redo"), tr("重做"), editorIcon(EditorIcon::Redo), QKeySequence::Redo);
@@ -278,7 +279,7 @@ void TForm3::buildActions()
     connect(a.copy, &QAction::triggered, m_edit, &QTextEdit::copy);
     connect(a.paste, &QAction::triggered, m_edit, &QTextEdit::paste);
     connect(a.selectAll, &QAction::triggered, m_edit, &QTextEdit::selectAll);
-    connect(a.find, &QAction::triggered, this, &TForm3::showFindReplace);
+    connect(a.find, &QAction::triggered, this, &DocumentEditor::showFindReplace);
 
     a.bold = makeAction(QStringLiteral("bold"), tr("粗体"), editorIcon(EditorIcon::Bold), QKeySequence::Bold);
     a.italic = makeAction(QStringLiteral("italic"), tr("斜体"), editorIcon(EditorIcon::Italic),
@@ -288,10 +289,10 @@ void TForm3::buildActions()
     a.strike = makeAction(QStringLiteral("strike"), tr("删除线"), editorIcon(EditorIcon::Strike));
     for (QAction* toggle : {a.bold, a.italic, a.underline, a.strike})
         toggle->setCheckable(true);
-    connect(a.bold, &QAction::triggered, this, &TForm3::toggleBold);
-    connect(a.italic, &QAction::triggered, this, &TForm3::toggleItalic);
-    connect(a.underline, &QAction::triggered, this, &TForm3::toggleUnderline);
-    connect(a.strike, &QAction::triggered, this, &TForm3::toggleStrike);
+    connect(a.bold, &QAction::triggered, this, &DocumentEditor::toggleBold);
+    connect(a.italic, &QAction::triggered, this, &DocumentEditor::toggleItalic);
+    connect(a.underline, &QAction::triggered, this, &DocumentEditor::toggleUnderline);
+    connect(a.strike, &QAction::triggered, this, &DocumentEditor::toggleStrike);
 
     a.textColour = makeAction(QStringLiteral("textColour"), tr("文字颜色"),
                               editorIcon(EditorIcon::TextColour, defaultTextColour()));
@@ -301,10 +302,10 @@ void TForm3::buildActions()
                                        editorIcon(EditorIcon::ParagraphBackground, Qt::black));
     a.documentBackground = makeAction(QStringLiteral("documentBackground"), tr("文档背景色"),
                                       editorIcon(EditorIcon::DocumentBackground, Qt::black));
-    connect(a.textColour, &QAction::triggered, this, &TForm3::chooseTextColour);
-    connect(a.textBackground, &QAction::triggered, this, &TForm3::chooseTextBackground);
-    connect(a.paragraphBackground, &QAction::triggered, this, &TForm3::chooseParagraphBackground);
-    connect(a.documentBackground, &QAction::triggered, this, &TForm3::chooseDocumentBackground);
+    connect(a.textColour, &QAction::triggered, this, &DocumentEditor::chooseTextColour);
+    connect(a.textBackground, &QAction::triggered, this, &DocumentEditor::chooseTextBackground);
+    connect(a.paragraphBackground, &QAction::triggered, this, &DocumentEditor::chooseParagraphBackground);
+    connect(a.documentBackground, &QAction::triggered, this, &DocumentEditor::chooseDocumentBackground);
 
     a.alignLeft = makeAction(QStringLiteral("alignLeft"), tr("左对齐"), editorIcon(EditorIcon::AlignLeft));
     a.alignCenter =
@@ -338,8 +339,8 @@ void TForm3::buildActions()
 
     a.picture = makeAction(QStringLiteral("picture"), tr("插入图片"), editorIcon(EditorIcon::Picture));
     a.table = makeAction(QStringLiteral("table"), tr("插入表格"), editorIcon(EditorIcon::Table));
-    connect(a.picture, &QAction::triggered, this, &TForm3::insertPicture);
-    connect(a.table, &QAction::triggered, this, &TForm3::ToolButton64Click);
+    connect(a.picture, &QAction::triggered, this, &DocumentEditor::insertPicture);
+    connect(a.table, &QAction::triggered, this, &DocumentEditor::chooseAndInsertTable);
 
     a.rowAbove = makeAction(QStringLiteral("rowAbove"), tr("在上方插入行"), editorIcon(EditorIcon::RowAbove));
     a.rowBelow = makeAction(QStringLiteral("rowBelow"), tr("在下方插入行"), editorIcon(EditorIcon::RowBelow));
@@ -379,7 +380,7 @@ void TForm3::buildActions()
     connect(a.mergeCells, &QAction::triggered, this,
             onTable([](const QTextCursor& c) { mergeTableCells(c); }));
     connect(a.splitCell, &QAction::triggered, this, onTable([](const QTextCursor& c) { splitTableCell(c); }));
-    connect(a.cellColour, &QAction::triggered, this, &TForm3::chooseCellColour);
+    connect(a.cellColour, &QAction::triggered, this, &DocumentEditor::chooseCellColour);
     connect(a.borderColour, &QAction::triggered, this, [this] {
         const std::optional<QColor> colour =
             m_prompts->chooseColour(this, QColor(255, 0, 0), tr("表格边框颜色"));
@@ -390,11 +391,11 @@ void TForm3::buildActions()
     a.preview = makeAction(QStringLiteral("preview"), tr("阅览编辑"), editorIcon(EditorIcon::Preview),
                            QKeySequence(Qt::Key_F5));
     a.close = makeAction(QStringLiteral("close"), tr("关闭编辑"), editorIcon(EditorIcon::Close));
-    connect(a.preview, &QAction::triggered, this, &TForm3::yuelan);
-    connect(a.close, &QAction::triggered, this, &TForm3::close);
+    connect(a.preview, &QAction::triggered, this, &DocumentEditor::refreshPreview);
+    connect(a.close, &QAction::triggered, this, &DocumentEditor::close);
 }
 
-void TForm3::buildMenus()
+void DocumentEditor::buildMenus()
 {
     const Actions& a = *m_actions;
     QMenu* file = menuBar()->addMenu(tr("文件"));
@@ -439,7 +440,7 @@ void TForm3::buildMenus()
     view->addAction(a.close);
 }
 
-void TForm3::buildToolBars()
+void DocumentEditor::buildToolBars()
 {
     const Actions& a = *m_actions;
     QToolBar* main = addToolBar(tr("常用"));
@@ -489,7 +490,7 @@ void TForm3::buildToolBars()
     }
 }
 
-void TForm3::buildStatusBar()
+void DocumentEditor::buildStatusBar()
 {
     m_panels[EditorPanelZoneSize] = panelLabel(this, 150);
     m_panels[EditorPanelInfo] = panelLabel(this, 180);
@@ -499,14 +500,14 @@ void TForm3::buildStatusBar()
     statusBar()->addWidget(m_panels[EditorPanelPath], 1);
 }
 
-void TForm3::connectEditor()
+void DocumentEditor::connectEditor()
 {
     const Actions& a = *m_actions;
     QTextDocument* doc = m_doc.document();
-    connect(m_edit, &QTextEdit::currentCharFormatChanged, this, &TForm3::RichViewEdit1CurTextStyleChanged);
-    connect(m_edit, &QTextEdit::cursorPositionChanged, this, &TForm3::RichViewEdit1CurTextStyleChanged);
-    connect(m_edit, &QTextEdit::cursorPositionChanged, this, &TForm3::updateTableActions);
-    connect(m_edit, &QTextEdit::selectionChanged, this, &TForm3::updateTableActions);
+    connect(m_edit, &QTextEdit::currentCharFormatChanged, this, &DocumentEditor::updateFormatControls);
+    connect(m_edit, &QTextEdit::cursorPositionChanged, this, &DocumentEditor::updateFormatControls);
+    connect(m_edit, &QTextEdit::cursorPositionChanged, this, &DocumentEditor::updateTableActions);
+    connect(m_edit, &QTextEdit::selectionChanged, this, &DocumentEditor::updateTableActions);
     connect(m_edit, &QTextEdit::copyAvailable, a.cut, &QAction::setEnabled);
     connect(m_edit, &QTextEdit::copyAvailable, a.copy, &QAction::setEnabled);
     connect(doc, &QTextDocument::undoAvailable, a.undo, &QAction::setEnabled);
@@ -517,13 +518,13 @@ void TForm3::connectEditor()
     updateTableActions();
 }
 
-void TForm3::updateUndoActions()
+void DocumentEditor::updateUndoActions()
 {
     m_actions->undo->setEnabled(m_doc.document()->isUndoAvailable());
     m_actions->redo->setEnabled(m_doc.document()->isRedoAvailable());
 }
 
-void TForm3::updateTableActions()
+void DocumentEditor::updateTableActions()
 {
     const QTextCursor cursor = m_edit->textCursor();
     const bool inTable = cursor.currentTable() != nullptr;
@@ -532,7 +533,7 @@ void TForm3::updateTableActions()
     m_actions->mergeCells->setEnabled(inTable && cursor.hasComplexSelection());
 }
 
-void TForm3::updateFormatActions(const QTextCharFormat& format)
+void DocumentEditor::updateFormatActions(const QTextCharFormat& format)
 {
     const Actions& a = *m_actions;
     a.bold->setChecked(format.fontWeight() >= QFont::Bold);
@@ -551,7 +552,7 @@ void TForm3::updateFormatActions(const QTextCharFormat& format)
     updateUndoActions();
 }
 
-QAction* TForm3::findAction(const QString& name) const
+QAction* DocumentEditor::findAction(const QString& name) const
 {
     return findChild<QAction*>(name);
 }

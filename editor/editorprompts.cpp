@@ -68,7 +68,7 @@ std::optional<QColor> DialogPrompts::chooseColour(QWidget* parent, const QColor&
     return colour;
 }
 
-bool DialogPrompts::runTableDialog(TF_TABLE_SIZE& dialog)
+bool DialogPrompts::runTableDialog(TableSizeDialog& dialog)
 {
     return dialog.exec() == QDialog::Accepted;
 }

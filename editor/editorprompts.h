@@ -14,7 +14,7 @@ class QWidget;
 
 namespace dotsign {
 
-class TF_TABLE_SIZE;
+class TableSizeDialog;
 
 // A file chosen in an open or save dialog: its full path and the 1-based
 // entry of the filter list that was selected.
@@ -41,7 +41,7 @@ public:
     virtual std::optional<QColor> chooseColour(QWidget* parent, const QColor& initial,
                                                const QString& title) = 0;
     // Shows the insert-table dialog modally; true when it was confirmed.
-    virtual bool runTableDialog(TF_TABLE_SIZE& dialog) = 0;
+    virtual bool runTableDialog(TableSizeDialog& dialog) = 0;
     virtual void beep() = 0;
 };
 
@@ -57,7 +57,7 @@ public:
     std::optional<FileChoice> chooseSaveFile(QWidget* parent, const QString& folder,
                                              const QStringList& filters) override;
     std::optional<QColor> chooseColour(QWidget* parent, const QColor& initial, const QString& title) override;
-    bool runTableDialog(TF_TABLE_SIZE& dialog) override;
+    bool runTableDialog(TableSizeDialog& dialog) override;
     void beep() override;
 };
 

@@ -26,7 +26,7 @@ QSpinBox* makeSpinBox(int low, int high, int value, const QString& tip, QWidget*
 
 } // namespace
 
-TF_TABLE_SIZE::TF_TABLE_SIZE(QWidget* parent) : QDialog(parent)
+TableSizeDialog::TableSizeDialog(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(tr("插入表格"));
     auto* layout = new QVBoxLayout(this);
@@ -38,13 +38,13 @@ TF_TABLE_SIZE::TF_TABLE_SIZE(QWidget* parent) : QDialog(parent)
     QPushButton* ok = buttons->addButton(tr("确定(&O)"), QDialogButtonBox::AcceptRole);
     buttons->addButton(tr("取消(&C)"), QDialogButtonBox::RejectRole);
     ok->setDefault(true);
-    connect(buttons, &QDialogButtonBox::accepted, this, &TF_TABLE_SIZE::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &TF_TABLE_SIZE::reject);
+    connect(buttons, &QDialogButtonBox::accepted, this, &TableSizeDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &TableSizeDialog::reject);
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-QWidget* TF_TABLE_SIZE::buildSizeGroup()
+QWidget* TableSizeDialog::buildSizeGroup()
 {
     auto* group = new QGroupBox(tr("表格大小"), this);
     auto* form = new QFormLayout(group);
@@ -55,7 +55,7 @@ QWidget* TF_TABLE_SIZE::buildSizeGroup()
     return group;
 }
 
-QWidget* TF_TABLE_SIZE::buildWidthGroup()
+QWidget* TableSizeDialog::buildWidthGroup()
 {
     auto* group = new QGroupBox(tr("表格边框宽度"), this);
     auto* form = new QFormLayout(group);
@@ -66,7 +66,7 @@ QWidget* TF_TABLE_SIZE::buildWidthGroup()
     return group;
 }
 
-QWidget* TF_TABLE_SIZE::buildColourGroup()
+QWidget* TableSizeDialog::buildColourGroup()
 {
     auto* group = new QGroupBox(tr("表格边框颜色"), this);
     auto* form = new QFormLayout(group);
@@ -87,7 +87,7 @@ QWidget* TF_TABLE_SIZE::buildColourGroup()
     return group;
 }
 
-void TF_TABLE_SIZE::chooseColour(QToolButton* swatch, QColor* colour)
+void TableSizeDialog::chooseColour(QToolButton* swatch, QColor* colour)
 {
     const QColor chosen = QColorDialog::getColor(*colour, this, tr("边框颜色"));
     if (!chosen.isValid())
@@ -96,7 +96,7 @@ void TF_TABLE_SIZE::chooseColour(QToolButton* swatch, QColor* colour)
     paintSwatch(swatch, chosen);
 }
 
-void TF_TABLE_SIZE::paintSwatch(QToolButton* swatch, const QColor& colour)
+void TableSizeDialog::paintSwatch(QToolButton* swatch, const QColor& colour)
 {
     QPixmap pixmap(swatch->iconSize());
     pixmap.fill(colour);
@@ -106,19 +106,19 @@ void TF_TABLE_SIZE::paintSwatch(QToolButton* swatch, const QColor& colour)
     swatch->setIcon(QIcon(pixmap));
 }
 
-void TF_TABLE_SIZE::setOuterColour(const QColor& colour)
+void TableSizeDialog::setOuterColour(const QColor& colour)
 {
     m_outerColour = colour;
     paintSwatch(m_outerSwatch, colour);
 }
 
-void TF_TABLE_SIZE::setInnerColour(const QColor& colour)
+void TableSizeDialog::setInnerColour(const QColor& colour)
 {
     m_innerColour = colour;
     paintSwatch(m_innerSwatch, colour);
 }
 
-void TF_TABLE_SIZE::accept()
+void TableSizeDialog::accept()
 {
     m_parameters.rows = m_rows->value();
     m_parameters.columns = m_columns->value();

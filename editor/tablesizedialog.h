@@ -26,11 +26,11 @@ constexpr int kMaxTableRows = 63;
 constexpr int kMaxTableColumns = 63;
 constexpr int kMaxTableBorder = 63;
 
-class TF_TABLE_SIZE : public QDialog
+class TableSizeDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TF_TABLE_SIZE(QWidget* parent = nullptr);
+    explicit TableSizeDialog(QWidget* parent = nullptr);
 
     // The values of the last "确定".
     const TableParameters& parameters() const { return m_parameters; }

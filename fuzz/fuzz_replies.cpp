@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     link.ReplyAddressMode = config & 0x03;
     link.targetIndex = (config & 0x04) ? 128 : 0;
     link.expectSettingsReply = (config & 0x08) != 0;
-    TprojectProp screen;
+    ScreenRecord screen;
     screen.cardAddress = config >> 4;
 
     CardParser card;

@@ -1,7 +1,7 @@
 #pragma once
 // The device commands of the menu bar and the toolbar are disabled while a
-// command talks to the card (DISBUTTON) and enabled again afterwards
-// (ENBUTTON), so that nobody starts a second command inside a reply wait. The
+// command talks to the card (disableAll) and enabled again afterwards
+// (enableAll), so that nobody starts a second command inside a reply wait. The
 // main window binds its nineteen actions to `enabled`.
 
 #include <QObject>
@@ -26,8 +26,8 @@ public:
 
     bool isEnabled() const { return m_enabled; }
 
-    void DISBUTTON() { setEnabled(false); }
-    void ENBUTTON() { setEnabled(true); }
+    void disableAll() { setEnabled(false); }
+    void enableAll() { setEnabled(true); }
 
     // The nineteen items, in the order of the toolbar and then the menus. The
     // menu's own "暂停显示" and "继续显示" are not among them and stay enabled.
@@ -53,8 +53,8 @@ private:
 class DeviceCommandsGuard
 {
 public:
-    explicit DeviceCommandsGuard(DeviceCommands& commands) : m_commands(commands) { m_commands.DISBUTTON(); }
-    ~DeviceCommandsGuard() { m_commands.ENBUTTON(); }
+    explicit DeviceCommandsGuard(DeviceCommands& commands) : m_commands(commands) { m_commands.disableAll(); }
+    ~DeviceCommandsGuard() { m_commands.enableAll(); }
     DeviceCommandsGuard(const DeviceCommandsGuard&) = delete;
     DeviceCommandsGuard& operator=(const DeviceCommandsGuard&) = delete;
 

@@ -59,7 +59,7 @@ struct ProgramTimes
     std::array<QTime, 5> slotStop;
 };
 
-std::optional<ProgramTimes> parseTimes(const TjiemuProp& p, QString* error)
+std::optional<ProgramTimes> parseTimes(const ProgramRecord& p, QString* error)
 {
     auto bad = [error](const QString& what, const QString& text) {
         if (error)
@@ -89,13 +89,13 @@ std::optional<ProgramTimes> parseTimes(const TjiemuProp& p, QString* error)
 }
 
 // Four consecutive bytes, one per zone slot 1..4.
-template <typename Fn> void writeSlots(FrameBuffer& b, const TjiemuProp& p, int offset, Fn value)
+template <typename Fn> void writeSlots(FrameBuffer& b, const ProgramRecord& p, int offset, Fn value)
 {
     for (int s = 1; s <= kZoneSlots; ++s)
         b.set(offset + s - 1, low8(value(p.zone(s))));
 }
 
-void writeZoneFields(FrameBuffer& b, const TjiemuProp& p, bool classA)
+void writeZoneFields(FrameBuffer& b, const ProgramRecord& p, bool classA)
 {
     using namespace indexframe;
     writeSlots(b, p, kZoneFlag, [](const ZoneRecord& z) { return z.zoneFlag; });
@@ -117,7 +117,7 @@ void writeZoneFields(FrameBuffer& b, const TjiemuProp& p, bool classA)
     b.set(kTimedPlay, low8(p.timedPlay));
 }
 
-void writeSchedule(FrameBuffer& b, const TjiemuProp& p, const ProgramTimes& t)
+void writeSchedule(FrameBuffer& b, const ProgramRecord& p, const ProgramTimes& t)
 {
     using namespace indexframe;
     const auto date = [&b](int offset, const QDate& d) {
@@ -140,7 +140,7 @@ void writeSchedule(FrameBuffer& b, const TjiemuProp& p, const ProgramTimes& t)
     b.set(kVoiceGender, low8(p.voiceGender));
 }
 
-void writeClockFields(FrameBuffer& b, const TjiemuProp& p)
+void writeClockFields(FrameBuffer& b, const ProgramRecord& p)
 {
     using namespace indexframe;
     writeSlots(b, p, kFixedTextLength,
@@ -159,7 +159,7 @@ void writeClockFields(FrameBuffer& b, const TjiemuProp& p)
     writeSlots(b, p, kClockMultiLine, [](const ZoneRecord& z) { return z.clockMultiLine; });
 }
 
-void writeClockPositions(FrameBuffer& b, const TjiemuProp& p)
+void writeClockPositions(FrameBuffer& b, const ProgramRecord& p)
 {
     using Pos = std::pair<int, int>;
     for (int s = 1; s <= kZoneSlots; ++s) {
@@ -179,7 +179,7 @@ void writeClockPositions(FrameBuffer& b, const TjiemuProp& p)
     }
 }
 
-void writeCounts(FrameBuffer& b, const TprojectProp& screen, const TjiemuProp& p, int k)
+void writeCounts(FrameBuffer& b, const ScreenRecord& screen, const ProgramRecord& p, int k)
 {
     using namespace indexframe;
     b.set(kZoneCount, low8(p.zoneCount));
@@ -197,7 +197,7 @@ void writeCounts(FrameBuffer& b, const TprojectProp& screen, const TjiemuProp& p
 
 } // namespace
 
-std::optional<QByteArray> programIndexFrame(FrameBuffer& b, const TprojectProp& screen, int k,
+std::optional<QByteArray> programIndexFrame(FrameBuffer& b, const ScreenRecord& screen, int k,
                                             uint8_t address, QString* error)
 {
     if (k < 0 || k >= kProgramSlots) {
@@ -205,7 +205,7 @@ std::optional<QByteArray> programIndexFrame(FrameBuffer& b, const TprojectProp& 
             *error = QStringLiteral("program %1").arg(k + 1);
         return std::nullopt;
     }
-    const TjiemuProp& p = screen.program(k + 1);
+    const ProgramRecord& p = screen.program(k + 1);
     const auto times = parseTimes(p, error);
     if (!times)
         return std::nullopt;

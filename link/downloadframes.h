@@ -69,7 +69,7 @@ constexpr int kCloseTag = 522;
 // Builds the program index of program k (0-based) of the screen. Dates and
 // slot times are read from their stored text; when one of them is not a valid
 // date or time the buffer is left untouched and the message names the field.
-std::optional<QByteArray> programIndexFrame(FrameBuffer& buffer, const TprojectProp& screen, int k,
+std::optional<QByteArray> programIndexFrame(FrameBuffer& buffer, const ScreenRecord& screen, int k,
                                             uint8_t address, QString* error = nullptr);
 
 // Writes the tags and address of a data block around the 512 data bytes and

@@ -148,7 +148,7 @@ uint8_t scanCode(int unitBoardType)
     }
 }
 
-QByteArray screenSettingsFrame(const TprojectProp& s, const HardwareSettings& hw)
+QByteArray screenSettingsFrame(const ScreenRecord& s, const HardwareSettings& hw)
 {
     QByteArray f = openFrame(kKindControl, 0xFF);
     const uint8_t address = s.cardAddress <= 128 ? low8(s.cardAddress) : kBroadcastAddress;

@@ -126,7 +126,7 @@ QByteArray discoveryProbe();
 
 // The 47-byte screen-settings frame: hardware from the screen record, the
 // power times and brightness from the hardware settings copies.
-QByteArray screenSettingsFrame(const TprojectProp& screen, const HardwareSettings& hw);
+QByteArray screenSettingsFrame(const ScreenRecord& screen, const HardwareSettings& hw);
 // The unit-board scan code sent at byte 24.
 uint8_t scanCode(int unitBoardType);
 

@@ -31,9 +31,9 @@ QStringList availablePortNames()
     return names;
 }
 
-Status ApplayCom(ProjectState& state)
+Status applyPortSettings(ProjectState& state)
 {
-    TprojectProp& s = state.cur();
+    ScreenRecord& s = state.cur();
     state.serial.portName = s.serialPort;
     state.serial.baudRate = speedFromBaudRate(s.baudRate);
     s.serialPort = state.serial.portName;
@@ -53,7 +53,7 @@ Status ApplayCom(ProjectState& state)
     return ini.save();
 }
 
-Status Combo1Change(ProjectState& state, const QStringList& ports, const QString& selected)
+Status selectPort(ProjectState& state, const QStringList& ports, const QString& selected)
 {
     if (ports.isEmpty())
         return Status::success();
@@ -65,7 +65,7 @@ Status Combo1Change(ProjectState& state, const QStringList& ports, const QString
             written = IniFile::writeKey(state.defaultProjectFilePath, kPortSection, QStringLiteral("串口"),
                                         selected);
     }
-    const Status applied = ApplayCom(state);
+    const Status applied = applyPortSettings(state);
     return written ? applied : written;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The port in use and its speed: the speed table, applying the screen's port
-// settings to the serial port (ApplayCom) and the port drop-down's handler.
+// settings to the serial port (applyPortSettings) and the port drop-down's handler.
 
 #include "project/projectstate.h"
 #include "project/status.h"
@@ -21,11 +21,11 @@ QStringList availablePortNames();
 // back what the port accepted, writes the three link keys to the default
 // project file and updates the port and speed panels. The returned Status
 // only reports a failed file write; the settings are applied regardless.
-Status ApplayCom(ProjectState& state);
+Status applyPortSettings(ProjectState& state);
 
 // The port drop-down changed to `selected` (`ports` is what it lists). While
 // the editing handlers are armed the selection becomes the screen's port and
-// is written to the default project file; then ApplayCom runs.
-Status Combo1Change(ProjectState& state, const QStringList& ports, const QString& selected);
+// is written to the default project file; then applyPortSettings runs.
+Status selectPort(ProjectState& state, const QStringList& ports, const QString& selected);
 
 } // namespace dotsign

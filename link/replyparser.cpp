@@ -12,7 +12,7 @@ uint8_t byteAt(const QByteArray& bytes, int i)
     return static_cast<uint8_t>(bytes.at(i));
 }
 
-bool acknowledgementValid(const LinkState& link, const TprojectProp& screen, const QByteArray& ack)
+bool acknowledgementValid(const LinkState& link, const ScreenRecord& screen, const QByteArray& ack)
 {
     if (byteAt(ack, 0) != kAckByte)
         return false;
@@ -24,7 +24,7 @@ bool acknowledgementValid(const LinkState& link, const TprojectProp& screen, con
 
 } // namespace
 
-int expectedReplyAddress(const LinkState& link, const TprojectProp& screen)
+int expectedReplyAddress(const LinkState& link, const ScreenRecord& screen)
 {
     switch (link.ReplyAddressMode) {
     case ReplyToCardAddress:
@@ -48,7 +48,7 @@ QString cardModelFromReply(uint8_t classByte)
     }
 }
 
-void applySettingsReply(TprojectProp& s, const QByteArray& r)
+void applySettingsReply(ScreenRecord& s, const QByteArray& r)
 {
     if (r.size() < kSettingsReplyLength)
         return;
@@ -73,7 +73,7 @@ void applySettingsReply(TprojectProp& s, const QByteArray& r)
     s.nightBrightnessMinute = byteAt(r, 27);
 }
 
-RxResult ComPortRxChar(LinkState& link, TprojectProp& screen, const QByteArray& bytes)
+RxResult ComPortRxChar(LinkState& link, ScreenRecord& screen, const QByteArray& bytes)
 {
     link.RxBuffer.append(bytes);
     link.RxCount += static_cast<int>(bytes.size());

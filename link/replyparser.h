@@ -28,13 +28,13 @@ struct RxResult
 
 // The receive handler: appends `bytes` to RxBuffer and judges the total.
 // An accepted settings reply is written into `screen` at once.
-RxResult ComPortRxChar(LinkState& link, TprojectProp& screen, const QByteArray& bytes);
+RxResult ComPortRxChar(LinkState& link, ScreenRecord& screen, const QByteArray& bytes);
 
 // The address an acknowledgement must carry under the current ReplyAddressMode.
-int expectedReplyAddress(const LinkState& link, const TprojectProp& screen);
+int expectedReplyAddress(const LinkState& link, const ScreenRecord& screen);
 
 // Writes the fields of a 33-byte settings reply into the screen record.
-void applySettingsReply(TprojectProp& screen, const QByteArray& reply);
+void applySettingsReply(ScreenRecord& screen, const QByteArray& reply);
 
 // The card class a settings reply reports at byte 7.
 QString cardModelFromReply(uint8_t classByte);

@@ -135,7 +135,7 @@ ExchangeResult SendProgramData(Exchange& ex, int block)
     return ex.send(frame, dataBlockWait(block));
 }
 
-ExchangeResult SendTansLoad(Exchange& ex)
+ExchangeResult SendProgramEnd(Exchange& ex)
 {
     const QByteArray frame = endOfProgramFrame(ex.link().frameBuffer, DownloadAddress(ex.link().targetIndex));
     return ex.send(frame, kEndOfProgramWait);

@@ -18,7 +18,7 @@ Q_LOGGING_CATEGORY(lcDownload, "dotsign.download")
 
 std::optional<ProgramShape> programShape(const ProjectState& state, int n)
 {
-    const TjiemuProp& p = state.program(n);
+    const ProgramRecord& p = state.program(n);
     const int last = std::clamp(p.zoneCount, 1, kZoneSlots);
     const ZoneRecord& z = p.zone(last);
     if (z.zoneHeight <= 0)
@@ -95,11 +95,11 @@ StreamResult streamProgram(const LedPlanes& planes, const ProgramShape& shape, F
     };
     for (int r = 0; r < shape.rows; ++r) {
         for (int c = 0; c < shape.bytesPerRow; ++c)
-            if (!put(planes.TRANSDATAR(r, c)))
+            if (!put(planes.redByte(r, c)))
                 return result;
         if (shape.colours == 2)
             for (int c = 0; c < shape.bytesPerRow; ++c)
-                if (!put(planes.TRANSDATAG(r, c)))
+                if (!put(planes.greenByte(r, c)))
                     return result;
         done += qint64(shape.bytesPerRow) * shape.colours;
         if (rowDone)
@@ -165,7 +165,7 @@ Status transdata(Exchange& ex, LedPlanes& planes, const DownloadObserver& observ
         setFinalCount(ex.link().frameBuffer, n, stream.lastBlock);
         // The last data block's acknowledgement may still be on its way.
         ex.WaitForReply(kProgramIndexWait);
-        const ExchangeResult end = SendTansLoad(ex);
+        const ExchangeResult end = SendProgramEnd(ex);
         if (end.portFailed)
             return sendFailed(end.reason);
         if (!end.acknowledged && observer.note)

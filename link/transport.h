@@ -37,7 +37,7 @@ signals:
 };
 
 // The real port. Settings are taken from `settings` (port name, speed) at
-// every open, so the port always follows the last ApplayCom: 8 data bits, no
+// every open, so the port always follows the last applyPortSettings: 8 data bits, no
 // parity, 1 stop bit, no flow control, DTR on, RTS off.
 class SerialTransport : public Transport
 {

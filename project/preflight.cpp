@@ -22,7 +22,7 @@ public:
     {
         checkScreen();
         for (int n = 1; n <= std::min(m_screen.programCount, kMaxPrograms); ++n) {
-            const TjiemuProp& p = m_screen.program(n);
+            const ProgramRecord& p = m_screen.program(n);
             checkSchedule(n, p);
             const int zones = std::clamp(p.zoneCount, 0, kZoneSlots);
             for (int slot = 1; slot <= zones; ++slot)
@@ -52,7 +52,7 @@ private:
                                             "项目文件夹中没有 ExtFile 文件夹，分区图片将在发送时创建。"));
     }
 
-    void checkSchedule(int n, const TjiemuProp& p)
+    void checkSchedule(int n, const ProgramRecord& p)
     {
         const QDate start = QDate::fromString(p.startDate, QStringLiteral("yyyy-MM-dd"));
         const QDate end = QDate::fromString(p.endDate, QStringLiteral("yyyy-MM-dd"));
@@ -129,7 +129,7 @@ private:
                     .arg(where, outside));
     }
 
-    void checkOverlaps(int n, const TjiemuProp& p, int zones)
+    void checkOverlaps(int n, const ProgramRecord& p, int zones)
     {
         for (int a = 1; a <= zones; ++a)
             for (int b = a + 1; b <= zones; ++b) {
@@ -146,7 +146,7 @@ private:
     }
 
     const ProjectState& m_state;
-    const TprojectProp& m_screen;
+    const ScreenRecord& m_screen;
     QList<Finding> m_findings;
 };
 

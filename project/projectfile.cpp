@@ -35,7 +35,7 @@ public:
     virtual bool readingOrder() const = 0;
 };
 
-void visitScreen(KeyVisitor& v, TprojectProp& s)
+void visitScreen(KeyVisitor& v, ScreenRecord& s)
 {
     const QString& p = kScreenSection;
     v.text(p, QStringLiteral("显示屏"), s.screenName, QStringLiteral("显示屏-1"));
@@ -71,13 +71,13 @@ void visitScreen(KeyVisitor& v, TprojectProp& s)
     v.number(QStringLiteral("通讯方式"), QStringLiteral("通讯类型"), s.linkType, 0);
 }
 
-void visitProgramCounts(KeyVisitor& v, TprojectProp& s)
+void visitProgramCounts(KeyVisitor& v, ScreenRecord& s)
 {
     v.number(kScreenSection, QStringLiteral("当前节目数"), s.programCount, 0);
     v.number(kScreenSection, QStringLiteral("最大节目数"), s.maxPrograms, 16);
 }
 
-void visitUnitBoard(KeyVisitor& v, TprojectProp& s)
+void visitUnitBoard(KeyVisitor& v, ScreenRecord& s)
 {
     v.number(kScreenSection, QStringLiteral("单元板接口类型"), s.unitBoardType, 0);
 }
@@ -85,7 +85,7 @@ void visitUnitBoard(KeyVisitor& v, TprojectProp& s)
 struct ProgramWalk
 {
     KeyVisitor& v;
-    TjiemuProp& p;
+    ProgramRecord& p;
     int n;
     QString section;
     int screenWidth;
@@ -310,7 +310,7 @@ private:
 
 void applyScreenToSettings(ProjectState& state)
 {
-    TprojectProp& s = state.cur();
+    ScreenRecord& s = state.cur();
     HardwareSettings& hw = state.hw;
     hw.screenWidth = s.screenWidth;
     hw.screenHeight = s.screenHeight;
@@ -350,11 +350,11 @@ Status LoadProject(ProjectState& state, const QString& path, QStringList* warnin
 {
     // A save that was interrupted halfway is completed before anything is read.
     recoverFileTransaction(saveJournalPath(path));
-    InitLedDispJiemu(state);
+    setNewProjectDefaults(state);
     const IniFile ini(path);
     if (!ini.loadStatus())
         return ini.loadStatus();
-    TprojectProp& s = state.cur();
+    ScreenRecord& s = state.cur();
     s.projectPath = path;
 
     Loader loader(ini, state);
@@ -398,7 +398,7 @@ Status SaveProject(ProjectState& state, const QString& path)
         state.memoChangeArmed = 200;
         return ini.loadStatus(); // an unreadable file is never replaced blindly
     }
-    TprojectProp& s = state.cur();
+    ScreenRecord& s = state.cur();
 
     // The text files and the project file are replaced together, so a full
     // disk or a read-only folder leaves the previous project whole.

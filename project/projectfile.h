@@ -11,7 +11,7 @@
 
 namespace dotsign {
 
-// Loads `path` into the state, starting from InitLedDispJiemu. The caller has
+// Loads `path` into the state, starting from setNewProjectDefaults. The caller has
 // set projectDir/projectFileName/projectFilePath to describe `path`.
 // A missing file loads as all defaults. A value that is not a number where a
 // number belongs stops the load with a message naming section, key and value

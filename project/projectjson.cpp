@@ -65,7 +65,7 @@ QJsonObject zoneToJson(const ZoneRecord& z, int slot)
     };
 }
 
-QJsonObject programToJson(const TjiemuProp& p)
+QJsonObject programToJson(const ProgramRecord& p)
 {
     QJsonArray zones;
     for (int slot = 1; slot <= kZoneSlots; ++slot)
@@ -90,7 +90,7 @@ QJsonObject programToJson(const TjiemuProp& p)
 
 QJsonObject projectToJson(const ProjectState& state)
 {
-    const TprojectProp& s = state.cur();
+    const ScreenRecord& s = state.cur();
     const QJsonObject screen{
         {QStringLiteral("projectPath"), s.projectPath},
         {QStringLiteral("screenName"), s.screenName},

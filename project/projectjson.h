@@ -9,7 +9,7 @@
 namespace dotsign {
 
 QJsonObject zoneToJson(const ZoneRecord& zone, int slot);
-QJsonObject programToJson(const TjiemuProp& program);
+QJsonObject programToJson(const ProgramRecord& program);
 // {"screen": {...}, "programs": [{..., "zones": [{slot: 1, ...} x4]}]} for programs 1..programCount.
 QJsonObject projectToJson(const ProjectState& state);
 

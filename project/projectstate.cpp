@@ -75,7 +75,7 @@ QString linkTypeCaption(int linkType)
     }
 }
 
-static void initProgram(TjiemuProp& p, int n, const HardwareSettings& hw)
+static void initProgram(ProgramRecord& p, int n, const HardwareSettings& hw)
 {
     static const char* const starts[5] = {"00:00:00", "05:00:00", "08:00:00", "17:30:00", "22:00:00"};
     static const char* const stops[5] = {"05:00:00", "08:00:00", "17:30:00", "22:00:00", "23:59:59"};
@@ -127,10 +127,10 @@ static void initProgram(TjiemuProp& p, int n, const HardwareSettings& hw)
     }
 }
 
-void InitLedDispJiemu(ProjectState& state)
+void setNewProjectDefaults(ProjectState& state)
 {
     const HardwareSettings& hw = state.hw;
-    TprojectProp& s = state.cur();
+    ScreenRecord& s = state.cur();
     state.projectFilePath = state.projectDir + state.projectFileName;
     s.projectPath = state.projectFilePath;
     s.screenName = QStringLiteral("显示屏-1");
@@ -181,7 +181,7 @@ void InitLedDispJiemu(ProjectState& state)
 
 void copyScreenToHardwareSettings(ProjectState& state)
 {
-    const TprojectProp& s = state.cur();
+    const ScreenRecord& s = state.cur();
     HardwareSettings& hw = state.hw;
     hw.screenWidth = s.screenWidth;
     hw.screenHeight = s.screenHeight;

@@ -62,7 +62,7 @@ struct ZoneRecord
 };
 
 // One program (节目).
-struct TjiemuProp
+struct ProgramRecord
 {
     uint8_t programId = 0;
     QString programName;
@@ -85,7 +85,7 @@ struct TjiemuProp
 };
 
 // One display screen.
-struct TprojectProp
+struct ScreenRecord
 {
     int32_t firstWord = 0; // never set; its low byte travels in the program index frame
     QString projectPath;
@@ -117,10 +117,10 @@ struct TprojectProp
     int dataLogic = 0;
     int oeLogic = 0;
     QString powerOnText;
-    std::array<TjiemuProp, kProgramSlots + 1> programs{}; // 1..17; index 0 unused
+    std::array<ProgramRecord, kProgramSlots + 1> programs{}; // 1..17; index 0 unused
 
-    TjiemuProp& program(int n) { return programs.at(static_cast<size_t>(n)); }
-    const TjiemuProp& program(int n) const { return programs.at(static_cast<size_t>(n)); }
+    ProgramRecord& program(int n) { return programs.at(static_cast<size_t>(n)); }
+    const ProgramRecord& program(int n) const { return programs.at(static_cast<size_t>(n)); }
 };
 
 // The current hardware and link settings (one value per screen field).
@@ -171,7 +171,7 @@ enum StatusPanel {
 
 struct ProjectState
 {
-    TprojectProp screen; // the only screen, slot 0
+    ScreenRecord screen; // the only screen, slot 0
 
     int currentScreen = 0;
     int currentProgram = 1;
@@ -190,10 +190,10 @@ struct ProjectState
     SerialSettings serial;
     std::array<QString, kStatusPanels> statusPanels;
 
-    TprojectProp& cur() { return screen; }
-    const TprojectProp& cur() const { return screen; }
-    TjiemuProp& program(int n) { return screen.program(n); }
-    const TjiemuProp& program(int n) const { return screen.program(n); }
+    ScreenRecord& cur() { return screen; }
+    const ScreenRecord& cur() const { return screen; }
+    ProgramRecord& program(int n) { return screen.program(n); }
+    const ProgramRecord& program(int n) const { return screen.program(n); }
     ZoneRecord& zone(int program, int slot) { return screen.program(program).zone(slot); }
     const ZoneRecord& zone(int program, int slot) const { return screen.program(program).zone(slot); }
     ZoneRecord& currentZoneRecord() { return zone(currentProgram, currentZone); }
@@ -216,7 +216,7 @@ QString linkTypeCaption(int linkType);
 // to 0. Leaves zoneBackColour and the clock positions as they were. Does not
 // touch currentProgram, currentZone or modifiedFlag. (The pixel planes are
 // cleared by their owner, which clears them again before every render.)
-void InitLedDispJiemu(ProjectState& state);
+void setNewProjectDefaults(ProjectState& state);
 
 // The hardware settings take every value of the current screen, as when a
 // screen is shown for editing.

@@ -48,7 +48,7 @@ QImage rtftobmp(const RichDocument& doc, const ZoneRecord& zone)
     return doc.render(zoneDocumentWidth(doc), height);
 }
 
-QImage yuelanrtf(const RichDocument& doc, int pageHeight)
+QImage previewDocumentZone(const RichDocument& doc, int pageHeight)
 {
     return doc.render(zoneDocumentWidth(doc), pagesHigh(contentHeight(doc), std::max(1, pageHeight)));
 }
@@ -73,7 +73,7 @@ DocumentRender paintZoneDocument(const ProjectState& state, const ZoneRecord& zo
         result.image = rtftobmp(doc, zone);
     } else {
         result.pageHeight = std::max(zone.zoneHeight, kMinPreviewZoneHeight);
-        result.image = yuelanrtf(doc, result.pageHeight);
+        result.image = previewDocumentZone(doc, result.pageHeight);
     }
     return result;
 }

@@ -20,7 +20,7 @@ class RichDocument;
 
 enum class DocumentPurpose {
     Download, // rtftobmp: the whole document, at least zoneHeight high
-    Preview   // yuelanrtf: the preview's width, height and page rules
+    Preview   // previewDocumentZone: the preview's width, height and page rules
 };
 
 struct DocumentRender
@@ -47,6 +47,6 @@ QImage rtftobmp(const RichDocument& doc, const ZoneRecord& zone);
 
 // The preview's bitmap: the formatted width, the height rounded up to whole
 // pages of `pageHeight` rows (at least one page).
-QImage yuelanrtf(const RichDocument& doc, int pageHeight);
+QImage previewDocumentZone(const RichDocument& doc, int pageHeight);
 
 } // namespace dotsign

@@ -56,12 +56,12 @@ uint8_t LedPlanes::pack(const uint8_t* plane, int row, int byteColumn)
     return bits;
 }
 
-uint8_t LedPlanes::TRANSDATAR(int row, int byteColumn) const
+uint8_t LedPlanes::redByte(int row, int byteColumn) const
 {
     return pack(m_red.get(), row, byteColumn);
 }
 
-uint8_t LedPlanes::TRANSDATAG(int row, int byteColumn) const
+uint8_t LedPlanes::greenByte(int row, int byteColumn) const
 {
     return pack(m_green.get(), row, byteColumn);
 }

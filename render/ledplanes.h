@@ -50,8 +50,8 @@ public:
     // Eight adjacent LEDs of one row packed into a byte: bit 7 is column
     // 8 * byteColumn, bit 0 is column 8 * byteColumn + 7; any non-zero plane
     // byte counts as on. Outside the planes the LEDs read as off.
-    uint8_t TRANSDATAR(int row, int byteColumn) const;
-    uint8_t TRANSDATAG(int row, int byteColumn) const;
+    uint8_t redByte(int row, int byteColumn) const;
+    uint8_t greenByte(int row, int byteColumn) const;
 
     // One plane byte (0 outside the planes).
     uint8_t red(int row, int column) const { return at(m_red.get(), row, column); }

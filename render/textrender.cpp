@@ -265,7 +265,7 @@ void strip(const ZoneRecord& zone, const TextInput& in, const GbkText& text, Led
         return;
 
     if (in.couplet) {
-        ztx(out.stripImage, text, S, in.colour, size.points, in.fontName, zone.zoneHeight);
+        drawTurnedCentred(out.stripImage, text, S, in.colour, size.points, in.fontName, zone.zoneHeight);
     } else {
         GridWriter writer(out.stripImage, in.fontName, size.points, in.colour);
         writer.drawLine(text.characters.data(), int(text.characters.size()), 0, (zone.zoneHeight - S) / 2 - 1,
@@ -296,7 +296,7 @@ LedSize ledSizeForText(const QString& sizeText)
     return LedSize{};
 }
 
-int manzu(const ZoneRecord& zone)
+int stripScrollMode(const ZoneRecord& zone)
 {
     const int e = zone.zoneEffect;
     const bool sideways = e == 1 || e == 2 || e == 6 || e == 7;
@@ -320,7 +320,7 @@ int bytesPerLine(int zoneWidth, int leds)
     return leds > 0 ? std::max(1, zoneWidth / leds * 2) : 1;
 }
 
-TextRender Button1Click(const ZoneRecord& zone, const TextInput& input)
+TextRender renderTextZone(const ZoneRecord& zone, const TextInput& input)
 {
     installLedFontSubstitutions();
     TextRender out;
@@ -332,7 +332,7 @@ TextRender Button1Click(const ZoneRecord& zone, const TextInput& input)
     const GbkText text = encodeGbkText(input.text);
     out.replacedCharacters = text.replaced;
 
-    if (manzu(z) != 0)
+    if (stripScrollMode(z) != 0)
         strip(z, input, text, size, out);
     else if (input.couplet)
         pageCouplet(z, input, text, size, out);
@@ -341,8 +341,8 @@ TextRender Button1Click(const ZoneRecord& zone, const TextInput& input)
     return out;
 }
 
-void ztx(QImage& target, const GbkText& text, int cell, const QColor& colour, int points,
-         const QString& fontName, int zoneHeight)
+void drawTurnedCentred(QImage& target, const GbkText& text, int cell, const QColor& colour, int points,
+                       const QString& fontName, int zoneHeight)
 {
     const int Z = zoneHeight;
     TurnedWriter writer(target, fontName, points, colour, cell);
@@ -355,8 +355,8 @@ void ztx(QImage& target, const GbkText& text, int cell, const QColor& colour, in
     }
 }
 
-void ztx1(QImage& target, const GbkText& text, int cell, const QColor& colour, int points,
-          const QString& fontName, int baseline)
+void drawTurnedOnBaseline(QImage& target, const GbkText& text, int cell, const QColor& colour, int points,
+                          const QString& fontName, int baseline)
 {
     TurnedWriter writer(target, fontName, points, colour, cell);
     int x = 0;

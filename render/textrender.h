@@ -34,7 +34,7 @@ LedSize ledSizeForText(const QString& sizeText);
 
 // Strip mode: 88 when a single-line zone moves sideways without pausing
 // (zoneEffect 1, 2, 6 or 7 and zoneStay 0), else 0.
-int manzu(const ZoneRecord& zone);
+int stripScrollMode(const ZoneRecord& zone);
 
 // Text colour of a zone's zoneColour: 2 green (0, 128, 0), 3 yellow
 // (255, 255, 0), anything else red (255, 0, 0).
@@ -63,19 +63,19 @@ struct TextRender
     bool truncated = false;     // content beyond the 6144 rows the sign can hold was left out
 };
 
-TextRender Button1Click(const ZoneRecord& zone, const TextInput& input);
+TextRender renderTextZone(const ZoneRecord& zone, const TextInput& input);
 
 // Bytes per line of the upright page mode: (zoneWidth / S) * 2, at least 1.
 int bytesPerLine(int zoneWidth, int leds);
 
 // Turned characters, one per cell of `cell` pixels from x = 0, each extending
-// right of its x and upward from its y. ztx centres on `zoneHeight` rows
+// right of its x and upward from its y. drawTurnedCentred centres on `zoneHeight` rows
 // (a two-byte character at y = Z - (Z - S) / 2, a one-byte one at
-// Z - (Z - S / 2) / 2); ztx1 puts two-byte characters at `baseline` and
+// Z - (Z - S / 2) / 2); drawTurnedOnBaseline puts two-byte characters at `baseline` and
 // one-byte ones at baseline - S / 4.
-void ztx(QImage& target, const GbkText& text, int cell, const QColor& colour, int points,
-         const QString& fontName, int zoneHeight);
-void ztx1(QImage& target, const GbkText& text, int cell, const QColor& colour, int points,
-          const QString& fontName, int baseline);
+void drawTurnedCentred(QImage& target, const GbkText& text, int cell, const QColor& colour, int points,
+                       const QString& fontName, int zoneHeight);
+void drawTurnedOnBaseline(QImage& target, const GbkText& text, int cell, const QColor& colour, int points,
+                          const QString& fontName, int baseline);
 
 } // namespace dotsign

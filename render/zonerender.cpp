@@ -57,7 +57,7 @@ void renderText(const ZoneRecord& zone, ZoneRender& out, ZoneRecord& record)
     input.colour = textColourForZone(zone.zoneColour);
     input.couplet = zone.clockYearFormat > 0;
 
-    TextRender text = Button1Click(zone, input);
+    TextRender text = renderTextZone(zone, input);
     record.zoneInfoHeight = text.zoneInfoHeight;
     record.zoneHeight = text.zoneHeight;
     out.image = std::move(text.image);

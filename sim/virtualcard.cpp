@@ -22,7 +22,7 @@ uint8_t at(const QByteArray& b, int i)
 
 QByteArray defaultSettingsFrame(int address)
 {
-    TprojectProp s;
+    ScreenRecord s;
     s.cardAddress = address;
     s.baudRate = 9600;
     s.refreshRate = 100;

@@ -1211,7 +1211,7 @@ Press &apos;Yes&apos; to continue anyway, &apos;No&apos; to stop.</translation>
     </message>
 </context>
 <context>
-    <name>dotsign::TFABOUT</name>
+    <name>dotsign::AboutDialog</name>
     <message>
         <source>系统介绍</source>
         <translation>About</translation>
@@ -1232,7 +1232,7 @@ The user is responsible for the content sent to a sign with this software.</tran
     </message>
 </context>
 <context>
-    <name>dotsign::TFDown</name>
+    <name>dotsign::DownloadProgress</name>
     <message>
         <source>节目信息下载进度</source>
         <translation>Sending programs</translation>
@@ -1261,7 +1261,7 @@ Press &apos;Yes&apos; to send, &apos;No&apos; not to send.</translation>
     </message>
 </context>
 <context>
-    <name>dotsign::TFLight</name>
+    <name>dotsign::BrightnessDialog</name>
     <message>
         <source>(最暗)</source>
         <translation> (darkest)</translation>
@@ -1312,7 +1312,7 @@ Press &apos;Yes&apos; to send, &apos;No&apos; not to send.</translation>
     </message>
 </context>
 <context>
-    <name>dotsign::TFMANA</name>
+    <name>dotsign::AdminPasswordDialog</name>
     <message>
         <source>管理员使用的功能</source>
         <translation>Administrator functions</translation>
@@ -1335,14 +1335,14 @@ Press &apos;Yes&apos; to send, &apos;No&apos; not to send.</translation>
     </message>
 </context>
 <context>
-    <name>dotsign::TFSAVE</name>
+    <name>dotsign::SaveProgress</name>
     <message>
         <source>正在保存节目信息中</source>
         <translation>Saving the programs…</translation>
     </message>
 </context>
 <context>
-    <name>dotsign::TFSETTIMER</name>
+    <name>dotsign::TimerDialog</name>
     <message>
         <source>开关机及校准 时间</source>
         <translation>On/off times and clock</translation>
@@ -1373,7 +1373,7 @@ Press &apos;Yes&apos; to send, &apos;No&apos; not to send.</translation>
     </message>
 </context>
 <context>
-    <name>dotsign::TF_LSBK</name>
+    <name>dotsign::BorderDialog</name>
     <message>
         <source>流水边框功能</source>
         <translation>Border</translation>
@@ -1392,7 +1392,7 @@ Press &apos;Yes&apos; to send, &apos;No&apos; not to send.</translation>
     </message>
 </context>
 <context>
-    <name>dotsign::TF_SET1</name>
+    <name>dotsign::HardwareDialog</name>
     <message>
         <source>硬件配置</source>
         <translation>Hardware settings</translation>
@@ -1613,7 +1613,7 @@ Please check that the zone sizes and contents of all programs in the list still 
     </message>
 </context>
 <context>
-    <name>dotsign::TF_TABLE_SIZE</name>
+    <name>dotsign::TableSizeDialog</name>
     <message>
         <source>插入表格</source>
         <translation>Insert Table</translation>
@@ -1680,7 +1680,7 @@ Please check that the zone sizes and contents of all programs in the list still 
     </message>
 </context>
 <context>
-    <name>dotsign::TF_com</name>
+    <name>dotsign::DiscoveryDialog</name>
     <message>
         <source>查找显示屏</source>
         <translation>Find sign</translation>
@@ -1715,7 +1715,7 @@ Please check that the zone sizes and contents of all programs in the list still 
     </message>
 </context>
 <context>
-    <name>dotsign::TF_usb</name>
+    <name>dotsign::UsbExportDialog</name>
     <message>
         <source>U盘数据保存</source>
         <translation>Save to USB disk</translation>
@@ -1752,7 +1752,7 @@ Please check that the zone sizes and contents of all programs in the list still 
     </message>
 </context>
 <context>
-    <name>dotsign::TForm3</name>
+    <name>dotsign::DocumentEditor</name>
     <message>
         <source>错误</source>
         <translation>Error</translation>
@@ -2043,7 +2043,7 @@ Please check that the zone sizes and contents of all programs in the list still 
     </message>
 </context>
 <context>
-    <name>dotsign::TMAINForm</name>
+    <name>dotsign::MainWindow</name>
     <message>
         <source>星期日</source>
         <translation>Sunday</translation>

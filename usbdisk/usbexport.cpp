@@ -114,7 +114,7 @@ QByteArray hexRecord(const QByteArray& bytes)
     return bytes.toHex().toUpper();
 }
 
-QByteArray usbHeader(FrameBuffer& buffer, const TprojectProp& screen, int targetIndex, bool flowingBorder)
+QByteArray usbHeader(FrameBuffer& buffer, const ScreenRecord& screen, int targetIndex, bool flowingBorder)
 {
     buffer.set(0, targetIndex >= kBroadcastIndex ? 0xFF : static_cast<uint8_t>(targetIndex + 1));
     buffer.set(1, static_cast<uint8_t>(screen.programCount));
@@ -123,7 +123,7 @@ QByteArray usbHeader(FrameBuffer& buffer, const TprojectProp& screen, int target
     return buffer.bytes(4);
 }
 
-QByteArray usbScreenSettings(FrameBuffer& buffer, const TprojectProp& screen, const HardwareSettings& hw)
+QByteArray usbScreenSettings(FrameBuffer& buffer, const ScreenRecord& screen, const HardwareSettings& hw)
 {
     // The disk carries the screen's own times and brightness, not the copies
     // of the last settings dialog.
@@ -163,7 +163,7 @@ Status transdata_usb(ProjectState& state, LedPlanes& planes, LinkState& link, co
     if (Status s = file.open(); !s)
         return s;
     FrameBuffer& buffer = link.frameBuffer;
-    TprojectProp& screen = state.cur();
+    ScreenRecord& screen = state.cur();
     if (Status s = file.write(hexRecord(usbHeader(buffer, screen, link.targetIndex, flowingBorder))); !s)
         return s;
     if (screen.usbDiskMode > 0) {

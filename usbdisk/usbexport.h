@@ -33,8 +33,8 @@ QString usbExportPath(const QString& volumeRoot);
 
 // The records (as they appear in the file).
 QByteArray hexRecord(const QByteArray& bytes);
-QByteArray usbHeader(FrameBuffer& buffer, const TprojectProp& screen, int targetIndex, bool flowingBorder);
-QByteArray usbScreenSettings(FrameBuffer& buffer, const TprojectProp& screen, const HardwareSettings& hw);
+QByteArray usbHeader(FrameBuffer& buffer, const ScreenRecord& screen, int targetIndex, bool flowingBorder);
+QByteArray usbScreenSettings(FrameBuffer& buffer, const ScreenRecord& screen, const HardwareSettings& hw);
 QByteArray usbEndMarker(int program, int lastBlock);
 
 // Writes the export of every program to `filePath` (its folder is created

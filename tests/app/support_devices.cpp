@@ -25,7 +25,7 @@ DeviceRig::~DeviceRig()
     fx.dialogs.onExec = nullptr;
 }
 
-TMAINForm& DeviceRig::open(const ScreenSetup& setup)
+MainWindow& DeviceRig::open(const ScreenSetup& setup)
 {
     const QString port = card.portPath();
     fx.writeProject(setup.width, setup.height, setup.templates, [&](ProjectState& s) {
@@ -37,7 +37,7 @@ TMAINForm& DeviceRig::open(const ScreenSetup& setup)
             setup.edit(s);
     });
     planes = std::make_unique<LedPlanes>();
-    TMAINForm& window = fx.open();
+    MainWindow& window = fx.open();
     window.setPlanes(planes.get());
     context = std::make_unique<DeviceContext>(fx.state, fx.dialogs, planes.get());
     context->portNames = [port] { return QStringList{port}; };

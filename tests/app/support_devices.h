@@ -36,7 +36,7 @@ public:
     ~DeviceRig();
 
     // Writes the project (its port the card's), opens the window and wires it.
-    TMAINForm& open(const ScreenSetup& setup = {});
+    MainWindow& open(const ScreenSetup& setup = {});
     void trigger(const char* action) const;
 
     // Runs `drive` on the next dialog of type T that the commands show; other

@@ -84,9 +84,9 @@ void WindowFixture::writeProject(int width, int height, const std::vector<int>& 
     ASSERT_TRUE(st.ok) << st.message.toStdString();
 }
 
-TMAINForm& WindowFixture::open()
+MainWindow& WindowFixture::open()
 {
-    window = std::make_unique<TMAINForm>(state, dialogs);
+    window = std::make_unique<MainWindow>(state, dialogs);
     window->show();
     return *window;
 }

@@ -43,7 +43,7 @@ public:
     void writeProject(int width, int height, const std::vector<int>& templates = {},
                       const std::function<void(ProjectState&)>& edit = {});
     // Creates and shows the window, which loads the project.
-    TMAINForm& open();
+    MainWindow& open();
 
     // Adds a program through the toolbar with the template chosen in the dialog.
     void addProgram(int layoutTemplate);
@@ -56,7 +56,7 @@ public:
     QTemporaryDir dir;
     ProjectState state;
     ScriptedDialogs dialogs;
-    std::unique_ptr<TMAINForm> window;
+    std::unique_ptr<MainWindow> window;
 };
 
 } // namespace dotsign

@@ -31,9 +31,9 @@ const QString kNoReply = QString::fromUtf8(kNoReplyMessage);
 // takes apart, in English.
 QString mainWindowInEnglish(const QByteArray& context, const QString& text)
 {
-    if (context == "dotsign::TMAINForm" && text == QStringLiteral("此功能将在后续版本中提供"))
+    if (context == "dotsign::MainWindow" && text == QStringLiteral("此功能将在后续版本中提供"))
         return QStringLiteral("Coming in a later release");
-    if (context == "dotsign::TMAINForm" && text == QStringLiteral("%1（%2）"))
+    if (context == "dotsign::MainWindow" && text == QStringLiteral("%1（%2）"))
         return QStringLiteral("%1 (%2)");
     if (context == "MainWindowCommands")
         return QStringLiteral("EN:") + text;
@@ -56,7 +56,7 @@ TEST(DeviceControl, PowerAndPauseReachTheCardWithTheCommandsDisabledMeanwhile)
                      [&] { enabledDuring = rig.fx.window->action(QStringLiteral("T_Send"))->isEnabled(); });
     rig.trigger("N_PowerOff");
     EXPECT_EQ(rig.card.power(), 0);
-    EXPECT_FALSE(enabledDuring) << "DISBUTTON while the frame is out";
+    EXPECT_FALSE(enabledDuring) << "disableAll while the frame is out";
     rig.trigger("N_PowerOn");
     EXPECT_EQ(rig.card.power(), 1);
     rig.trigger("N_Pause");
@@ -64,7 +64,7 @@ TEST(DeviceControl, PowerAndPauseReachTheCardWithTheCommandsDisabledMeanwhile)
     rig.trigger("N_Resume");
     EXPECT_EQ(rig.card.pause(), 0);
     EXPECT_TRUE(rig.fx.dialogs.messages.empty());
-    EXPECT_TRUE(rig.fx.window->action(QStringLiteral("T_Send"))->isEnabled()) << "ENBUTTON afterwards";
+    EXPECT_TRUE(rig.fx.window->action(QStringLiteral("T_Send"))->isEnabled()) << "enableAll afterwards";
     EXPECT_TRUE(rig.fx.window->action(QStringLiteral("N_Pause"))->isEnabled());
 }
 
@@ -97,7 +97,7 @@ TEST(DeviceControl, TimerSendSetsTheCardClockAndStoresThePowerTimes)
     rig.open();
     rig.context->clock = [] { return at(2009, 5, 10, 8, 6, 1); }; // a Sunday
     bool disabledInside = false;
-    rig.onDialog<TFSETTIMER>([&](TFSETTIMER& d) {
+    rig.onDialog<TimerDialog>([&](TimerDialog& d) {
         disabledInside = !rig.context->commands.isEnabled();
         d.tick();
         EXPECT_EQ(d.clockPanel()->text(), QStringLiteral("2009年5月10日8点6分1秒星期日"));
@@ -129,7 +129,7 @@ TEST(DeviceControl, TimesAreStoredEvenWhenTheCardIsGone)
     DeviceRig rig;
     rig.open();
     rig.card.stop();
-    rig.onDialog<TFSETTIMER>([&](TFSETTIMER& d) {
+    rig.onDialog<TimerDialog>([&](TimerDialog& d) {
         d.powerOnPicker()->setTime(QTime(6, 15));
         clickButton(d, QStringLiteral("发送"));
         return int(QDialog::Rejected);
@@ -145,7 +145,7 @@ TEST(DeviceControl, BrightnessSaveStoresLevel200AndSendsNothing)
 {
     DeviceRig rig;
     rig.open();
-    rig.onDialog<TFLight>([&](TFLight& d) {
+    rig.onDialog<BrightnessDialog>([&](BrightnessDialog& d) {
         EXPECT_EQ(d.dayLevel()->count(), 200);
         EXPECT_EQ(d.dayLevel()->itemText(0), QStringLiteral("1(最暗)"));
         EXPECT_EQ(d.dayLevel()->itemText(199), QStringLiteral("200(最亮)"));
@@ -163,7 +163,7 @@ TEST(DeviceControl, BrightnessSaveStoresLevel200AndSendsNothing)
     EXPECT_TRUE(rig.card.log().empty()) << "保存 does not contact the card";
 
     // Reopened, the dialog shows what was saved; 发送 sends it.
-    rig.onDialog<TFLight>([&](TFLight& d) {
+    rig.onDialog<BrightnessDialog>([&](BrightnessDialog& d) {
         EXPECT_EQ(d.dayLevel()->currentIndex(), 199);
         EXPECT_EQ(d.nightStart()->time(), QTime(19, 45));
         clickButton(d, QStringLiteral("发送"));
@@ -179,7 +179,7 @@ TEST(DeviceControl, FlowingBorderDialogKeepsItsBoxBetweenOpenings)
 {
     DeviceRig rig;
     rig.open();
-    rig.onDialog<TF_LSBK>([&](TF_LSBK& d) {
+    rig.onDialog<BorderDialog>([&](BorderDialog& d) {
         d.borderBox()->setChecked(true);
         clickButton(d, QStringLiteral("发送"));
         return int(QDialog::Rejected);
@@ -187,7 +187,7 @@ TEST(DeviceControl, FlowingBorderDialogKeepsItsBoxBetweenOpenings)
     rig.trigger("T_Border");
     EXPECT_EQ(rig.card.border(), true);
     bool stillTicked = false;
-    rig.onDialog<TF_LSBK>([&](TF_LSBK& d) {
+    rig.onDialog<BorderDialog>([&](BorderDialog& d) {
         stillTicked = d.borderBox()->isChecked();
         d.borderBox()->setChecked(false);
         clickButton(d, QStringLiteral("发送"));
@@ -208,7 +208,7 @@ TEST(DeviceControl, WiredCommandsGetTheirOwnHintsBack)
             english ? new test::RuleTranslator(mainWindowInEnglish) : nullptr);
         {
             DeviceRig rig;
-            TMAINForm& window = rig.open();
+            MainWindow& window = rig.open();
             const QString prefix = english ? QStringLiteral("EN:") : QString();
             const QAction* hardware = window.action(QStringLiteral("T_Hardware"));
             EXPECT_EQ(hardware->toolTip(), prefix + QStringLiteral("显示屏硬件设置")) << english;

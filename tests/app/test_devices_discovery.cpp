@@ -37,10 +37,10 @@ struct Scan
 Scan runDiscovery(DeviceRig& rig)
 {
     Scan scan;
-    rig.onDialog<TF_com>([&](TF_com& d) {
+    rig.onDialog<DiscoveryDialog>([&](DiscoveryDialog& d) {
         QObject::connect(d.progress(), &QProgressBar::valueChanged,
                          [&scan](int v) { scan.progress.push_back(v); });
-        QSignalSpy finished(&d, &TF_com::scanFinished);
+        QSignalSpy finished(&d, &DiscoveryDialog::scanFinished);
         // Escape in the middle of the scan does not take the dialog away.
         QObject::connect(d.progress(), &QProgressBar::valueChanged, &d, [&d] {
             d.reject();
@@ -104,7 +104,7 @@ TEST(Discovery, RefusedForAClassCardsAndWithoutPorts)
     DeviceRig rig('A');
     rig.open({QStringLiteral("A类卡")});
     bool shown = false;
-    rig.onDialog<TF_com>([&](TF_com&) {
+    rig.onDialog<DiscoveryDialog>([&](DiscoveryDialog&) {
         shown = true;
         return int(QDialog::Rejected);
     });

@@ -29,26 +29,26 @@ const QString kRefitMessage =
     QStringLiteral("该注意显示屏的大小改变,系统对各节目做自适应调整,请\r\n"
                    "查看一下当前节目表中的所有节目的分区大小和信息是否还符合你的要求。");
 
-QWidget& page(TF_SET1& d, int i)
+QWidget& page(HardwareDialog& d, int i)
 {
     d.pages()->setCurrentIndex(i);
     return *d.pages()->widget(i);
 }
 
 // Opens the hardware dialog behind the right password and runs `drive` on it.
-void withHardwareDialog(DeviceRig& rig, const std::function<void(TF_SET1&)>& drive)
+void withHardwareDialog(DeviceRig& rig, const std::function<void(HardwareDialog&)>& drive)
 {
-    rig.onDialog<TFMANA>([](TFMANA& d) {
+    rig.onDialog<AdminPasswordDialog>([](AdminPasswordDialog& d) {
         d.entry()->setText(d.property("password").toString());
         d.confirmButton()->click();
         return d.result();
     });
     rig.onOther = [&drive](QDialog& d) {
-        if (auto* dialog = qobject_cast<TF_SET1*>(&d))
+        if (auto* dialog = qobject_cast<HardwareDialog*>(&d))
             drive(*dialog);
         return int(QDialog::Rejected);
     };
-    rig.fx.window->findChild<TFMANA*>()->setProperty("password", rig.fx.state.cur().password);
+    rig.fx.window->findChild<AdminPasswordDialog*>()->setProperty("password", rig.fx.state.cur().password);
     rig.trigger("T_Hardware");
 }
 
@@ -98,7 +98,7 @@ TEST(HardwareRefit, ZonesFollowTheNewScreenByTemplate)
          {{{24, 256}, {8, 248}, {8, 24}}}},
     };
     for (const Case& c : cases) {
-        TprojectProp screen;
+        ScreenRecord screen;
         screen.program(1).layoutTemplate = c.layoutTemplate;
         for (int s = 1; s <= 3; ++s)
             screen.program(1).zone(s) = c.before[static_cast<size_t>(s - 1)];
@@ -122,7 +122,7 @@ TEST(HardwarePrompt, WrongPasswordKeepsThePromptRightOneOpensTheDialog)
     int attempts = 0;
     bool opened = false;
     bool emptyAtStart = false;
-    rig.onDialog<TFMANA>([&](TFMANA& d) {
+    rig.onDialog<AdminPasswordDialog>([&](AdminPasswordDialog& d) {
         emptyAtStart = d.entry()->text().isEmpty();
         for (const char* typed : {"ab9", "", "Ab9"}) {
             ++attempts;
@@ -134,7 +134,7 @@ TEST(HardwarePrompt, WrongPasswordKeepsThePromptRightOneOpensTheDialog)
         return d.result();
     });
     rig.onOther = [&](QDialog& d) {
-        opened = qobject_cast<TF_SET1*>(&d) != nullptr;
+        opened = qobject_cast<HardwareDialog*>(&d) != nullptr;
         EXPECT_FALSE(rig.context->commands.isEnabled());
         return int(QDialog::Rejected);
     };
@@ -147,7 +147,7 @@ TEST(HardwarePrompt, WrongPasswordKeepsThePromptRightOneOpensTheDialog)
 
     // Cancelled, nothing opens; typed text from before does not linger.
     opened = false;
-    rig.onDialog<TFMANA>([&](TFMANA& d) {
+    rig.onDialog<AdminPasswordDialog>([&](AdminPasswordDialog& d) {
         emptyAtStart = d.entry()->text().isEmpty();
         d.entry()->setText(QStringLiteral("x"));
         clickButton(d, QStringLiteral("取消"));
@@ -165,7 +165,7 @@ TEST(HardwarePrompt, ClearedPasswordAcceptsAnEmptyEntryFactoryRestores735)
     rig.open({QStringLiteral("B类卡"), 64, 16, {}, [](ProjectState& s) {
                   s.cur().password = QStringLiteral("old");
               }});
-    withHardwareDialog(rig, [](TF_SET1& d) { clickButton(page(d, 1), QStringLiteral("取消密码")); });
+    withHardwareDialog(rig, [](HardwareDialog& d) { clickButton(page(d, 1), QStringLiteral("取消密码")); });
     EXPECT_TRUE(rig.fx.state.cur().password.isEmpty());
     EXPECT_EQ(rig.fx.state.cur().userName, QStringLiteral("735"));
     EXPECT_EQ(rig.fx.state.statusPanels[PanelUser], QStringLiteral("注册用户:735"));
@@ -173,13 +173,13 @@ TEST(HardwarePrompt, ClearedPasswordAcceptsAnEmptyEntryFactoryRestores735)
         << "取消密码 writes nothing";
 
     bool accepted = false;
-    rig.onDialog<TFMANA>([&](TFMANA& d) {
+    rig.onDialog<AdminPasswordDialog>([&](AdminPasswordDialog& d) {
         d.confirmButton()->click();
         accepted = d.result() == QDialog::Accepted;
         return d.result();
     });
     rig.onOther = [&](QDialog& d) {
-        if (auto* dialog = qobject_cast<TF_SET1*>(&d))
+        if (auto* dialog = qobject_cast<HardwareDialog*>(&d))
             clickButton(page(*dialog, 1), QStringLiteral("恢复出厂密码"));
         return int(QDialog::Rejected);
     };
@@ -197,7 +197,7 @@ TEST(HardwarePrompt, AccountSaveChecksTheOldAccountAndWritesTheProjectFile)
               }});
     rig.fx.state.hw.userName = QStringLiteral("u");
     rig.fx.state.hw.password = QStringLiteral("p");
-    withHardwareDialog(rig, [](TF_SET1& d) {
+    withHardwareDialog(rig, [](HardwareDialog& d) {
         QWidget& user = page(d, 1);
         d.oldUserEntry()->setText(QStringLiteral("u"));
         d.oldPasswordEntry()->setText(QStringLiteral("wrong"));
@@ -220,7 +220,7 @@ TEST(HardwareDialog, CardClassSetsTheSpeedAtOnce)
         rig.open({QString::fromUtf8(model)});
         bool readVisible = true;
         int dirty = -1;
-        withHardwareDialog(rig, [&](TF_SET1& d) {
+        withHardwareDialog(rig, [&](HardwareDialog& d) {
             readVisible = !d.readButton()->isHidden();
             dirty = d.SettingsDirty;
         });
@@ -240,7 +240,7 @@ TEST(HardwareDialog, SaveRefitsTheProgramsAndShowsTheScreen)
                   s.program(1).zone(1).zoneHeight = 16;
                   s.program(1).zone(2).zoneHeight = 16;
               }});
-    withHardwareDialog(rig, [](TF_SET1& d) {
+    withHardwareDialog(rig, [](HardwareDialog& d) {
         d.widthBox()->setValue(256);
         d.heightBox()->setValue(48);
         d.unitBoardGroup()->button(2)->click();
@@ -269,7 +269,7 @@ TEST(HardwareDialog, SendToCardSavesFirstOnlyWhenSomethingChanged)
 {
     DeviceRig rig;
     rig.open({QStringLiteral("B类卡"), 128, 32, {1}});
-    withHardwareDialog(rig, [&](TF_SET1& d) {
+    withHardwareDialog(rig, [&](HardwareDialog& d) {
         d.sendButton()->click();
         EXPECT_TRUE(rig.fx.dialogs.messages.empty()) << "nothing changed: sent at once";
         const QByteArray first = rig.card.settingsFrame();
@@ -290,14 +290,14 @@ TEST(HardwareDialog, ReadBackFromABClassCardFillsTheDialogAndSaves)
     DeviceRig rig('C'); // it reports its own class: the read changes B to C
     rig.open({QStringLiteral("B类卡"), 128, 32, {1}});
     // The card holds other settings than the project.
-    TprojectProp onCard = rig.fx.state.cur();
+    ScreenRecord onCard = rig.fx.state.cur();
     onCard.screenWidth = 160;
     onCard.screenHeight = 48;
     onCard.colourType = 1;
     onCard.unitBoardType = 3;
     ASSERT_TRUE(rig.context->exchange->send(screenSettingsFrame(onCard, rig.fx.state.hw), 1200).acknowledged);
 
-    withHardwareDialog(rig, [&](TF_SET1& d) {
+    withHardwareDialog(rig, [&](HardwareDialog& d) {
         ASSERT_FALSE(d.readButton()->isHidden());
         d.readButton()->click();
         EXPECT_EQ(d.widthBox()->value(), 160);
@@ -329,7 +329,8 @@ TEST(HardwareDialog, CommunicationTestByCardClass)
     for (const Case& c : cases) {
         DeviceRig rig(c.card);
         rig.open({QString::fromUtf8(c.model)});
-        withHardwareDialog(rig, [](TF_SET1& d) { clickButton(page(d, 2), QStringLiteral("通讯测试")); });
+        withHardwareDialog(rig,
+                           [](HardwareDialog& d) { clickButton(page(d, 2), QStringLiteral("通讯测试")); });
         EXPECT_EQ(rig.fx.dialogs.messages, std::vector<QString>{c.message}) << c.model;
         ASSERT_FALSE(rig.card.log().empty());
         EXPECT_TRUE(rig.card.log().back().bytes.startsWith("CON")) << c.model;
@@ -340,7 +341,7 @@ TEST(HardwareDialog, UnitBoardTestReachesTheCard)
 {
     DeviceRig rig;
     rig.open();
-    withHardwareDialog(rig, [](TF_SET1& d) { clickButton(page(d, 2), QStringLiteral("单元板检测")); });
+    withHardwareDialog(rig, [](HardwareDialog& d) { clickButton(page(d, 2), QStringLiteral("单元板检测")); });
     ASSERT_FALSE(rig.card.log().empty());
     EXPECT_TRUE(rig.card.log().back().bytes.startsWith("Tes"));
     for (const QString& m : rig.fx.dialogs.messages)

@@ -44,24 +44,24 @@ TEST(DevicePictures, EveryDialogDraws)
     DeviceContext& c = *rig.context;
     rig.context->clock = [] { return QDateTime(QDate(2009, 5, 7), QTime(8, 6, 1)); };
 
-    TFSETTIMER timer(c);
+    TimerDialog timer(c);
     picture(timer, QStringLiteral("timer"));
-    TFLight light(c);
+    BrightnessDialog light(c);
     picture(light, QStringLiteral("light"));
-    TF_LSBK border(c);
+    BorderDialog border(c);
     picture(border, QStringLiteral("border"));
-    TFMANA prompt(c);
+    AdminPasswordDialog prompt(c);
     picture(prompt, QStringLiteral("prompt"));
-    TF_SET1 hardware(c);
+    HardwareDialog hardware(c);
     for (int i = 0; i < hardware.pages()->count(); ++i) {
         hardware.pages()->setCurrentIndex(i);
         picture(hardware, QStringLiteral("hardware-%1").arg(i));
     }
     PortSettingsDialog port({QStringLiteral("ttyUSB0"), QStringLiteral("ttyS0")}, rig.fx.state.serial);
     picture(port, QStringLiteral("port"));
-    TF_com discovery(c);
+    DiscoveryDialog discovery(c);
     picture(discovery, QStringLiteral("discovery"));
-    TFDown down;
+    DownloadProgress down;
     down.begin({4096, 512}, 9600, true);
     down.programStarted(1, 4096);
     down.progress(1024, 4096);
@@ -69,7 +69,7 @@ TEST(DevicePictures, EveryDialogDraws)
     c.volumes = [] {
         return QList<UsbVolume>{{QStringLiteral("KINGSTON"), QStringLiteral("/media/k"), true}};
     };
-    TF_usb usb(c);
+    UsbExportDialog usb(c);
     picture(usb, QStringLiteral("usb"));
     rig.fx.state.program(1).startDate = QStringLiteral("2009-13-45");
     FindingsDialog findings(checkProjectRecords(rig.fx.state));

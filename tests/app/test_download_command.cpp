@@ -33,9 +33,9 @@ ScreenSetup textPrograms(int count, const QString& model = QStringLiteral("B类�
     return setup;
 }
 
-TFDown* progressWindow(const DeviceRig& rig)
+DownloadProgress* progressWindow(const DeviceRig& rig)
 {
-    return rig.fx.window->findChild<TFDown*>();
+    return rig.fx.window->findChild<DownloadProgress*>();
 }
 
 } // namespace
@@ -69,7 +69,7 @@ TEST(DownloadCommand, SendsEveryProgramWithProgressAndCommandsDisabled)
     }
     EXPECT_FALSE(enabledDuring);
     EXPECT_TRUE(progressShown);
-    TFDown* down = progressWindow(rig);
+    DownloadProgress* down = progressWindow(rig);
     EXPECT_FALSE(down->isVisible());
     EXPECT_EQ(down->windowTitle(), QStringLiteral("节目信息下载进度"));
     EXPECT_EQ(down->programPanel()->text(), QStringLiteral("正在下载节目2"));

@@ -106,7 +106,7 @@ TEST(LayoutRules, CoordinateFieldsFollowTheTemplateTable)
 
 TEST(LayoutRules, WritingSizesKeepsTheTiling)
 {
-    TjiemuProp p;
+    ProgramRecord p;
     p.layoutTemplate = 4;
     p.zoneCount = 3;
     writeZoneRects(p, 128, 32, TemplateSizes{24, 0, 8});

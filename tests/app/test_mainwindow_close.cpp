@@ -21,7 +21,7 @@ TEST(MainWindowClose, UnmodifiedAsksOnlyTheExitQuestion)
 {
     WindowFixture f;
     f.writeProject(128, 32, {1});
-    TMAINForm& w = f.open();
+    MainWindow& w = f.open();
     f.dialogs.answers = {false};
     EXPECT_FALSE(w.close()); // No keeps the window open
     EXPECT_TRUE(w.isVisible());
@@ -35,7 +35,7 @@ TEST(MainWindowClose, EditedTextAsksToSaveAndSaves)
 {
     WindowFixture f;
     f.writeProject(128, 32, {1});
-    TMAINForm& w = f.open();
+    MainWindow& w = f.open();
     auto* text = w.findChild<TextPanel*>();
     QTest::keyClicks(text->memo(), QStringLiteral("AB"));
     EXPECT_EQ(f.state.modifiedFlag, 100);
@@ -56,7 +56,7 @@ TEST(MainWindowClose, MenuSaveKeepsTheModifiedMarkToolbarSaveClearsIt)
 {
     WindowFixture f;
     f.writeProject(128, 32, {1});
-    TMAINForm& w = f.open();
+    MainWindow& w = f.open();
     QTest::keyClicks(w.findChild<TextPanel*>()->memo(), QStringLiteral("X"));
     w.action(QStringLiteral("N_Save"))->trigger();
     ASSERT_FALSE(f.dialogs.messages.empty());

@@ -29,7 +29,7 @@ TEST(MainWindowEditors, ClockAlignmentButtons)
         z.zoneFontSize = 1;
         z.zoneInfoX = 5;
     });
-    TMAINForm& w = f.open();
+    MainWindow& w = f.open();
     auto* clock = w.findChild<ClockPanel*>();
     const ZoneRecord& z = f.state.program(1).zone(1);
     clock->alignButton(QStringLiteral("SpeedButton7"))->click(); // right
@@ -57,7 +57,7 @@ TEST(MainWindowEditors, SingleLineBoxSwitchesToStripMode)
         z.zoneText = QStringLiteral("ABCDEFGHIJ");
         z.zoneStay = 0;
     });
-    TMAINForm& w = f.open();
+    MainWindow& w = f.open();
     auto* text = w.findChild<TextPanel*>();
     EXPECT_TRUE(w.image1()->isVisibleTo(&w));
     text->singleLineBox()->click();
@@ -73,7 +73,7 @@ TEST(MainWindowEditors, OpenReadsUtf8AndGbkTextFiles)
 {
     WindowFixture f;
     f.writeProject(128, 32, {1});
-    TMAINForm& w = f.open();
+    MainWindow& w = f.open();
     auto* text = w.findChild<TextPanel*>();
     struct Case
     {
@@ -105,9 +105,9 @@ TEST(MainWindowEditors, GraphicTextZoneWithoutItsDocumentOpensTheEditor)
     f.open();
     EXPECT_TRUE(QApplication::topLevelWidgets().size() > 0);
     auto editors = [] {
-        QList<TForm3*> out;
+        QList<DocumentEditor*> out;
         for (QWidget* t : QApplication::topLevelWidgets())
-            if (auto* e = qobject_cast<TForm3*>(t); e && e->isVisible())
+            if (auto* e = qobject_cast<DocumentEditor*>(t); e && e->isVisible())
                 out << e;
         return out;
     };

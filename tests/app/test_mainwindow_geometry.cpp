@@ -18,7 +18,7 @@ ZoneRect rectOf(const ZoneRecord& z)
     return {z.zoneX, z.zoneY, z.zoneWidth, z.zoneHeight};
 }
 
-QSpinBox* field(TMAINForm& w, const char* name)
+QSpinBox* field(MainWindow& w, const char* name)
 {
     return w.findChild<QSpinBox*>(QLatin1String(name));
 }
@@ -49,7 +49,7 @@ TEST(MainWindowGeometry, Template2HeightsOn128x32)
 {
     WindowFixture f;
     f.writeProject(128, 32, {2});
-    TMAINForm& w = f.open();
+    MainWindow& w = f.open();
     f.click(QStringLiteral("分区1 "));
     field(w, "E_H")->setValue(20);
     EXPECT_EQ(rectOf(f.state.program(1).zone(1)), ZoneRect({0, 0, 128, 16}));
@@ -80,7 +80,7 @@ TEST(MainWindowGeometry, Template2SplitterDragIsClampedAndSelectsTheProgram)
 {
     WindowFixture f;
     f.writeProject(128, 32, {2});
-    TMAINForm& w = f.open();
+    MainWindow& w = f.open();
     SplitterBar* bar = w.layoutView(2)->splitter(0);
     ASSERT_NE(bar, nullptr);
     drag(bar, {10, 2}, {10, 2 + 14}); // the top zone would be 30 high
@@ -94,7 +94,7 @@ TEST(MainWindowGeometry, Template3Widths)
 {
     WindowFixture f;
     f.writeProject(128, 32, {3});
-    TMAINForm& w = f.open();
+    MainWindow& w = f.open();
     f.click(QStringLiteral("分区2*"));
     field(w, "E_W")->setValue(100); // left = 28, rounded down to 24
     EXPECT_EQ(rectOf(f.state.program(1).zone(1)), ZoneRect({0, 0, 24, 32}));
@@ -114,7 +114,7 @@ TEST(MainWindowGeometry, Template4Zone3Widths)
 {
     WindowFixture f;
     f.writeProject(128, 32, {4});
-    TMAINForm& w = f.open();
+    MainWindow& w = f.open();
     f.click(QStringLiteral("分区3*"));
     field(w, "E_W")->setValue(120);
     EXPECT_EQ(f.state.program(1).zone(2).zoneWidth, 8);
@@ -129,7 +129,7 @@ TEST(MainWindowGeometry, Template1RestoresTypedWidthAndKeepsTheRecord)
 {
     WindowFixture f;
     f.writeProject(128, 32, {1});
-    TMAINForm& w = f.open();
+    MainWindow& w = f.open();
     QSpinBox* width = field(w, "E_W");
     width->selectAll();
     QTest::keyClicks(width, QStringLiteral("64"));
@@ -143,7 +143,7 @@ TEST(MainWindowGeometry, PressOnTheTemplate1ImageGivesZone1TheWholeScreen)
 {
     WindowFixture f;
     f.writeProject(128, 32, {1}, [](ProjectState& s) { s.program(1).zone(1).zoneWidth = 64; });
-    TMAINForm& w = f.open();
+    MainWindow& w = f.open();
     QWidget* image = w.findChild<QWidget*>(QStringLiteral("m1_bmp"));
     QTest::mousePress(image, Qt::LeftButton, Qt::NoModifier, {3, 3});
     QTest::mouseRelease(image, Qt::LeftButton, Qt::NoModifier, {3, 3});
@@ -156,7 +156,7 @@ TEST(MainWindowGeometry, DraggingTheViewOffTheEdgeSnapsBackToZero)
 {
     WindowFixture f;
     f.writeProject(128, 32, {2});
-    TMAINForm& w = f.open();
+    MainWindow& w = f.open();
     LayoutView* view = w.layoutView(2);
     EXPECT_EQ(view->pos(), QPoint(30, 30));
     drag(view, {2, 2}, {2 - 50, 2 + 20}); // 50 left, 20 down

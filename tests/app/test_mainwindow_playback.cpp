@@ -18,7 +18,7 @@ TEST(MainWindowPlayback, PauseFixedAndEffectCoupling)
 {
     WindowFixture f;
     f.writeProject(128, 32, {1});
-    TMAINForm& w = f.open();
+    MainWindow& w = f.open();
     auto* g = w.findChild<PlaybackGroup*>();
     const ZoneRecord& z = f.state.program(1).zone(1);
 
@@ -71,7 +71,7 @@ TEST(MainWindowPlayback, LoadingShowsWithoutStoring)
         s.program(1).zone(2).zoneStay = 4;
         s.program(1).zone(2).zoneEffect = 14;
     });
-    TMAINForm& w = f.open();
+    MainWindow& w = f.open();
     auto* g = w.findChild<PlaybackGroup*>();
     f.click(QStringLiteral("分区1 "));
     EXPECT_TRUE(g->fixedBox()->isChecked());
@@ -87,7 +87,7 @@ TEST(MainWindowPlayback, PlayModeLoadsAndStores)
 {
     WindowFixture f;
     f.writeProject(128, 32, {1, 1}, [](ProjectState& s) { s.program(1).playMode = 30; });
-    TMAINForm& w = f.open();
+    MainWindow& w = f.open();
     auto* page = w.findChild<ProgramPage*>();
     f.click(QStringLiteral("节目1"));
     EXPECT_TRUE(page->fixedLengthButton()->isChecked());
@@ -120,7 +120,7 @@ TEST(MainWindowPlayback, ScheduleEnablingAndDateReset)
         s.program(1).startDate = QStringLiteral("2024-01-02");
         s.program(1).endDate = QStringLiteral("2024-12-31");
     });
-    TMAINForm& w = f.open();
+    MainWindow& w = f.open();
     auto* page = w.findChild<ProgramPage*>();
     f.click(QStringLiteral("节目1"));
     EXPECT_TRUE(page->timedPlayBox()->isChecked());
@@ -128,7 +128,7 @@ TEST(MainWindowPlayback, ScheduleEnablingAndDateReset)
     EXPECT_EQ(page->startDate()->date(), QDate(2024, 1, 2));
 
     page->timedPlayBox()->click();
-    const TjiemuProp& p = f.state.program(1);
+    const ProgramRecord& p = f.state.program(1);
     EXPECT_EQ(p.timedPlay, 0);
     EXPECT_EQ(p.startDate, QStringLiteral("2009-05-05"));
     EXPECT_EQ(p.endDate, QStringLiteral("2009-05-05"));
@@ -152,7 +152,7 @@ TEST(MainWindowPlayback, SelectingAnUntimedProgramKeepsItsDates)
         s.program(1).timedPlay = 1;
         s.program(2).startDate = QStringLiteral("2024-06-01");
     });
-    TMAINForm& w = f.open();
+    MainWindow& w = f.open();
     auto* page = w.findChild<ProgramPage*>();
     f.click(QStringLiteral("节目1"));
     f.click(QStringLiteral("节目2"));
@@ -169,7 +169,7 @@ TEST(MainWindowPlayback, VolumesAndUnreadableTimes)
         s.program(1).slotVolume[1] = 11;
         s.program(1).slotStart[2] = QStringLiteral("not a time");
     });
-    TMAINForm& w = f.open();
+    MainWindow& w = f.open();
     auto* page = w.findChild<ProgramPage*>();
     f.click(QStringLiteral("节目1"));
     EXPECT_EQ(page->volumeList(0)->currentText(), QStringLiteral("10"));

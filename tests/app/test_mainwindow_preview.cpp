@@ -41,7 +41,7 @@ TEST(MainWindowPreview, EditingOneZoneBlacksTheOtherThumbnails)
         s.program(1).zone(1).zoneText = QStringLiteral("上");
         s.program(1).zone(2).zoneText = QStringLiteral("下");
     });
-    TMAINForm& w = f.open();
+    MainWindow& w = f.open();
     f.click(QStringLiteral("节目1"));
     PixelImage* top = w.layoutView(2)->zoneImage(1);
     PixelImage* bottom = w.layoutView(2)->zoneImage(2);
@@ -74,7 +74,7 @@ TEST(MainWindowPreview, ZoomEnlargesTheStripInStripMode)
         z.zoneStay = 0;
         z.zoneFontSize = 1; // 16 LEDs
     });
-    TMAINForm& w = f.open();
+    MainWindow& w = f.open();
     EXPECT_TRUE(w.image100()->isVisibleTo(&w));
     EXPECT_FALSE(w.image1()->isVisibleTo(&w));
     EXPECT_EQ(w.PreviewWidth, 128);
@@ -108,7 +108,7 @@ TEST(MainWindowPreview, CharactersOutsideGbkAreReported)
 {
     WindowFixture f;
     f.writeProject(128, 32, {1});
-    TMAINForm& w = f.open();
+    MainWindow& w = f.open();
     auto* text = w.findChild<TextPanel*>();
     text->memo()->setPlainText(QStringLiteral("A😀"));
     auto* note = w.findChild<QLabel*>(QStringLiteral("unsupportedLabel"));

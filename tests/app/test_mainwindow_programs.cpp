@@ -63,7 +63,7 @@ TEST(MainWindowPrograms, AddingWithEachTemplateOn128x32)
          {{0, 0, 128, 16}, {0, 16, 32, 16}, {32, 16, 96, 16}}},
     };
     WindowFixture f;
-    TMAINForm& w = f.open();
+    MainWindow& w = f.open();
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.t);
@@ -73,7 +73,7 @@ TEST(MainWindowPrograms, AddingWithEachTemplateOn128x32)
         ASSERT_NE(f.node(label), nullptr);
         EXPECT_EQ(imageOf(f.node(label)), ImageProgram);
         EXPECT_EQ(childLabels(f, label), c.labels);
-        const TjiemuProp& p = f.state.program(n);
+        const ProgramRecord& p = f.state.program(n);
         EXPECT_EQ(p.layoutTemplate, c.t);
         EXPECT_EQ(p.programId, n);
         for (size_t z = 0; z < c.zones.size(); ++z) {
@@ -96,7 +96,7 @@ TEST(MainWindowPrograms, CancelCreatesNothing)
 {
     WindowFixture f;
     f.writeProject(128, 32, {1});
-    TMAINForm& w = f.open();
+    MainWindow& w = f.open();
     f.dialogs.onExec = [](QDialog&) { return int(QDialog::Rejected); };
     w.action(QStringLiteral("N_AddProgram"))->trigger();
     EXPECT_EQ(f.state.cur().programCount, 1);
@@ -108,7 +108,7 @@ TEST(MainWindowPrograms, SeventeenthProgramIsRefused)
 {
     WindowFixture f;
     f.writeProject(128, 32, std::vector<int>(16, 1));
-    TMAINForm& w = f.open();
+    MainWindow& w = f.open();
     f.click(QStringLiteral("节目1"));
     bool asked = false;
     f.dialogs.onExec = [&asked](QDialog&) {
@@ -133,7 +133,7 @@ TEST(MainWindowPrograms, DeletingProgram2Of4)
         for (int n = 1; n <= 4; ++n)
             s.program(n).playMode = 10 * n;
     });
-    TMAINForm& w = f.open();
+    MainWindow& w = f.open();
     f.click(QStringLiteral("节目2"));
     f.dialogs.answers = {false};
     w.action(QStringLiteral("T_Delete"))->trigger();
@@ -170,7 +170,7 @@ TEST(MainWindowPrograms, DeletingTheOnlyProgramLeavesTheRoot)
 {
     WindowFixture f;
     f.writeProject(128, 32, {2});
-    TMAINForm& w = f.open();
+    MainWindow& w = f.open();
     f.click(QStringLiteral("节目1"));
     w.action(QStringLiteral("T_Delete"))->trigger();
     EXPECT_EQ(f.state.cur().programCount, 0);
@@ -189,7 +189,7 @@ TEST(MainWindowPrograms, TreeWorksWithTranslatedLabels)
         "ProgramRules", {{"节目%1", "Program %1"}, {"分区%1", "Zone %1"}, {"显示屏-%1", "Sign-%1"}});
     WindowFixture f;
     f.writeProject(128, 32, {1, 2, 4});
-    TMAINForm& w = f.open();
+    MainWindow& w = f.open();
     EXPECT_EQ(f.labels().value(0), QStringLiteral("Sign-1"));
 
     f.click(QStringLiteral("Zone 1 "), QStringLiteral("Program 3"));
@@ -225,7 +225,7 @@ TEST(MainWindowPrograms, ZoneTypeFromPopupMenuAndRadioGroup)
 {
     WindowFixture f;
     f.writeProject(128, 32, {2});
-    TMAINForm& w = f.open();
+    MainWindow& w = f.open();
     f.click(QStringLiteral("分区2*"));
     w.findChild<QAction*>(QStringLiteral("P_ZoneType1"))->trigger();
     EXPECT_EQ(f.state.program(1).zone(2).zoneType, ZoneClock);

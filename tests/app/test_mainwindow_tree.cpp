@@ -21,13 +21,13 @@ using namespace dotsign;
 
 namespace {
 
-QWidget* visiblePage(TMAINForm& w)
+QWidget* visiblePage(MainWindow& w)
 {
     auto* pages = w.findChild<QWidget*>(QStringLiteral("Panel3"))->parentWidget();
     return static_cast<QStackedWidget*>(pages)->currentWidget();
 }
 
-QWidget* visibleEditor(TMAINForm& w)
+QWidget* visibleEditor(MainWindow& w)
 {
     auto* editors = w.findChild<QWidget*>(QStringLiteral("Panel5"))->parentWidget();
     return static_cast<QStackedWidget*>(editors)->currentWidget();
@@ -38,7 +38,7 @@ QWidget* visibleEditor(TMAINForm& w)
 TEST(MainWindowStart, EmptyProjectShowsOnlyTheRootAndWritesNothing)
 {
     WindowFixture f;
-    TMAINForm& w = f.open();
+    MainWindow& w = f.open();
     EXPECT_EQ(f.labels(), QStringList{QStringLiteral("显示屏-1")});
     EXPECT_EQ(f.state.cur().programCount, 0);
     EXPECT_EQ(f.state.memoChangeArmed, 200);
@@ -59,7 +59,7 @@ TEST(MainWindowStart, LastProgramIsShownAndItsFirstZoneSelected)
 {
     WindowFixture f;
     f.writeProject(128, 32, {1, 4});
-    TMAINForm& w = f.open();
+    MainWindow& w = f.open();
     EXPECT_EQ(f.labels(),
               (QStringList{QStringLiteral("显示屏-1"), QStringLiteral("节目1"), QStringLiteral("分区1*"),
                            QStringLiteral("节目2"), QStringLiteral("分区1 "), QStringLiteral("分区2 "),
@@ -78,7 +78,7 @@ TEST(MainWindowSelection, ProgramZoneAndRootNodes)
 {
     WindowFixture f;
     f.writeProject(128, 32, {1, 4}, [](ProjectState& s) { s.program(2).zone(3).zoneType = ZoneClock; });
-    TMAINForm& w = f.open();
+    MainWindow& w = f.open();
 
     f.click(QStringLiteral("节目2"));
     EXPECT_EQ(f.state.currentProgram, 2);
@@ -122,7 +122,7 @@ TEST(MainWindowSelection, ArrowKeysSelectAsClicksDo)
 {
     WindowFixture f;
     f.writeProject(128, 32, {2, 3});
-    TMAINForm& w = f.open();
+    MainWindow& w = f.open();
     f.click(QStringLiteral("节目1"));
     QTest::keyClick(w.tree(), Qt::Key_Down);
     EXPECT_EQ(f.selectedLabel(), QStringLiteral("分区1 "));
@@ -140,7 +140,7 @@ TEST(MainWindowSelection, ZoneImageSelectsItsZone)
 {
     WindowFixture f;
     f.writeProject(128, 32, {4});
-    TMAINForm& w = f.open();
+    MainWindow& w = f.open();
     QTest::mousePress(w.findChild<QWidget*>(QStringLiteral("M4_3_BMP")), Qt::LeftButton, Qt::NoModifier,
                       {4, 4});
     QTest::mouseRelease(w.findChild<QWidget*>(QStringLiteral("M4_3_BMP")), Qt::LeftButton, Qt::NoModifier,
@@ -158,7 +158,7 @@ TEST(MainWindowSelection, ClockZoneLoadsItsEditorWithoutMarkingModified)
         z.clockOptions = 128 + 8;
         z.zoneInfoX = 8;
     });
-    TMAINForm& w = f.open();
+    MainWindow& w = f.open();
     auto* clock = w.findChild<ClockPanel*>();
     EXPECT_EQ(clock->xField()->value(), 8);
     EXPECT_TRUE(clock->elementBox(0)->isChecked());  // 年
@@ -181,7 +181,7 @@ TEST(MainWindowStart, HandEditedProjectWithImpossibleValuesStillWorks)
         s.program(3).layoutTemplate = 0; // no zones at all
         s.program(3).zone(1).zoneStay = 99999;
     });
-    TMAINForm& w = f.open();
+    MainWindow& w = f.open();
     for (const QString& label : f.labels()) {
         for (QTreeWidgetItemIterator it(w.tree()); *it; ++it)
             if ((*it)->text(0) == label)
@@ -212,7 +212,7 @@ TEST(MainWindowStart, UnreadableProjectIsReportedAndTheWindowKeepsRunning)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(toGbk(text));
     file.close();
-    TMAINForm& w = f.open();
+    MainWindow& w = f.open();
     ASSERT_FALSE(f.dialogs.messages.empty());
     EXPECT_TRUE(f.dialogs.messages.front().contains(QStringLiteral("abc")));
     EXPECT_TRUE(w.isVisible());

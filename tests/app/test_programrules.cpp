@@ -34,7 +34,7 @@ TEST(ProgramRules, NewProgramDefaults)
     ProjectState s = screen128x32();
     s.program(3).zone(4).zoneText = QStringLiteral("left over");
     initNewProgram(s, 3, 4, 7);
-    const TjiemuProp& p = s.program(3);
+    const ProgramRecord& p = s.program(3);
     EXPECT_EQ(p.programId, 3); // the 1-based number
     EXPECT_EQ(p.programName, QStringLiteral("节目3"));
     EXPECT_EQ(p.zoneCount, 3);
@@ -65,7 +65,7 @@ TEST(ProgramRules, NewProgramDefaults)
 
 TEST(ProgramRules, DeletingMovesLaterProgramsDownKeepingPlaceNames)
 {
-    TprojectProp screen;
+    ScreenRecord screen;
     for (int n = 1; n <= 4; ++n) {
         screen.program(n).programId = static_cast<uint8_t>(n);
         screen.program(n).programName = programLabel(n);

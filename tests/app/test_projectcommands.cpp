@@ -27,7 +27,7 @@ void writeProjectAt(const QString& path, const std::vector<int>& templates)
     s.setProjectFile(path);
     s.hw.screenWidth = 128;
     s.hw.screenHeight = 32;
-    InitLedDispJiemu(s);
+    setNewProjectDefaults(s);
     int n = 0;
     for (int t : templates) {
         ++n;
@@ -171,7 +171,7 @@ TEST(ProjectCommands, ToolbarSaveShowsTheSavingWindowAndReselectsZoneOne)
     DeviceRig rig;
     rig.open({QStringLiteral("B类卡"), 128, 32, {2}});
     rig.fx.click(QStringLiteral("节目1"));
-    auto* saving = rig.fx.window->findChild<TFSAVE*>();
+    auto* saving = rig.fx.window->findChild<SaveProgress*>();
     ASSERT_NE(saving, nullptr);
     EXPECT_EQ(saving->windowTitle(), QStringLiteral("正在保存节目信息中"));
     rig.fx.state.modifiedFlag = 1;

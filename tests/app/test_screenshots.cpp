@@ -36,7 +36,7 @@ bool anyLit(const QImage& image)
 void sampleProject(WindowFixture& f)
 {
     f.writeProject(128, 32, {4, 1, 1}, [](ProjectState& s) {
-        TjiemuProp& p1 = s.program(1);
+        ProgramRecord& p1 = s.program(1);
         p1.zone(1).zoneText = QStringLiteral("欢迎光临");
         p1.zone(1).zoneColour = 1;
         p1.zone(2).zoneText = QStringLiteral("特价");
@@ -45,11 +45,11 @@ void sampleProject(WindowFixture& f)
         p1.zone(3).zoneColour = 3;
         p1.zone(3).clockOptions = 8 + 4 + 2;
         p1.zone(3).zoneInfoX = 16;
-        TjiemuProp& p2 = s.program(2);
+        ProgramRecord& p2 = s.program(2);
         p2.zone(1).zoneType = ZoneClock;
         p2.zone(1).clockOptions = 128 + 64 + 32 + 8 + 4 + 2;
         p2.zone(1).zoneInfoY = 8;
-        TjiemuProp& p3 = s.program(3);
+        ProgramRecord& p3 = s.program(3);
         p3.zone(1).zoneText = QStringLiteral("本店新到一批春季服装，欢迎选购！");
         p3.zone(1).zonePlainText = 1;
         p3.zone(1).zoneStay = 0;
@@ -63,7 +63,7 @@ TEST(Screenshots, MainStatesShowTheirContent)
 {
     WindowFixture f;
     sampleProject(f);
-    TMAINForm& w = f.open();
+    MainWindow& w = f.open();
     w.resize(1100, 760);
 
     f.click(QStringLiteral("节目1"));
@@ -88,7 +88,7 @@ TEST(Screenshots, MainStatesShowTheirContent)
 TEST(Screenshots, TemplateDialogAndAboutBox)
 {
     WindowFixture f;
-    TMAINForm& w = f.open();
+    MainWindow& w = f.open();
     TemplateDialog* dialog = w.templateDialog();
     dialog->show();
     QTest::mouseClick(dialog->tile(4), Qt::LeftButton);

@@ -130,7 +130,7 @@ protected:
 TEST_F(EnglishWindows, MainWindowAndItsDialogsShowNoChineseCaption)
 {
     DeviceRig rig;
-    TMAINForm& window = rig.open({QStringLiteral("B类卡"), 128, 32, {0, 1, 2}});
+    MainWindow& window = rig.open({QStringLiteral("B类卡"), 128, 32, {0, 1, 2}});
     QStringList leftovers = chineseCaptions(window);
 
     // Each zone kind shows its own panel.
@@ -145,7 +145,7 @@ TEST_F(EnglishWindows, MainWindowAndItsDialogsShowNoChineseCaption)
         opened << QString::fromLatin1(d.metaObject()->className());
         leftovers << chineseCaptions(d);
         // Past the password prompt to the settings, past the check to the USB dialog.
-        if (auto* prompt = qobject_cast<TFMANA*>(&d)) {
+        if (auto* prompt = qobject_cast<AdminPasswordDialog*>(&d)) {
             prompt->entry()->setText(rig.fx.state.cur().password);
             prompt->confirmButton()->click();
             return prompt->result();
@@ -156,8 +156,10 @@ TEST_F(EnglishWindows, MainWindowAndItsDialogsShowNoChineseCaption)
          {"T_Add", "T_Hardware", "T_Brightness", "T_Timer", "T_Border", "T_Usb", "T_Find", "N_About"})
         rig.trigger(command);
     EXPECT_EQ(opened.join(QLatin1Char(' ')).toStdString(),
-              "dotsign::TemplateDialog dotsign::TFMANA dotsign::TF_SET1 dotsign::TFLight dotsign::TFSETTIMER "
-              "dotsign::TF_LSBK dotsign::FindingsDialog dotsign::TF_usb dotsign::TF_com dotsign::TFABOUT");
+              "dotsign::TemplateDialog dotsign::AdminPasswordDialog dotsign::HardwareDialog "
+              "dotsign::BrightnessDialog dotsign::TimerDialog "
+              "dotsign::BorderDialog dotsign::FindingsDialog dotsign::UsbExportDialog "
+              "dotsign::DiscoveryDialog dotsign::AboutDialog");
     // The windows that live beside the main window: the virtual sign, the
     // document editor and its dialogs.
     wireVirtualSign(window, *rig.context);
@@ -166,9 +168,9 @@ TEST_F(EnglishWindows, MainWindowAndItsDialogsShowNoChineseCaption)
         leftovers << chineseCaptions(*sign);
     else
         ADD_FAILURE() << "no virtual sign window";
-    TForm3 editor(rig.fx.state);
+    DocumentEditor editor(rig.fx.state);
     leftovers << chineseCaptions(editor);
-    TF_TABLE_SIZE tableSize;
+    TableSizeDialog tableSize;
     leftovers << chineseCaptions(tableSize);
     QTextEdit text;
     FindReplaceDialog find(&text, nullptr);

@@ -43,7 +43,7 @@ TEST(UsbDialog, ExportsToTheChosenVolumeAndNamesIt)
                                 {QStringLiteral("KINGSTON"), stick.path(), true}};
     };
     bool disabledInside = false;
-    rig.onDialog<TF_usb>([&](TF_usb& d) {
+    rig.onDialog<UsbExportDialog>([&](UsbExportDialog& d) {
         disabledInside = !rig.context->commands.isEnabled();
         EXPECT_EQ(d.windowTitle(), QStringLiteral("U盘数据保存"));
         EXPECT_EQ(d.volumeBox()->count(), 2);
@@ -79,7 +79,7 @@ TEST(UsbDialog, FailedExportSaysSoAndKeepsTheDialogUsable)
     blocker.close();
     rig.context->volumes = [&] { return QList<UsbVolume>{{QStringLiteral("E"), dir.path(), true}}; };
     bool saveEnabledAfter = false;
-    rig.onDialog<TF_usb>([&](TF_usb& d) {
+    rig.onDialog<UsbExportDialog>([&](UsbExportDialog& d) {
         clickButton(d, QStringLiteral("保存"));
         saveEnabledAfter = d.saveButton()->isEnabled();
         return int(QDialog::Rejected);
@@ -96,7 +96,7 @@ TEST(UsbDialog, NoVolumeNothingToSave)
     rig.open(onePageProgram());
     rig.context->volumes = [] { return QList<UsbVolume>(); };
     bool saveEnabled = true;
-    rig.onDialog<TF_usb>([&](TF_usb& d) {
+    rig.onDialog<UsbExportDialog>([&](UsbExportDialog& d) {
         saveEnabled = d.saveButton()->isEnabled();
         return int(QDialog::Rejected);
     });

@@ -19,15 +19,15 @@ TEST(VirtualSignWiring, ItemJoinsTheSendMenuInAnyLanguage)
     for (bool english : {false, true}) {
         SCOPED_TRACE(english);
         std::unique_ptr<test::RuleTranslator> translator(
-            english ? new test::RuleTranslator("dotsign::TMAINForm", {{"文件", "&File"},
-                                                                      {"节目", "&Program"},
-                                                                      {"设置", "&Settings"},
-                                                                      {"发送", "S&end"},
-                                                                      {"帮助", "&Help"}})
+            english ? new test::RuleTranslator("dotsign::MainWindow", {{"文件", "&File"},
+                                                                       {"节目", "&Program"},
+                                                                       {"设置", "&Settings"},
+                                                                       {"发送", "S&end"},
+                                                                       {"帮助", "&Help"}})
                     : nullptr);
         WindowFixture f;
         f.writeProject(128, 32, {1});
-        TMAINForm& w = f.open();
+        MainWindow& w = f.open();
         LedPlanes planes;
         DeviceContext context(f.state, f.dialogs, &planes);
         wireVirtualSign(w, context);

@@ -40,7 +40,7 @@ std::optional<QColor> ScriptedPrompts::chooseColour(QWidget*, const QColor&, con
     return colour;
 }
 
-bool ScriptedPrompts::runTableDialog(TF_TABLE_SIZE& dialog)
+bool ScriptedPrompts::runTableDialog(TableSizeDialog& dialog)
 {
     if (!tableAnswer)
         return false;
@@ -67,10 +67,10 @@ void EditorTest::TearDown()
     }
 }
 
-TForm3* EditorTest::openEditor()
+DocumentEditor* EditorTest::openEditor()
 {
-    editor = new TForm3(state, &tableDialog, &prompts);
-    QObject::connect(editor.data(), &TForm3::closeAttempted, [this] { ++closeAttempts; });
+    editor = new DocumentEditor(state, &tableDialog, &prompts);
+    QObject::connect(editor.data(), &DocumentEditor::closeAttempted, [this] { ++closeAttempts; });
     editor->show();
     return editor.data();
 }

@@ -29,7 +29,7 @@ struct ScriptedPrompts : EditorPrompts
     int openDialogs = 0;
     QString lastDialogFolder;
     std::optional<QColor> colour;
-    std::function<bool(TF_TABLE_SIZE&)> tableAnswer;
+    std::function<bool(TableSizeDialog&)> tableAnswer;
     int beeps = 0;
 
     QMessageBox::StandardButton askYesNoCancel(QWidget*, const QString& text,
@@ -38,7 +38,7 @@ struct ScriptedPrompts : EditorPrompts
     std::optional<FileChoice> chooseOpenFile(QWidget*, const QString& folder, const QStringList&) override;
     std::optional<FileChoice> chooseSaveFile(QWidget*, const QString& folder, const QStringList&) override;
     std::optional<QColor> chooseColour(QWidget*, const QColor&, const QString&) override;
-    bool runTableDialog(TF_TABLE_SIZE& dialog) override;
+    bool runTableDialog(TableSizeDialog& dialog) override;
     void beep() override { ++beeps; }
 };
 
@@ -49,7 +49,7 @@ protected:
     void TearDown() override;
 
     // Opens the editor on the current zone, as the main window does, and shows it.
-    TForm3* openEditor();
+    DocumentEditor* openEditor();
     ZoneRecord& zone() { return state.currentZoneRecord(); }
     QString projectPath(const QString& name) const { return dir.path() + QLatin1Char('/') + name; }
     // Closes the editor as the operator does and lets a closed window be deleted.
@@ -62,8 +62,8 @@ protected:
     QTemporaryDir dir;
     ProjectState state;
     ScriptedPrompts prompts;
-    TF_TABLE_SIZE tableDialog;
-    QPointer<TForm3> editor;
+    TableSizeDialog tableDialog;
+    QPointer<DocumentEditor> editor;
 };
 
 // True when every pixel of row `y` is pure blue.

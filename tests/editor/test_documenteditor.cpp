@@ -18,7 +18,7 @@
 namespace dotsign::test {
 namespace {
 
-void typeText(TForm3* window, const QString& text)
+void typeText(DocumentEditor* window, const QString& text)
 {
     QTextCursor cursor = window->textEdit()->textCursor();
     cursor.movePosition(QTextCursor::End);
@@ -60,12 +60,12 @@ class PreviewPages : public EditorTest, public ::testing::WithParamInterface<Pag
 // height before it is rounded up to whole pages.
 TEST_P(PreviewPages, RoundsTheDocumentUpToWholePagesAndMarksEachPageEnd)
 {
-    TForm3* window = openEditor();
+    DocumentEditor* window = openEditor();
     makeDocumentOfHeight(40);
     window->topMarginBox()->setValue(GetParam().topMargin);
     ASSERT_EQ(window->richDocument().documentHeight(), 40 + GetParam().topMargin);
 
-    window->yuelan();
+    window->refreshPreview();
 
     const int height = GetParam().contentHeight;
     EXPECT_EQ(zone().zoneInfoHeight, height);
@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(TopMargins, PreviewPages,
 
 TEST_F(EditorTest, ShowsTheZoneSizeAndLaysTheTextOutAtTheZoneWidth)
 {
-    TForm3* window = openEditor();
+    DocumentEditor* window = openEditor();
     EXPECT_EQ(window->statusText(EditorPanelZoneSize), QStringLiteral("分区大小:64*16"));
     EXPECT_EQ(window->richDocument().layoutWidth(), 64);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("KVUntitled.kvf (*) - 图形-文字-表格混合编辑"));
@@ -112,7 +112,7 @@ TEST_F(EditorTest, OpenedForTheCurrentZoneAndReportsEveryCloseAttempt)
 
 TEST_F(EditorTest, ZoneWithoutDocumentAsksForANameAndAnRtfChoiceKeepsTheWindowOpen)
 {
-    TForm3* window = openEditor();
+    DocumentEditor* window = openEditor();
     typeText(window, QStringLiteral("欢迎光临"));
     prompts.answers = {QMessageBox::Yes};
     prompts.saveChoice = FileChoice{QStringLiteral("/elsewhere/welcome.rtf"), 2};
@@ -140,7 +140,7 @@ TEST_F(EditorTest, ZoneWithoutDocumentAsksForANameAndAnRtfChoiceKeepsTheWindowOp
 
 TEST_F(EditorTest, NativeSaveAsLinksTheZoneAndCloses)
 {
-    TForm3* window = openEditor();
+    DocumentEditor* window = openEditor();
     typeText(window, QStringLiteral("Sale"));
     prompts.answers = {QMessageBox::Yes};
     prompts.saveChoice = FileChoice{projectPath(QStringLiteral("sale.kvf")), 1};
@@ -155,7 +155,7 @@ TEST_F(EditorTest, NativeSaveAsLinksTheZoneAndCloses)
 
 TEST_F(EditorTest, CloseQuestionAnswers)
 {
-    TForm3* window = openEditor();
+    DocumentEditor* window = openEditor();
     typeText(window, QStringLiteral("x"));
 
     prompts.answers = {QMessageBox::Cancel};
@@ -175,7 +175,7 @@ TEST_F(EditorTest, CloseQuestionAnswers)
 TEST_F(EditorTest, MissingZoneDocumentIsCreatedEmpty)
 {
     zone().zoneFile = QStringLiteral("x.kvf");
-    TForm3* window = openEditor();
+    DocumentEditor* window = openEditor();
 
     const QString path = projectPath(QStringLiteral("x.kvf"));
     ASSERT_TRUE(QFileInfo::exists(path));
@@ -203,7 +203,7 @@ TEST_F(EditorTest, LoadsTheZoneDocumentByItsExtension)
                  {QStringLiteral("C:\\old\\place\\a.kvf"), QStringLiteral("native")}};
     for (const auto& c : cases) {
         zone().zoneFile = c.file;
-        TForm3* window = openEditor();
+        DocumentEditor* window = openEditor();
         EXPECT_EQ(window->richDocument().document()->toPlainText(), c.text) << c.file.toStdString();
         EXPECT_FALSE(window->isModified());
         delete window;
@@ -219,7 +219,7 @@ TEST_F(EditorTest, LoadedShiftSurvivesThePreviewAndTheNextSave)
     ASSERT_TRUE(stored.saveFile(projectPath(QStringLiteral("shift.kvf"))).ok);
     zone().zoneFile = QStringLiteral("shift.kvf");
 
-    TForm3* window = openEditor();
+    DocumentEditor* window = openEditor();
     EXPECT_EQ(window->topMarginBox()->value(), 7);
     EXPECT_EQ(window->richDocument().topMargin(), 7);
     EXPECT_FALSE(window->isModified());
@@ -236,7 +236,7 @@ TEST_F(EditorTest, UnreadableZoneFileIsNeverOverwritten)
     text.write("old text zone\r\n");
     text.close();
     zone().zoneFile = QStringLiteral("0-0-1.txt");
-    TForm3* window = openEditor();
+    DocumentEditor* window = openEditor();
     EXPECT_TRUE(window->richDocument().document()->toPlainText().isEmpty());
 
     typeText(window, QStringLiteral("new"));
@@ -249,7 +249,7 @@ TEST_F(EditorTest, UnreadableZoneFileIsNeverOverwritten)
 TEST_F(EditorTest, UntitledDocumentOpensForAZoneWithoutFileButStaysUnnamed)
 {
     writeDocument(projectPath(QStringLiteral("KVUntitled.kvf")), QStringLiteral("draft"));
-    TForm3* window = openEditor();
+    DocumentEditor* window = openEditor();
     EXPECT_EQ(window->richDocument().document()->toPlainText(), QStringLiteral("draft"));
     EXPECT_EQ(window->statusText(EditorPanelPath), projectPath(QStringLiteral("KVUntitled.kvf")));
     EXPECT_TRUE(window->documentPath().isEmpty());
@@ -261,7 +261,7 @@ TEST_F(EditorTest, DocumentOpenedFromAnotherFolderIsSavedIntoTheProjectFolder)
     const QString outside = other.path() + QStringLiteral("/menu.kvf");
     writeDocument(outside, QStringLiteral("今日特价"));
     zone().zoneFile = QStringLiteral("x.kvf");
-    TForm3* window = openEditor();
+    DocumentEditor* window = openEditor();
     prompts.openChoice = FileChoice{outside, 1};
 
     window->findAction(QStringLiteral("openFile"))->trigger();
@@ -281,7 +281,7 @@ TEST_F(EditorTest, DocumentOpenedFromAnotherFolderIsSavedIntoTheProjectFolder)
 TEST_F(EditorTest, SaveWritesTheZoneBitmapWithoutPageLines)
 {
     zone().zoneFile = QStringLiteral("x.kvf");
-    TForm3* window = openEditor();
+    DocumentEditor* window = openEditor();
     makeDocumentOfHeight(40);
     const QString bitmap = ZoneBitmapPath(state, 1, 1);
     ASSERT_TRUE(QFile::remove(bitmap));
@@ -299,7 +299,7 @@ TEST_F(EditorTest, SaveWritesTheZoneBitmapWithoutPageLines)
 
     // A preview without a save leaves the picture alone.
     ASSERT_TRUE(QFile::remove(bitmap));
-    window->yuelan();
+    window->refreshPreview();
     EXPECT_FALSE(QFileInfo::exists(bitmap));
 }
 
@@ -307,7 +307,7 @@ TEST_F(EditorTest, FailedSaveKeepsTheChangesAndTheWindow)
 {
     // A folder where the document should go: the write cannot succeed.
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("busy.kvf")));
-    TForm3* window = openEditor();
+    DocumentEditor* window = openEditor();
     typeText(window, QStringLiteral("keep me"));
     prompts.answers = {QMessageBox::Yes};
     prompts.saveChoice = FileChoice{projectPath(QStringLiteral("busy.kvf")), 1};
@@ -324,7 +324,7 @@ TEST_F(EditorTest, FailedSaveKeepsTheChangesAndTheWindow)
 TEST_F(EditorTest, NewAndOpenAskFirstAndStopOnCancel)
 {
     zone().zoneFile = QStringLiteral("x.kvf");
-    TForm3* window = openEditor();
+    DocumentEditor* window = openEditor();
     typeText(window, QStringLiteral("unsaved"));
 
     prompts.answers = {QMessageBox::Cancel};
@@ -367,7 +367,7 @@ class PreviewZoom : public EditorTest, public ::testing::WithParamInterface<Zoom
 
 TEST_P(PreviewZoom, EntryScalesThePreview)
 {
-    TForm3* window = openEditor();
+    DocumentEditor* window = openEditor();
     makeDocumentOfHeight(40);
     QAction* entry = window->findAction(GetParam().entry);
     ASSERT_NE(entry, nullptr);
@@ -387,7 +387,7 @@ INSTANTIATE_TEST_SUITE_P(Entries, PreviewZoom,
 // language; two commands sharing a name would make the lookup pick either.
 TEST_F(EditorTest, EveryNamedCommandHasANameOfItsOwn)
 {
-    TForm3* window = openEditor();
+    DocumentEditor* window = openEditor();
     QStringList names;
     for (const QAction* action : window->findChildren<QAction*>()) {
         if (action->objectName().isEmpty())
@@ -402,9 +402,9 @@ TEST_F(EditorTest, EveryNamedCommandHasANameOfItsOwn)
 TEST_F(EditorTest, PreviewOfAZoneWithoutHeightStillShowsTheDocument)
 {
     zone().zoneHeight = 0;
-    TForm3* window = openEditor();
+    DocumentEditor* window = openEditor();
     makeDocumentOfHeight(40);
-    window->yuelan();
+    window->refreshPreview();
     EXPECT_EQ(zone().zoneInfoHeight, 0);
     EXPECT_EQ(window->previewImage().height(), 40);
     EXPECT_FALSE(hasBluePixel(window->previewImage()));

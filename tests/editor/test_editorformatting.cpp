@@ -25,7 +25,7 @@ namespace dotsign::test {
 namespace {
 
 // Puts "one two" in the document and selects "two".
-QTextCursor selectSecondWord(TForm3* window)
+QTextCursor selectSecondWord(DocumentEditor* window)
 {
     QTextCursor cursor(window->richDocument().document());
     cursor.insertText(QStringLiteral("one two"));
@@ -34,7 +34,7 @@ QTextCursor selectSecondWord(TForm3* window)
     return cursor;
 }
 
-QTextCharFormat formatAt(TForm3* window, int position)
+QTextCharFormat formatAt(DocumentEditor* window, int position)
 {
     QTextCursor cursor(window->richDocument().document());
     cursor.setPosition(position);
@@ -43,18 +43,18 @@ QTextCharFormat formatAt(TForm3* window, int position)
 
 TEST_F(EditorTest, FontNameBoxAppliesListedFontsAndBeepsAtOthers)
 {
-    TForm3* window = openEditor();
+    DocumentEditor* window = openEditor();
     selectSecondWord(window);
     QComboBox* box = window->fontNameBox();
     EXPECT_EQ(box->currentText(), QStringLiteral("宋体"));
 
     box->setEditText(QStringLiteral("No Such Face"));
-    window->cmbFontClick();
+    window->applyFontNameBox();
     EXPECT_EQ(prompts.beeps, 1);
     EXPECT_NE(formatAt(window, 6).font().families().value(0), QStringLiteral("No Such Face"));
 
     box->setEditText(QStringLiteral("黑体"));
-    window->cmbFontClick();
+    window->applyFontNameBox();
     EXPECT_EQ(prompts.beeps, 1);
     EXPECT_EQ(formatAt(window, 6).font().families().value(0), QStringLiteral("黑体"));
     EXPECT_NE(formatAt(window, 2).font().families().value(0), QStringLiteral("黑体")) << "only the selection";
@@ -62,11 +62,11 @@ TEST_F(EditorTest, FontNameBoxAppliesListedFontsAndBeepsAtOthers)
 
 TEST_F(EditorTest, FontSizeBoxTakesWholeNumbersOnly)
 {
-    TForm3* window = openEditor();
+    DocumentEditor* window = openEditor();
     selectSecondWord(window);
     for (const QString& bad : {QStringLiteral("abc"), QStringLiteral("0"), QStringLiteral("12.5")}) {
         window->fontSizeBox()->setEditText(bad);
-        window->cmbFontSize1Click();
+        window->applyFontSizeBox();
     }
     EXPECT_EQ(prompts.beeps, 3);
 
@@ -78,7 +78,7 @@ TEST_F(EditorTest, FontSizeBoxTakesWholeNumbersOnly)
 
 TEST_F(EditorTest, CaretStyleFillsTheBoxesWithoutChangingTheDocument)
 {
-    TForm3* window = openEditor();
+    DocumentEditor* window = openEditor();
     QTextCursor cursor(window->richDocument().document());
     QTextCharFormat format;
     format.setFontFamilies(QStringList{QStringLiteral("Face Not Installed")});
@@ -90,7 +90,7 @@ TEST_F(EditorTest, CaretStyleFillsTheBoxesWithoutChangingTheDocument)
     window->setModified(false);
 
     window->textEdit()->setTextCursor(cursor);
-    window->RichViewEdit1CurTextStyleChanged();
+    window->updateFormatControls();
 
     EXPECT_EQ(window->fontNameBox()->currentText(), QStringLiteral("Face Not Installed"));
     EXPECT_EQ(window->fontSizeBox()->currentText(), QStringLiteral("36"));
@@ -102,7 +102,7 @@ TEST_F(EditorTest, CaretStyleFillsTheBoxesWithoutChangingTheDocument)
 
 TEST_F(EditorTest, LineSpacingAppliesToTheSelectedParagraphs)
 {
-    TForm3* window = openEditor();
+    DocumentEditor* window = openEditor();
     QTextCursor cursor(window->richDocument().document());
     cursor.insertText(QStringLiteral("first"));
     cursor.insertBlock();
@@ -119,7 +119,7 @@ TEST_F(EditorTest, LineSpacingAppliesToTheSelectedParagraphs)
 TEST_F(EditorTest, ShiftMovesTheContentDownAndReachesTheSavedDocument)
 {
     zone().zoneFile = QStringLiteral("x.kvf");
-    TForm3* window = openEditor();
+    DocumentEditor* window = openEditor();
     makeDocumentOfHeight(16);
     window->topMarginBox()->setValue(5);
     EXPECT_EQ(window->richDocument().documentHeight(), 21);
@@ -132,7 +132,7 @@ TEST_F(EditorTest, ShiftMovesTheContentDownAndReachesTheSavedDocument)
 
 TEST_F(EditorTest, ShiftAndSpacingBoxesIgnoreTypedKeys)
 {
-    TForm3* window = openEditor();
+    DocumentEditor* window = openEditor();
     QSpinBox* box = window->topMarginBox();
     box->setFocus();
     QTest::keyClick(box, Qt::Key_5);
@@ -160,8 +160,8 @@ TEST_F(EditorTest, TableDialogStartsWithItsDefaultsAndKeepsConfirmedValues)
 
 TEST_F(EditorTest, InsertTableUsesTheDialogValues)
 {
-    TForm3* window = openEditor();
-    prompts.tableAnswer = [](TF_TABLE_SIZE& dialog) {
+    DocumentEditor* window = openEditor();
+    prompts.tableAnswer = [](TableSizeDialog& dialog) {
         dialog.rowsBox()->setValue(3);
         dialog.columnsBox()->setValue(4);
         dialog.outerWidthBox()->setValue(2);
@@ -186,12 +186,12 @@ TEST_F(EditorTest, InsertTableUsesTheDialogValues)
     EXPECT_EQ(cell.topPadding(), kTableCellPadding);
 
     // Cancelled, nothing goes in.
-    prompts.tableAnswer = [](TF_TABLE_SIZE& dialog) {
+    prompts.tableAnswer = [](TableSizeDialog& dialog) {
         dialog.reject();
         return false;
     };
     const int before = window->richDocument().document()->characterCount();
-    window->ToolButton64Click();
+    window->chooseAndInsertTable();
     EXPECT_EQ(window->richDocument().document()->characterCount(), before);
 }
 
@@ -247,7 +247,7 @@ TEST(TableEditing, FirstColumnAsksForItsWidthOnlyWhenTheZoneLeavesRoom)
 TEST_F(EditorTest, PictureIsScaledToTheZoneWidthAndTravelsInTheDocument)
 {
     zone().zoneFile = QStringLiteral("x.kvf");
-    TForm3* window = openEditor();
+    DocumentEditor* window = openEditor();
     QImage picture(128, 32, QImage::Format_RGB32);
     picture.fill(QColor(0, 255, 0));
     const QString path = projectPath(QStringLiteral("logo.png"));
@@ -271,7 +271,7 @@ TEST_F(EditorTest, PictureIsScaledToTheZoneWidthAndTravelsInTheDocument)
 
 TEST_F(EditorTest, CharacterAndParagraphCommands)
 {
-    TForm3* window = openEditor();
+    DocumentEditor* window = openEditor();
     selectSecondWord(window);
     prompts.colour = QColor(0, 255, 0);
     window->findAction(QStringLiteral("bold"))->trigger();
@@ -316,7 +316,7 @@ TEST(FindReplace, ReplacesEveryOccurrenceOnce)
 
 TEST_F(EditorTest, FindNextWrapsAndReportsMisses)
 {
-    TForm3* window = openEditor();
+    DocumentEditor* window = openEditor();
     QTextCursor(window->richDocument().document()).insertText(QStringLiteral("red green red"));
     FindReplaceDialog* dialog = window->findReplaceDialog();
     dialog->setFindText(QStringLiteral("red"));
@@ -340,7 +340,7 @@ namespace {
 
 TEST_F(EditorTest, PastedPictureGoesInAtTheCaretAndPastedLinksReadNothing)
 {
-    TForm3* window = openEditor();
+    DocumentEditor* window = openEditor();
     QImage picture(20, 10, QImage::Format_RGB32);
     picture.fill(QColor(0, 255, 0));
     QGuiApplication::clipboard()->setImage(picture);

@@ -41,7 +41,7 @@ QImage logo()
     return image;
 }
 
-void writeSampleDocument(TForm3* window)
+void writeSampleDocument(DocumentEditor* window)
 {
     QTextEdit* edit = window->textEdit();
     QTextCursor cursor = edit->textCursor();
@@ -86,7 +86,7 @@ TEST_F(EditorTest, MixedDocumentShowsInThePreview)
     zone().zoneWidth = 96;
     zone().zoneHeight = 32;
     zone().zoneFile = QStringLiteral("shop.kvf");
-    TForm3* window = openEditor();
+    DocumentEditor* window = openEditor();
     window->setStatusText(EditorPanelZoneSize, QStringLiteral("分区大小:96*32"));
     writeSampleDocument(window);
     window->findAction(QStringLiteral("saveFile"))->trigger();

@@ -46,7 +46,7 @@ TEST(ContentCheck, CutTextOversizedTextAndStorage)
     state.hw.screenWidth = 128;
     state.hw.screenHeight = 32;
     state.hw.colourThreshold = 127;
-    InitLedDispJiemu(state);
+    setNewProjectDefaults(state);
     state.screen.storageSize = 4000;
     state.screen.programCount = 2;
     auto textZone = [&](int n, int height, int sizeIndex, const QString& text) {

@@ -25,10 +25,10 @@ QByteArray expectedStream(ProjectState& state, int n)
     QByteArray bytes;
     for (int r = 0; r < shape->rows; ++r) {
         for (int c = 0; c < shape->bytesPerRow; ++c)
-            bytes.append(static_cast<char>(planes.TRANSDATAR(r, c)));
+            bytes.append(static_cast<char>(planes.redByte(r, c)));
         if (shape->colours == 2)
             for (int c = 0; c < shape->bytesPerRow; ++c)
-                bytes.append(static_cast<char>(planes.TRANSDATAG(r, c)));
+                bytes.append(static_cast<char>(planes.greenByte(r, c)));
     }
     bytes.append(QByteArray((512 - bytes.size() % 512) % 512, '\0'));
     return bytes;

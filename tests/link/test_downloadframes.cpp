@@ -20,12 +20,12 @@ uint8_t byteAt(const QByteArray& f, int i)
 }
 
 // A screen with one program of the given zones, all other fields at defaults.
-TprojectProp screenWithProgram()
+ScreenRecord screenWithProgram()
 {
-    TprojectProp s;
+    ScreenRecord s;
     s.cardModel = QStringLiteral("B类卡");
     s.programCount = 1;
-    TjiemuProp& p = s.program(1);
+    ProgramRecord& p = s.program(1);
     p.startDate = QStringLiteral("2009-05-05");
     p.endDate = QStringLiteral("2010-12-31");
     for (size_t i = 0; i < 5; ++i) {
@@ -39,8 +39,8 @@ TprojectProp screenWithProgram()
 
 TEST(DownloadFrames, ProgramIndexLayout)
 {
-    TprojectProp s = screenWithProgram();
-    TjiemuProp& p = s.program(1);
+    ScreenRecord s = screenWithProgram();
+    ProgramRecord& p = s.program(1);
     p.layoutTemplate = 4;
     p.zoneCount = 3;
     p.playMode = 300;
@@ -92,8 +92,8 @@ TEST(DownloadFrames, UnreadableDateOrTimeLeavesTheBufferAlone)
     const std::pair<const char*, const char*> bad[] = {
         {"startDate", "2009-13-01"}, {"endDate", "yesterday"}, {"slotStart", "25:00:00"}};
     for (const auto& [field, text] : bad) {
-        TprojectProp s = screenWithProgram();
-        TjiemuProp& p = s.program(1);
+        ScreenRecord s = screenWithProgram();
+        ProgramRecord& p = s.program(1);
         if (QByteArray(field) == "startDate")
             p.startDate = QString::fromLatin1(text);
         else if (QByteArray(field) == "endDate")
@@ -110,7 +110,7 @@ TEST(DownloadFrames, UnreadableDateOrTimeLeavesTheBufferAlone)
 
 TEST(DownloadFrames, IndexCarriesBytes57To60OfTheLastBlock)
 {
-    const TprojectProp s = screenWithProgram();
+    const ScreenRecord s = screenWithProgram();
     FrameBuffer b;
     EXPECT_EQ(programIndexFrame(b, s, 0, 1)->mid(57, 4), QByteArray(4, '\0')) << "zero after start-up";
 

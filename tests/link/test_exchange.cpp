@@ -109,7 +109,7 @@ TEST(Exchange, SettingsReplyIsAppliedToTheScreenRecord)
     CardOptions o = cardClass('C');
     LinkRig rig(o);
     // Give the card settings of its own: 256 x 48, refresh 60, unit board 2.
-    TprojectProp sent;
+    ScreenRecord sent;
     sent.cardAddress = 1;
     sent.baudRate = 19200;
     sent.refreshRate = 60;
@@ -129,7 +129,7 @@ TEST(Exchange, SettingsReplyIsAppliedToTheScreenRecord)
                      [&seen](const QByteArray& reply) { seen = reply; });
     const Status s = SendReadSettings(*rig.exchange, 0);
     EXPECT_TRUE(s.ok) << s.message.toStdString();
-    const TprojectProp& got = rig.state.cur();
+    const ScreenRecord& got = rig.state.cur();
     EXPECT_EQ(seen.size(), kSettingsReplyLength);
     EXPECT_EQ(got.screenWidth, 256);
     EXPECT_EQ(got.screenHeight, 48);

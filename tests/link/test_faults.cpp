@@ -38,7 +38,7 @@ struct DownloadRig : LinkRig
         state.hw.screenWidth = 256;
         state.hw.screenHeight = 64;
         state.hw.colourThreshold = 127;
-        InitLedDispJiemu(state);
+        setNewProjectDefaults(state);
         state.cur().cardModel = QStringLiteral("B类卡");
         state.cur().cardAddress = 1;
         state.screen.colourType = 1;

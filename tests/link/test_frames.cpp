@@ -71,7 +71,7 @@ TEST(Frames, ClockFrameCarriesDateWeekdayTimeAndTimer)
 
 TEST(Frames, ScreenSettingsFrame)
 {
-    TprojectProp s;
+    ScreenRecord s;
     s.screenWidth = 128;
     s.screenHeight = 32;
     s.colourType = 0;
@@ -111,13 +111,13 @@ TEST(Frames, SettingsFrameSpeedAndScanBytes)
     const std::pair<int, int> speeds[] = {{4800, 4},   {9600, 8},   {19200, 16},
                                           {38400, 32}, {57600, 48}, {115200, 96}};
     for (const auto& [baud, code] : speeds) {
-        TprojectProp s;
+        ScreenRecord s;
         s.baudRate = baud;
         EXPECT_EQ(static_cast<uint8_t>(screenSettingsFrame(s, {}).at(10)), code) << baud;
     }
     const std::pair<int, int> scans[] = {{0, 0x10}, {1, 0x04}, {2, 0x04}, {3, 0x04}, {4, 0x08}, {5, 0x10}};
     for (const auto& [type, code] : scans) {
-        TprojectProp s;
+        ScreenRecord s;
         s.unitBoardType = type;
         const QByteArray f = screenSettingsFrame(s, {});
         EXPECT_EQ(static_cast<uint8_t>(f.at(24)), code) << "unit board " << type;

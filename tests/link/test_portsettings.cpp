@@ -43,11 +43,11 @@ TEST(PortSettings, SpeedTable)
     }
 }
 
-TEST(PortSettings, ApplayComStoresWhatThePortAcceptedAndWritesTheDefaultFile)
+TEST(PortSettings, ApplyPortSettingsStoresWhatThePortAcceptedAndWritesTheDefaultFile)
 {
     Fixture f;
     f.state.cur().baudRate = 14400;
-    ASSERT_TRUE(ApplayCom(f.state).ok);
+    ASSERT_TRUE(applyPortSettings(f.state).ok);
     EXPECT_EQ(f.state.serial.baudRate, 9600);
     EXPECT_EQ(f.state.serial.portName, QStringLiteral("ttyS1"));
     EXPECT_EQ(f.state.cur().baudRate, 9600);
@@ -58,11 +58,11 @@ TEST(PortSettings, ApplayComStoresWhatThePortAcceptedAndWritesTheDefaultFile)
     EXPECT_EQ(f.state.statusPanels[PanelPort], QStringLiteral("ttyS1"));
 }
 
-TEST(PortSettings, ApplayComReportsAFileThatCannotBeWritten)
+TEST(PortSettings, ApplyPortSettingsReportsAFileThatCannotBeWritten)
 {
     Fixture f;
     f.state.defaultProjectFilePath = f.dir.filePath(QStringLiteral("missing/folder/Project.kvp"));
-    const Status s = ApplayCom(f.state);
+    const Status s = applyPortSettings(f.state);
     EXPECT_FALSE(s.ok);
     EXPECT_EQ(f.state.serial.baudRate, 19200) << "the port is set all the same";
 }
@@ -73,14 +73,14 @@ TEST(PortSettings, DropDownChangeFollowsTheRecordWhileThePanelsLoad)
     {
         Fixture f;
         f.state.memoChangeArmed = 0; // loading
-        ASSERT_TRUE(Combo1Change(f.state, ports, QStringLiteral("ttyUSB0")).ok);
+        ASSERT_TRUE(selectPort(f.state, ports, QStringLiteral("ttyUSB0")).ok);
         EXPECT_EQ(f.state.serial.portName, QStringLiteral("ttyS1"));
         EXPECT_EQ(f.state.cur().serialPort, QStringLiteral("ttyS1"));
     }
     {
         Fixture f;
         f.state.memoChangeArmed = 1;
-        ASSERT_TRUE(Combo1Change(f.state, ports, QStringLiteral("ttyUSB0")).ok);
+        ASSERT_TRUE(selectPort(f.state, ports, QStringLiteral("ttyUSB0")).ok);
         EXPECT_EQ(f.state.serial.portName, QStringLiteral("ttyUSB0"));
         EXPECT_EQ(f.state.cur().serialPort, QStringLiteral("ttyUSB0"));
         EXPECT_EQ(f.key("显示屏串口", "串口"), QStringLiteral("ttyUSB0"));
@@ -88,7 +88,7 @@ TEST(PortSettings, DropDownChangeFollowsTheRecordWhileThePanelsLoad)
     {
         Fixture f;
         f.state.memoChangeArmed = 1;
-        ASSERT_TRUE(Combo1Change(f.state, {}, QStringLiteral("ttyUSB0")).ok);
+        ASSERT_TRUE(selectPort(f.state, {}, QStringLiteral("ttyUSB0")).ok);
         EXPECT_EQ(f.key("显示屏串口", "串口"), QStringLiteral("<missing>")) << "no port: nothing happens";
     }
 }
@@ -105,7 +105,7 @@ TEST(DeviceCommands, SwitchAndItems)
         EXPECT_FALSE(commands.property("enabled").toBool());
     }
     EXPECT_TRUE(commands.isEnabled());
-    commands.ENBUTTON(); // already enabled: no signal
+    commands.enableAll(); // already enabled: no signal
     EXPECT_EQ(seen, (std::vector<bool>{false, true}));
 
     ASSERT_EQ(DeviceCommands::items().size(), 19u);

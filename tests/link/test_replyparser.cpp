@@ -47,7 +47,7 @@ TEST(ReplyParser, AcknowledgementRules)
         link.ReplyAddressMode = c.mode;
         link.targetIndex = c.targetIndex;
         link.testIndex = c.testIndex;
-        TprojectProp screen;
+        ScreenRecord screen;
         screen.cardAddress = c.cardAddress;
         const RxResult r = ComPortRxChar(link, screen, c.reply);
         EXPECT_EQ(link.ReplyFlag == kReplyAcknowledged, c.acknowledged) << c.name;
@@ -60,7 +60,7 @@ TEST(ReplyParser, AcknowledgementRules)
 TEST(ReplyParser, CountsAcrossNotificationsAndDiscardsBursts)
 {
     LinkState link;
-    TprojectProp screen;
+    ScreenRecord screen;
     EXPECT_EQ(ComPortRxChar(link, screen, hex("60")).event, RxEvent::None);
     EXPECT_EQ(ComPortRxChar(link, screen, hex("0100")).event, RxEvent::Acknowledged);
 
@@ -102,7 +102,7 @@ TEST(ReplyParser, SettingsReplyIsAppliedOnlyForOurAddress)
 
     LinkState link;
     link.ReplyAddressMode = ReplyToCardAddress;
-    TprojectProp screen;
+    ScreenRecord screen;
     screen.cardAddress = 5;
     const RxResult r = ComPortRxChar(link, screen, reply);
     EXPECT_EQ(r.event, RxEvent::SettingsApplied);
@@ -128,7 +128,7 @@ TEST(ReplyParser, SettingsReplyIsAppliedOnlyForOurAddress)
     EXPECT_EQ(screen.nightBrightnessMinute, 50);
     EXPECT_EQ(screen.cardAddress, 5);
 
-    TprojectProp other;
+    ScreenRecord other;
     other.cardAddress = 6;
     LinkState link2;
     EXPECT_EQ(ComPortRxChar(link2, other, reply).event, RxEvent::SettingsRejected);
@@ -153,7 +153,7 @@ TEST(ReplyParser, SettingsReplyInPiecesThroughThreeBytes)
     // judged as an acknowledgement and the rest can no longer make 33.
     {
         LinkState link;
-        TprojectProp screen;
+        ScreenRecord screen;
         screen.cardAddress = 1;
         EXPECT_EQ(ComPortRxChar(link, screen, reply.left(3)).event, RxEvent::AckRejected);
         EXPECT_EQ(ComPortRxChar(link, screen, reply.mid(3)).event, RxEvent::None);
@@ -164,7 +164,7 @@ TEST(ReplyParser, SettingsReplyInPiecesThroughThreeBytes)
         LinkState link;
         link.expectSettingsReply = true;
         link.ReplyAddressMode = ReplyToCardAddress;
-        TprojectProp screen;
+        ScreenRecord screen;
         screen.cardAddress = 1;
         EXPECT_EQ(ComPortRxChar(link, screen, reply.left(3)).event, RxEvent::None);
         EXPECT_EQ(ComPortRxChar(link, screen, reply.mid(3, 10)).event, RxEvent::None);

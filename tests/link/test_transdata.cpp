@@ -34,7 +34,7 @@ ProjectState screen(int width, int height, int colourType)
     ProjectState state;
     state.hw.screenWidth = width;
     state.hw.screenHeight = height;
-    InitLedDispJiemu(state);
+    setNewProjectDefaults(state);
     state.screen.colourType = colourType;
     state.screen.programCount = 1;
     return state;
@@ -59,7 +59,7 @@ TEST(ProgramShape, FramesRowsAndBytesFromTheLastZone)
     };
     for (const Case& c : cases) {
         ProjectState state = screen(c.width, c.height, c.colourType);
-        TjiemuProp& p = state.program(1);
+        ProgramRecord& p = state.program(1);
         p.zoneCount = c.zoneCount;
         state.zone(1, 1).zoneInfoHeight = 999; // only the last zone counts
         p.zone(c.zoneCount).zoneInfoHeight = c.lastInfoHeight;

@@ -23,7 +23,7 @@ void makeVersion(ProjectState& state, const QString& path, int version)
     state.setProjectFile(path);
     state.hw.screenWidth = 128;
     state.hw.screenHeight = 32;
-    InitLedDispJiemu(state);
+    setNewProjectDefaults(state);
     state.screen.programCount = version == 0 ? 3 : 4;
     for (int n = 1; n <= state.screen.programCount; ++n) {
         state.program(n).programName = QStringLiteral("版本%1-节目%2").arg(version).arg(n);

@@ -48,7 +48,7 @@ TEST(Preflight, EachFindingOnce)
     state.setProjectFile(dir.filePath(QStringLiteral("Project.kvp")));
     state.hw.screenWidth = 100; // not a multiple of 8
     state.hw.screenHeight = 32;
-    InitLedDispJiemu(state);
+    setNewProjectDefaults(state);
     state.screen.programCount = 3;
     auto textZone = [&](int n, int slot, QRect r, const QString& text) {
         ZoneRecord& z = state.zone(n, slot);
@@ -71,7 +71,7 @@ TEST(Preflight, EachFindingOnce)
     textZone(2, 2, QRect(0, 0, 8, 0), QStringLiteral("ok"));
     textZone(2, 3, QRect(8, 0, 8, 8), QStringLiteral("sale 😀"));
     // Program 3: schedule faults; a text whose file was never written; a document that is missing.
-    TjiemuProp& p3 = state.program(3);
+    ProgramRecord& p3 = state.program(3);
     p3.timedPlay = 1;
     p3.startDate = QStringLiteral("2026-12-31");
     p3.endDate = QStringLiteral("2026-01-01");
@@ -111,7 +111,7 @@ TEST(Preflight, UnreadableDatesAreErrorsEvenWithoutASchedule)
     QDir().mkpath(dir.filePath(QStringLiteral("ExtFile")));
     state.hw.screenWidth = 128;
     state.hw.screenHeight = 32;
-    InitLedDispJiemu(state);
+    setNewProjectDefaults(state);
     state.screen.programCount = 1;
     state.program(1).startDate = QStringLiteral("5/5/2009");
     state.program(1).slotStart[0] = QStringLiteral("noon");
@@ -130,9 +130,9 @@ TEST(Preflight, PercentSignsInAProgramNameStayAsTyped)
     state.setProjectFile(dir.filePath(QStringLiteral("Project.kvp")));
     state.hw.screenWidth = 64;
     state.hw.screenHeight = 16;
-    InitLedDispJiemu(state);
+    setNewProjectDefaults(state);
     state.screen.programCount = 1;
-    TjiemuProp& p = state.program(1);
+    ProgramRecord& p = state.program(1);
     p.programName = QStringLiteral("五折%1%2");
     p.slotStart[0] = QStringLiteral("25:00:00");
     p.zoneCount = 3;

@@ -26,7 +26,7 @@ void makeProject(ProjectState& state, const QString& dir)
     state.setProjectFile(dir + QStringLiteral("/Project.kvp"));
     state.hw.screenWidth = 128;
     state.hw.screenHeight = 32;
-    InitLedDispJiemu(state);
+    setNewProjectDefaults(state);
     state.screen.programCount = 2;
     state.zone(1, 1).zoneText = QStringLiteral("今日特价");
     state.zone(2, 1).zoneText = QStringLiteral("欢迎光临");

@@ -91,7 +91,7 @@ TEST_F(ProjectFileTest, SaveUpdatesInPlaceKeepingForeignKeysAndOldSections)
 TEST_F(ProjectFileTest, RoundTripKeepsEveryField)
 {
     ASSERT_TRUE(load(QStringLiteral("Project.kvp")).ok);
-    TprojectProp& s = state.screen;
+    ScreenRecord& s = state.screen;
     s.screenWidth = 256;
     s.screenHeight = 64;
     s.colourType = 1;
@@ -100,7 +100,7 @@ TEST_F(ProjectFileTest, RoundTripKeepsEveryField)
     s.serialPort = QStringLiteral("/dev/ttyUSB0");
     s.baudRate = 9600;
     s.programCount = 2;
-    TjiemuProp& p = state.program(2);
+    ProgramRecord& p = state.program(2);
     p.programName = QStringLiteral("特价");
     p.layoutTemplate = 4;
     p.zoneCount = 3;
@@ -124,7 +124,7 @@ TEST_F(ProjectFileTest, RoundTripKeepsEveryField)
     EXPECT_EQ(again.screen.powerOnText, QStringLiteral("欢迎光临"));
     EXPECT_EQ(again.screen.serialPort, QStringLiteral("/dev/ttyUSB0"));
     EXPECT_EQ(again.hw.screenWidth, 256);
-    const TjiemuProp& q = again.program(2);
+    const ProgramRecord& q = again.program(2);
     EXPECT_EQ(q.programName, QStringLiteral("特价"));
     EXPECT_EQ(q.layoutTemplate, 4);
     EXPECT_EQ(q.weekdays, p.weekdays);

@@ -5,7 +5,7 @@
 
 using namespace dotsign;
 
-TEST(InitLedDispJiemu, GivesProgramsTheirDefaults)
+TEST(setNewProjectDefaults, GivesProgramsTheirDefaults)
 {
     ProjectState state;
     state.hw.screenWidth = 128;
@@ -15,9 +15,9 @@ TEST(InitLedDispJiemu, GivesProgramsTheirDefaults)
     state.zone(3, 2).zoneBackColour = 3;
     state.zone(3, 2).clockHourX = 40;
     state.screen.programCount = 5;
-    InitLedDispJiemu(state);
+    setNewProjectDefaults(state);
 
-    const TjiemuProp& p = state.program(3);
+    const ProgramRecord& p = state.program(3);
     EXPECT_EQ(p.programName, QStringLiteral("节目3"));
     EXPECT_EQ(p.programId, 2);
     EXPECT_EQ(p.zoneCount, 1);
@@ -44,11 +44,11 @@ TEST(InitLedDispJiemu, GivesProgramsTheirDefaults)
     EXPECT_EQ(state.screen.projectPath, state.projectFilePath);
 }
 
-TEST(InitLedDispJiemu, StartupHardwareTimesAndBrightness)
+TEST(setNewProjectDefaults, StartupHardwareTimesAndBrightness)
 {
     ProjectState state;
-    InitLedDispJiemu(state);
-    const TprojectProp& s = state.screen;
+    setNewProjectDefaults(state);
+    const ScreenRecord& s = state.screen;
     EXPECT_EQ(s.powerOnHour, 7);
     EXPECT_EQ(s.powerOnMinute, 0);
     EXPECT_EQ(s.powerOffHour, 7);
@@ -58,22 +58,22 @@ TEST(InitLedDispJiemu, StartupHardwareTimesAndBrightness)
     EXPECT_EQ(s.nightBrightness, 10);
 }
 
-TEST(InitLedDispJiemu, StoresOnlyStandardSpeeds)
+TEST(setNewProjectDefaults, StoresOnlyStandardSpeeds)
 {
     const std::pair<int, int> cases[] = {{56000, 9600}, {14400, 9600}, {115200, 115200}, {4800, 4800}};
     for (auto [set, stored] : cases) {
         ProjectState state;
         state.serial.baudRate = set;
-        InitLedDispJiemu(state);
+        setNewProjectDefaults(state);
         EXPECT_EQ(state.screen.baudRate, stored) << set;
     }
 }
 
-TEST(InitLedDispJiemu, UnitBoardPanel)
+TEST(setNewProjectDefaults, UnitBoardPanel)
 {
     ProjectState state;
     state.hw.unitBoardType = 2;
-    InitLedDispJiemu(state);
+    setNewProjectDefaults(state);
     EXPECT_EQ(state.statusPanels[PanelUnitBoard], QStringLiteral("P10单元板"));
 }
 

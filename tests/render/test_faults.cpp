@@ -53,7 +53,7 @@ TEST(RenderFaults, ZoneGeometryNeverCrashesAnyZoneType)
             state.hw.screenWidth = 128;
             state.hw.screenHeight = 32;
             state.hw.colourThreshold = 127;
-            InitLedDispJiemu(state);
+            setNewProjectDefaults(state);
             ZoneRecord& z = state.zone(1, 1);
             z.zoneType = type;
             z.zoneX = g.x;
@@ -87,7 +87,7 @@ TEST(RenderFaults, ScreenSizeOfZeroOrBeyondThePlanes)
         state.hw.screenWidth = width;
         state.hw.screenHeight = height;
         state.hw.colourThreshold = 127;
-        InitLedDispJiemu(state);
+        setNewProjectDefaults(state);
         for (int type : {ZoneText, ZoneClock}) {
             ZoneRecord& z = state.zone(1, 1);
             z.zoneType = type;

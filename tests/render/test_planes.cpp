@@ -122,8 +122,8 @@ TEST_F(CopyFixture, ColumnsFrom1472AreDropped)
     EXPECT_EQ(planes->red(16, 1400), 1);
     EXPECT_EQ(planes->red(16, 1471), 1);
     EXPECT_EQ(planes->red(16, 1472), 0);
-    EXPECT_EQ(planes->TRANSDATAR(16, 183), 0xFF);
-    EXPECT_EQ(planes->TRANSDATAR(16, 184), 0x00);
+    EXPECT_EQ(planes->redByte(16, 183), 0xFF);
+    EXPECT_EQ(planes->redByte(16, 184), 0x00);
 }
 
 TEST_F(CopyFixture, OverflowStopsAtTheRowLimitAndIsReportedOnlyWhenAsked)
@@ -189,20 +189,20 @@ TEST(Transdata, PacksEightLedsMostSignificantFirst)
     for (int i = 0; i < 8; ++i)
         planes.setRed(3, 8 + i, red[i]);
     planes.setGreen(3, 8, 7); // any non-zero byte is on
-    EXPECT_EQ(planes.TRANSDATAR(3, 1), 0x81);
-    EXPECT_EQ(planes.TRANSDATAG(3, 1), 0x80);
-    EXPECT_EQ(planes.TRANSDATAR(3, 0), 0x00);
+    EXPECT_EQ(planes.redByte(3, 1), 0x81);
+    EXPECT_EQ(planes.greenByte(3, 1), 0x80);
+    EXPECT_EQ(planes.redByte(3, 0), 0x00);
     // Outside the planes every LED reads as off.
-    EXPECT_EQ(planes.TRANSDATAR(-1, 0), 0);
-    EXPECT_EQ(planes.TRANSDATAR(LedPlanes::kRows, 0), 0);
-    EXPECT_EQ(planes.TRANSDATAG(0, 10000), 0);
+    EXPECT_EQ(planes.redByte(-1, 0), 0);
+    EXPECT_EQ(planes.redByte(LedPlanes::kRows, 0), 0);
+    EXPECT_EQ(planes.greenByte(0, 10000), 0);
 
     planes.setRed(6144, 1472, 1); // the last row and column exist
-    EXPECT_EQ(planes.TRANSDATAR(6144, 184), 0x80);
+    EXPECT_EQ(planes.redByte(6144, 184), 0x80);
     planes.Clear();
     for (int row : {3, 6144})
         for (int b = 0; b <= 184; ++b)
-            ASSERT_EQ(planes.TRANSDATAR(row, b) | planes.TRANSDATAG(row, b), 0);
+            ASSERT_EQ(planes.redByte(row, b) | planes.greenByte(row, b), 0);
 }
 
 TEST(FrameCount, FollowsTheLastZone)

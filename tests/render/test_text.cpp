@@ -105,7 +105,7 @@ TEST(Manzu, StripModeOnlyForSingleLineSidewaysMovesWithoutPause)
         z.zonePlainText = c.plain;
         z.zoneEffect = c.effect;
         z.zoneStay = c.stay;
-        EXPECT_EQ(manzu(z), c.expected) << c.plain << " " << c.effect << " " << c.stay;
+        EXPECT_EQ(stripScrollMode(z), c.expected) << c.plain << " " << c.effect << " " << c.stay;
     }
 }
 
@@ -158,20 +158,20 @@ TEST(TextEncoding, ReportsCharactersGbkCannotCarry)
     ASSERT_EQ(text.characters.size(), 5u);
     EXPECT_EQ(text.characters[1].text, QStringLiteral("?"));
 
-    const TextRender r = Button1Click(zoneOf(64, 16), inputOf(QStringLiteral("价格😀")));
+    const TextRender r = renderTextZone(zoneOf(64, 16), inputOf(QStringLiteral("价格😀")));
     EXPECT_EQ(r.replacedCharacters, QStringLiteral("😀"));
     EXPECT_TRUE(encodeGbkText(QStringLiteral("a?")).replaced.isEmpty());
 }
 
 TEST(PageMode, TwoLinesOfFullWidthCharactersMakeTwoPages)
 {
-    const TextRender r = Button1Click(zoneOf(64, 16), inputOf(fullWidth(8)));
+    const TextRender r = renderTextZone(zoneOf(64, 16), inputOf(fullWidth(8)));
     EXPECT_FALSE(r.stripMode);
     ASSERT_EQ(r.image.size(), QSize(64, 32));
     EXPECT_EQ(r.zoneInfoHeight, 32);
     EXPECT_EQ(r.PreviewWidth, 64);
     EXPECT_EQ(r.PreviewHeight, 32);
-    const TextRender one = Button1Click(zoneOf(64, 16), inputOf(fullWidth(4)));
+    const TextRender one = renderTextZone(zoneOf(64, 16), inputOf(fullWidth(4)));
     ASSERT_FALSE(isBlack(one.image));
     EXPECT_EQ(band(r.image, 0, 16), one.image);  // line 0 at y = 0
     EXPECT_EQ(band(r.image, 16, 16), one.image); // line 1 at y = 16
@@ -180,16 +180,16 @@ TEST(PageMode, TwoLinesOfFullWidthCharactersMakeTwoPages)
 TEST(PageMode, ShortenedLinePushesTheCharacterToTheNextPage)
 {
     const QString text = QStringLiteral("a汉字国家a");
-    const TextRender r = Button1Click(zoneOf(64, 16), inputOf(text));
+    const TextRender r = renderTextZone(zoneOf(64, 16), inputOf(text));
     ASSERT_EQ(r.image.height(), 32);
-    EXPECT_EQ(band(r.image, 0, 16), Button1Click(zoneOf(64, 16), inputOf(QStringLiteral("a汉字国"))).image);
-    EXPECT_EQ(band(r.image, 16, 16), Button1Click(zoneOf(64, 16), inputOf(QStringLiteral("家a"))).image);
+    EXPECT_EQ(band(r.image, 0, 16), renderTextZone(zoneOf(64, 16), inputOf(QStringLiteral("a汉字国"))).image);
+    EXPECT_EQ(band(r.image, 16, 16), renderTextZone(zoneOf(64, 16), inputOf(QStringLiteral("家a"))).image);
 }
 
 TEST(PageMode, BlankTextIsOneBlackPage)
 {
     for (const QString& text : {QString(), QStringLiteral("   "), QStringLiteral("\r\n")}) {
-        const TextRender r = Button1Click(zoneOf(64, 16), inputOf(text));
+        const TextRender r = renderTextZone(zoneOf(64, 16), inputOf(text));
         ASSERT_EQ(r.image.size(), QSize(64, 16));
         EXPECT_TRUE(isBlack(r.image));
         EXPECT_EQ(r.zoneInfoHeight, 16);
@@ -201,8 +201,8 @@ TEST(PageMode, Size32StartsOneRowAboveTheBitmap)
     // The same line, once at y = -1 and once centred in a 34-row single-line page (y = 1).
     ZoneRecord plain = zoneOf(64, 34);
     plain.zonePlainText = 1;
-    const TextRender shifted = Button1Click(zoneOf(64, 32), inputOf(QStringLiteral("汉字"), kSize32));
-    const TextRender centred = Button1Click(plain, inputOf(QStringLiteral("汉字"), kSize32));
+    const TextRender shifted = renderTextZone(zoneOf(64, 32), inputOf(QStringLiteral("汉字"), kSize32));
+    const TextRender centred = renderTextZone(plain, inputOf(QStringLiteral("汉字"), kSize32));
     ASSERT_EQ(shifted.image.height(), 32);
     ASSERT_EQ(centred.image.height(), 34);
     ASSERT_FALSE(isBlack(band(shifted.image, 0, 30)));
@@ -213,9 +213,9 @@ TEST(PageMode, SingleLineGivesEveryLineItsOwnPage)
 {
     ZoneRecord z = zoneOf(32, 32);
     z.zonePlainText = 1;
-    const TextRender r = Button1Click(z, inputOf(QStringLiteral("汉字汉字")));
+    const TextRender r = renderTextZone(z, inputOf(QStringLiteral("汉字汉字")));
     ASSERT_EQ(r.image.size(), QSize(32, 64));
-    const QImage line = Button1Click(zoneOf(32, 16), inputOf(QStringLiteral("汉字"))).image;
+    const QImage line = renderTextZone(zoneOf(32, 16), inputOf(QStringLiteral("汉字"))).image;
     ASSERT_FALSE(isBlack(line));
     for (int page = 0; page < 2; ++page) {
         EXPECT_EQ(band(r.image, 32 * page + 8, 16), line) << page; // y = 32 i + 8
@@ -227,7 +227,7 @@ TEST(PageMode, SingleLineGivesEveryLineItsOwnPage)
 TEST(PageMode, HeightIsWholePagesOfTheZone)
 {
     // Size 12 in a 16-row zone: 3 lines are 36 rows, rounded up to 48.
-    const TextRender r = Button1Click(zoneOf(24, 16), inputOf(fullWidth(6), kSize12));
+    const TextRender r = renderTextZone(zoneOf(24, 16), inputOf(fullWidth(6), kSize12));
     EXPECT_EQ(r.image.height(), 48);
     // Nothing lies below the third line.
     EXPECT_LE(litRows(r.image).second, 35);
@@ -235,11 +235,11 @@ TEST(PageMode, HeightIsWholePagesOfTheZone)
 
 TEST(PageMode, TextBeyondWhatTheSignHoldsIsCutAndFlagged)
 {
-    const TextRender r = Button1Click(zoneOf(16, 16), inputOf(fullWidth(7000)));
+    const TextRender r = renderTextZone(zoneOf(16, 16), inputOf(fullWidth(7000)));
     EXPECT_TRUE(r.truncated);
     EXPECT_EQ(r.image.height(), 6144);
     EXPECT_EQ(r.zoneInfoHeight, 6144);
-    EXPECT_FALSE(Button1Click(zoneOf(16, 16), inputOf(fullWidth(384))).truncated);
+    EXPECT_FALSE(renderTextZone(zoneOf(16, 16), inputOf(fullWidth(384))).truncated);
 }
 
 TEST(StripMode, TenBytesInA64WideZoneMakeTwoPages)
@@ -248,7 +248,7 @@ TEST(StripMode, TenBytesInA64WideZoneMakeTwoPages)
     z.zonePlainText = 1;
     z.zoneEffect = 1;
     z.zoneStay = 0;
-    const TextRender r = Button1Click(z, inputOf(QStringLiteral("汉字ab汉字")));
+    const TextRender r = renderTextZone(z, inputOf(QStringLiteral("汉字ab汉字")));
     ASSERT_TRUE(r.stripMode);
     EXPECT_EQ(r.stripImage.size(), QSize(128, 16)); // W = 80 rounded up to 128
     EXPECT_EQ(r.PreviewWidth, 128);
@@ -263,7 +263,7 @@ TEST(StripMode, TenBytesInA64WideZoneMakeTwoPages)
     for (auto [effect, stay] : {std::pair{1, 4}, std::pair{3, 0}}) {
         z.zoneEffect = effect;
         z.zoneStay = stay;
-        const TextRender paged = Button1Click(z, inputOf(QStringLiteral("汉字ab汉字")));
+        const TextRender paged = renderTextZone(z, inputOf(QStringLiteral("汉字ab汉字")));
         EXPECT_FALSE(paged.stripMode);
         EXPECT_TRUE(paged.stripImage.isNull());
         EXPECT_EQ(paged.image.size(), QSize(64, 32));
@@ -276,7 +276,7 @@ TEST(StripMode, EmptyTextStillGivesOneBlackPage)
     z.zonePlainText = 1;
     z.zoneEffect = 2;
     z.zoneStay = 0;
-    const TextRender r = Button1Click(z, inputOf(QString()));
+    const TextRender r = renderTextZone(z, inputOf(QString()));
     ASSERT_TRUE(r.stripMode);
     EXPECT_EQ(r.image.size(), QSize(64, 16));
     EXPECT_TRUE(isBlack(r.image));
@@ -290,9 +290,9 @@ QImage turnedCounterClockwise(const QImage& image)
 TEST(Couplet, CharactersAreTurnedAQuarterTurnCounterClockwise)
 {
     TextInput in = inputOf(QStringLiteral("汉"));
-    const QImage upright = Button1Click(zoneOf(16, 16), in).image;
+    const QImage upright = renderTextZone(zoneOf(16, 16), in).image;
     in.couplet = true;
-    const TextRender turned = Button1Click(zoneOf(16, 16), in);
+    const TextRender turned = renderTextZone(zoneOf(16, 16), in);
     ASSERT_EQ(turned.image.size(), QSize(16, 16));
     ASSERT_FALSE(isBlack(upright));
     EXPECT_NE(turned.image, upright);
@@ -304,12 +304,12 @@ TEST(Couplet, RowsOfCharactersAndZoneHeightZero)
     TextInput in = inputOf(QStringLiteral("汉字国家人民"));
     in.couplet = true;
     // 64 wide, size 16: four characters per row, two rows of 16.
-    const TextRender r = Button1Click(zoneOf(64, 16), in);
+    const TextRender r = renderTextZone(zoneOf(64, 16), in);
     EXPECT_EQ(r.image.size(), QSize(64, 32));
     EXPECT_FALSE(isBlack(band(r.image, 16, 16).copy(0, 0, 32, 16)));
     EXPECT_TRUE(isBlack(band(r.image, 16, 16).copy(32, 0, 32, 16)));
 
-    const TextRender zero = Button1Click(zoneOf(64, 0), in);
+    const TextRender zero = renderTextZone(zoneOf(64, 0), in);
     EXPECT_EQ(zero.zoneHeight, 8);
     EXPECT_EQ(zero.image.height(), 32); // 2 rows of 16, in pages of 8
 }
@@ -322,7 +322,7 @@ TEST(Couplet, StripModeAdvancesOneCellPerCharacter)
     z.zoneStay = 0;
     TextInput in = inputOf(QStringLiteral("汉a字"));
     in.couplet = true;
-    const TextRender r = Button1Click(z, in);
+    const TextRender r = renderTextZone(z, in);
     ASSERT_TRUE(r.stripMode);
     EXPECT_EQ(r.stripImage.size(), QSize(64, 16)); // 3 characters * 16, rounded up to 64
     EXPECT_EQ(r.image.size(), QSize(32, 32));
@@ -341,7 +341,7 @@ TEST(Rendering, EveryPixelIsFullyOnOrOff)
                 TextInput in = inputOf(QStringLiteral("价格 Price 8.5元/㎡"), size);
                 in.fontName = font;
                 in.colour = textColourForZone(colour);
-                const QImage image = Button1Click(zoneOf(256, 32), in).image;
+                const QImage image = renderTextZone(zoneOf(256, 32), in).image;
                 const QRgb text = in.colour.rgb() & 0xFFFFFF;
                 int lit = 0;
                 for (int y = 0; y < image.height(); ++y)
@@ -360,12 +360,12 @@ TEST(Rendering, DegenerateZonesDoNotCrash)
     for (const ZoneRecord& z : {zoneOf(0, 16), zoneOf(8, 16), zoneOf(64, 0), zoneOf(-5, -5)}) {
         for (bool couplet : {false, true}) {
             in.couplet = couplet;
-            Button1Click(z, in);
+            renderTextZone(z, in);
             ZoneRecord strip = z;
             strip.zonePlainText = 1;
             strip.zoneEffect = 1;
             strip.zoneStay = 0;
-            Button1Click(strip, in);
+            renderTextZone(strip, in);
         }
     }
 }

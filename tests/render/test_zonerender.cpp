@@ -160,12 +160,12 @@ TEST_F(ZoneRenderFixture, DownloadSavesTheBitmapAndFillsThePlanes)
     bool frame0 = false, frame1 = false, hourDigits = false, colon = false;
     for (int row = 0; row < 16; ++row) {
         for (int b = 0; b < 16; ++b) {
-            frame0 |= planes->TRANSDATAR(row, b) != 0;
-            frame1 |= planes->TRANSDATAR(32 + row, b) != 0;
+            frame0 |= planes->redByte(row, b) != 0;
+            frame1 |= planes->redByte(32 + row, b) != 0;
         }
         // The clock's mask "  :  :  ": the controller draws the digits, the colons are ours.
-        hourDigits |= (planes->TRANSDATAR(16 + row, 0) | planes->TRANSDATAR(16 + row, 1)) != 0;
-        colon |= planes->TRANSDATAR(16 + row, 2) != 0;
+        hourDigits |= (planes->redByte(16 + row, 0) | planes->redByte(16 + row, 1)) != 0;
+        colon |= planes->redByte(16 + row, 2) != 0;
     }
     EXPECT_TRUE(frame0);
     EXPECT_TRUE(frame1);
@@ -206,7 +206,7 @@ TEST_F(ZoneRenderFixture, TextZoneWhoseFileWasNeverSavedIsStillSent)
     ASSERT_FALSE(QFile::exists(zoneTextFilePath(state, 1, 1)));
     const ZonePlanesResult r = renderZoneToPlanes(state, *planes, 1, 1);
     EXPECT_TRUE(r.rendered);
-    EXPECT_NE(planes->TRANSDATAR(4, 0), 0);
+    EXPECT_NE(planes->redByte(4, 0), 0);
 }
 
 TEST_F(ZoneRenderFixture, ClockBelowTheLastRowReportsAnOverflowNote)
@@ -219,7 +219,7 @@ TEST_F(ZoneRenderFixture, ClockBelowTheLastRowReportsAnOverflowNote)
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(r.note, QStringLiteral("文件大小超出了该节目的编辑区域。"));
     EXPECT_EQ(r.noteCaption, QStringLiteral("错误"));
-    EXPECT_NE(planes->TRANSDATAR(6143, 0), 0);
+    EXPECT_NE(planes->redByte(6143, 0), 0);
 }
 
 TEST_F(ZoneRenderFixture, FailuresAreValuesNotCrashes)

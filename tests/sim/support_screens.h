@@ -6,6 +6,6 @@ namespace dotsign::test {
 
 // A screen of `programs` programs whose dates and slot times are readable, so
 // that their index frames can be built.
-TprojectProp screenOf(int programs);
+ScreenRecord screenOf(int programs);
 
 } // namespace dotsign::test

@@ -22,7 +22,7 @@ struct KindCase
 std::vector<KindCase> everyFrame()
 {
     const QString b = QStringLiteral("B类卡");
-    const TprojectProp screen = screenOf(1);
+    const ScreenRecord screen = screenOf(1);
     FrameBuffer buffer;
     const QByteArray index = *programIndexFrame(buffer, screen, 0, 1);
     setDataBlock(buffer, 1, 2, QByteArray(kBlockDataSize, 'S')); // data that looks like tags
@@ -103,7 +103,7 @@ TEST(CardParser, AWrongFixedByteMakesTheFrameNoise)
         {"power trailer", powerFrame(1, 1), 16},
         {"pause with two different states", pauseFrame(1, 1), 9},
         {"border run of FE", borderFrame(1, kBorderOn), 11},
-        {"settings constant 0x02", screenSettingsFrame(TprojectProp{}, HardwareSettings{}), 15},
+        {"settings constant 0x02", screenSettingsFrame(ScreenRecord{}, HardwareSettings{}), 15},
         {"end marker", QByteArray::fromHex("FFFEFDFCFBFAFF010103"), 3},
     };
     for (const Case& c : cases) {

@@ -251,7 +251,7 @@ TEST(Player, PlayModeSecondsAndClearFirst)
     const LedImage a = bar(w, h, 0, 2), bb = bar(w, h, 4, 2);
     SignBuilder b(w, h);
     b.addProgram({a}, 5, 1, 1).playMode = 5; // five seconds, whatever its pages take
-    TjiemuProp& second = b.addProgram({bb}, 6, 1, 1);
+    ProgramRecord& second = b.addProgram({bb}, 6, 1, 1);
     second.zone(1).zoneClearFirst = 0; // enters over what program 1 left
     Player player(b.content(), kFriday8);
     EXPECT_EQ(player.frameAt(4999), a);
@@ -271,7 +271,7 @@ SignContent scheduledContent()
     const LedImage a = bar(16, 8, 0, 1), bb = bar(16, 8, 8, 1);
     SignBuilder b(16, 8);
     b.addProgram({a}, 5, 1, 1);
-    TjiemuProp& p = b.addProgram({bb}, 5, 1, 1);
+    ProgramRecord& p = b.addProgram({bb}, 5, 1, 1);
     p.timedPlay = 1;
     p.startDate = QStringLiteral("2026-12-01");
     p.endDate = QStringLiteral("2026-12-31");
@@ -341,7 +341,7 @@ TEST(ClockZone, DigitsAtTheWorkedExamplePositions)
 {
     const int w = 208, h = 16;
     SignBuilder b(w, h);
-    TjiemuProp& p = b.addProgram({LedImage(w, h)}, 5, 1, 1);
+    ProgramRecord& p = b.addProgram({LedImage(w, h)}, 5, 1, 1);
     ZoneRecord& z = p.zone(1);
     z.zoneType = ZoneClock;
     z.zoneFontSize = 1;

@@ -34,7 +34,7 @@ inline QByteArray encodeFrames(const std::vector<LedImage>& frames, int colours)
 // A screen of one program slot per call to addProgram, single colour B card.
 struct SignBuilder
 {
-    TprojectProp screen;
+    ScreenRecord screen;
     std::vector<std::vector<LedImage>> frames;
 
     SignBuilder(int width, int height, int colourType = 0, const QString& card = QStringLiteral("B类卡"))
@@ -46,10 +46,10 @@ struct SignBuilder
     }
 
     // A one-zone program covering the screen, with `pages` as its plane frames.
-    TjiemuProp& addProgram(const std::vector<LedImage>& pages, int effect = 5, int speed = 3, int stay = 2)
+    ProgramRecord& addProgram(const std::vector<LedImage>& pages, int effect = 5, int speed = 3, int stay = 2)
     {
         const int n = ++screen.programCount;
-        TjiemuProp& p = screen.program(n);
+        ProgramRecord& p = screen.program(n);
         p.zoneCount = 1;
         p.layoutTemplate = 1;
         p.startDate = p.endDate = QStringLiteral("2009-05-05");
@@ -134,7 +134,7 @@ inline SignBuilder sampleSign()
         page2.set(19 - i / 2, 16 + i / 2, LedImage::Yellow);
     }
     drawClockDigits(page2, 28, 8, QStringLiteral("4.98"), 16, true, LedImage::Green);
-    TjiemuProp& p1 = b.addProgram({page1, page2}, 1, 1, 1);
+    ProgramRecord& p1 = b.addProgram({page1, page2}, 1, 1, 1);
     p1.zone(1).zoneClearFirst = 0;
 
     // Program 2: the clock mask is the two colons; the price is one page.
@@ -144,7 +144,7 @@ inline SignBuilder sampleSign()
         frame.set(x, 10, LedImage::Red);
     }
     drawClockDigits(frame, 4, 16, QStringLiteral("998"), 16, true, LedImage::Red);
-    TjiemuProp& p2 = b.addProgram({frame}, 14, 2, 2);
+    ProgramRecord& p2 = b.addProgram({frame}, 14, 2, 2);
     p2.layoutTemplate = 2;
     p2.zoneCount = 2;
     ZoneRecord& clock = p2.zone(1);

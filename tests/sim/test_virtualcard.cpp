@@ -124,7 +124,7 @@ TEST(VirtualCard, SettingsAreKeptAndReadBack)
     EXPECT_EQ(before.at(5), 16) << "128 dots wide by default";
     EXPECT_EQ(before.at(7), 3) << "C class";
 
-    TprojectProp s;
+    ScreenRecord s;
     s.cardAddress = 4;
     s.screenWidth = 192;
     s.screenHeight = 64;
@@ -163,7 +163,7 @@ TEST(VirtualCard, KeepsControlState)
 TEST(VirtualCard, KeepsDownloadedProgramsAsSent)
 {
     Rig rig;
-    const TprojectProp screen = screenOf(2);
+    const ScreenRecord screen = screenOf(2);
     FrameBuffer b;
     const QByteArray index = *programIndexFrame(b, screen, 1, 1);
     EXPECT_EQ(rig.host->exchange(index), hex("600100"));

@@ -75,10 +75,10 @@ struct Fixture
         state.hw.screenHeight = 64;
         state.hw.colourThreshold = 127;
         state.hw.cardModel = QStringLiteral("B类卡");
-        InitLedDispJiemu(state);
+        setNewProjectDefaults(state);
         state.screen.programCount = programs;
         for (int n = 1; n <= programs; ++n) {
-            TjiemuProp& p = state.program(n);
+            ProgramRecord& p = state.program(n);
             p.zoneCount = zones;
             p.layoutTemplate = zones == 1 ? 1 : 4;
             for (int slot = 1; slot <= zones; ++slot) {

@@ -33,7 +33,7 @@ struct Fixture
         state.hw.screenHeight = 32;
         state.hw.colourThreshold = 127;
         state.hw.cardModel = QStringLiteral("B类卡");
-        InitLedDispJiemu(state);
+        setNewProjectDefaults(state);
         state.screen.programCount = programs;
         for (int n = 1; n <= programs; ++n) {
             ZoneRecord& z = state.zone(n, 1);

@@ -73,7 +73,7 @@ public:
         QDir(root).mkpath(QStringLiteral("USBDISK"));
         const QString usb = QDir(root).filePath(QStringLiteral("USBDISK"));
         devices->volumes = [usb] { return QList<UsbVolume>{{QStringLiteral("USBDISK"), usb, true}}; };
-        window = std::make_unique<TMAINForm>(state, dialogs);
+        window = std::make_unique<MainWindow>(state, dialogs);
         window->setPlanes(planes.get());
         devices->refreshStatus = [this] { window->refreshStatusBar(); };
         wireDeviceCommands(*window, *devices);
@@ -127,7 +127,7 @@ public:
     std::unique_ptr<LedPlanes> planes = std::make_unique<LedPlanes>();
     ShotDialogs dialogs;
     std::unique_ptr<DeviceContext> devices;
-    std::unique_ptr<TMAINForm> window;
+    std::unique_ptr<MainWindow> window;
 };
 
 template <typename T> T* as(QDialog& d)
@@ -205,7 +205,7 @@ void sendToVirtualSign(Session& s)
     QTimer during;
     during.setSingleShot(true);
     QObject::connect(&during, &QTimer::timeout, [&s] {
-        if (auto* progress = s.window->findChild<TFDown*>(); progress && progress->isVisible())
+        if (auto* progress = s.window->findChild<DownloadProgress*>(); progress && progress->isVisible())
             s.picture(progress, "send-progress");
     });
     s.dialogs.onExec = [&s](QDialog& d) {
@@ -239,7 +239,7 @@ void usbExport(Session& s)
     s.dialogs.onExec = [&s](QDialog& d) {
         if (as<FindingsDialog>(d))
             return int(QDialog::Accepted);
-        auto* usb = as<TF_usb>(d);
+        auto* usb = as<UsbExportDialog>(d);
         if (!usb)
             return int(QDialog::Rejected);
         usb->findChild<QCheckBox*>()->setChecked(true);
@@ -255,7 +255,7 @@ void usbExport(Session& s)
 void hardware(Session& s)
 {
     s.dialogs.onExec = [&s](QDialog& d) {
-        auto* prompt = as<TFMANA>(d);
+        auto* prompt = as<AdminPasswordDialog>(d);
         if (!prompt)
             return int(QDialog::Rejected);
         prompt->entry()->setText(s.state.cur().password);
