@@ -120,6 +120,7 @@ public:
     void chooseParagraphBackground();
     void chooseDocumentBackground();
     void chooseCellColour();
+    void chooseTableBorderColour();
     void setAlignment(Qt::Alignment alignment);
     void changeIndent(int step);
     void toggleList(bool numbered);
@@ -139,13 +140,15 @@ private:
     // Construction (documenteditor_ui.cpp).
     void buildCentralArea();
     void buildBoxes();
+    void buildStatusBar();
+    void connectEditor();
+
+    // The command table, menus and toolbars (documenteditor_commands.cpp).
     void buildActions();
     void buildMenus();
     void buildToolBars();
-    void buildStatusBar();
     QAction* makeAction(const QString& name, const QString& text, const QIcon& icon,
                         const QKeySequence& shortcut = QKeySequence());
-    void connectEditor();
     void updateTableActions();
     void updateFormatActions(const QTextCharFormat& format);
     void updateUndoActions();

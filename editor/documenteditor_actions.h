@@ -5,10 +5,39 @@
 #include "editor/documenteditor.h"
 
 #include <QList>
+#include <vector>
 
 class QAction;
 
 namespace dotsign {
+
+// The menus and toolbars of the window.
+enum class CommandPlace {
+    FileMenu,
+    EditMenu,
+    InsertMenu,
+    FormatMenu,
+    TableMenu,
+    ViewMenu,
+    MainToolBar,
+    PreviewToolBar,
+    FormatToolBar
+};
+
+// Where a command shows: a menu or toolbar, and its group there. Groups
+// follow one another in ascending order, divided by separators; within a
+// group the commands keep the order of the command table.
+struct CommandSpot
+{
+    CommandPlace place;
+    int group;
+};
+
+struct PlacedCommand
+{
+    CommandSpot spot;
+    QAction* action;
+};
 
 struct DocumentEditor::Actions
 {
@@ -58,6 +87,9 @@ struct DocumentEditor::Actions
 
     QAction* preview = nullptr;
     QAction* close = nullptr;
+
+    // Every command's places, in the order of the command table.
+    std::vector<PlacedCommand> placed;
 
     // Commands that only make sense inside a table.
     QList<QAction*> tableCommands() const

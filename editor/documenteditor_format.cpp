@@ -228,6 +228,13 @@ void DocumentEditor::chooseCellColour()
         setTableCellBackground(cursor, *colour);
 }
 
+void DocumentEditor::chooseTableBorderColour()
+{
+    const std::optional<QColor> colour = m_prompts->chooseColour(this, QColor(255, 0, 0), tr("表格边框颜色"));
+    if (colour)
+        setTableBorderColour(m_edit->textCursor(), *colour);
+}
+
 void DocumentEditor::setAlignment(Qt::Alignment alignment)
 {
     m_edit->setAlignment(alignment);
