@@ -3,19 +3,11 @@
 #include <QBuffer>
 #include <QFile>
 #include <algorithm>
-#include <unordered_map>
+#include <gif_lib.h>
 
 namespace dotsign {
 
 namespace {
-
-constexpr int kMaxCode = 4095;
-
-void put16(QByteArray& out, int v)
-{
-    out.append(static_cast<char>(v & 0xFF));
-    out.append(static_cast<char>((v >> 8) & 0xFF));
-}
 
 // Bits of the smallest table (2 .. 256 entries) that holds `colours`.
 int tableBits(int colours)
@@ -26,102 +18,25 @@ int tableBits(int colours)
     return bits;
 }
 
-void putTable(QByteArray& out, const QVector<QRgb>& colours, int bits)
+struct MapDeleter
 {
-    for (int i = 0; i < (1 << bits); ++i) {
-        const QRgb c = i < colours.size() ? colours.at(i) : qRgb(0, 0, 0);
-        out.append(static_cast<char>(qRed(c)));
-        out.append(static_cast<char>(qGreen(c)));
-        out.append(static_cast<char>(qBlue(c)));
-    }
-}
-
-// Packs variable-width codes least significant bit first into sub-blocks.
-class BitPacker
-{
-public:
-    void put(int code, int bits)
-    {
-        m_acc |= static_cast<uint32_t>(code) << m_bits;
-        m_bits += bits;
-        while (m_bits >= 8) {
-            m_bytes.append(static_cast<char>(m_acc & 0xFF));
-            m_acc >>= 8;
-            m_bits -= 8;
-        }
-    }
-    QByteArray subBlocks()
-    {
-        if (m_bits > 0)
-            m_bytes.append(static_cast<char>(m_acc & 0xFF));
-        m_acc = 0;
-        m_bits = 0;
-        QByteArray out;
-        for (qsizetype at = 0; at < m_bytes.size(); at += 255) {
-            const QByteArray part = m_bytes.mid(at, 255);
-            out.append(static_cast<char>(part.size()));
-            out.append(part);
-        }
-        out.append('\0');
-        return out;
-    }
-
-private:
-    QByteArray m_bytes;
-    uint32_t m_acc = 0;
-    int m_bits = 0;
+    void operator()(ColorMapObject* map) const { GifFreeMapObject(map); }
 };
+using ColourMap = std::unique_ptr<ColorMapObject, MapDeleter>;
 
-QByteArray lzw(const QImage& image, int minCodeSize)
+// giflib wants a whole power-of-two table; the entries past the image's
+// colours are black.
+ColourMap colourMap(const QVector<QRgb>& colours)
 {
-    const int clear = 1 << minCodeSize, eoi = clear + 1;
-    BitPacker bits;
-    std::unordered_map<uint32_t, int> dict;
-    int codeSize = minCodeSize + 1;
-    int maxCode = eoi;
-    int codesSinceClear = 0;
-    bits.put(clear, codeSize);
-    int prefix = -1;
-    for (int y = 0; y < image.height(); ++y) {
-        const uchar* row = image.constScanLine(y);
-        for (int x = 0; x < image.width(); ++x) {
-            const int k = row[x] & (clear - 1);
-            if (prefix < 0) {
-                prefix = k;
-                continue;
-            }
-            const uint32_t key = (static_cast<uint32_t>(prefix) << 8) | static_cast<uint32_t>(k);
-            const auto it = dict.find(key);
-            if (it != dict.end()) {
-                prefix = it->second;
-                continue;
-            }
-            bits.put(prefix, codeSize);
-            ++codesSinceClear;
-            dict.emplace(key, ++maxCode);
-            if (maxCode >= (1 << codeSize) && codeSize < 12)
-                ++codeSize;
-            if (maxCode == kMaxCode) {
-                bits.put(clear, codeSize);
-                dict.clear();
-                maxCode = eoi;
-                codeSize = minCodeSize + 1;
-                codesSinceClear = 0;
-            }
-            prefix = k;
-        }
+    const int bits = tableBits(static_cast<int>(colours.size()));
+    std::vector<GifColorType> entries(size_t{1} << bits, GifColorType{0, 0, 0});
+    for (int i = 0; i < colours.size() && i < (1 << bits); ++i) {
+        const QRgb c = colours.at(i);
+        entries[static_cast<size_t>(i)] =
+            GifColorType{static_cast<GifByteType>(qRed(c)), static_cast<GifByteType>(qGreen(c)),
+                         static_cast<GifByteType>(qBlue(c))};
     }
-    if (prefix >= 0) {
-        bits.put(prefix, codeSize);
-        // The reader adds a table entry after this code (unless it is the
-        // first after a clear) and widens its codes when the table fills.
-        if (codesSinceClear > 0 && maxCode + 1 >= (1 << codeSize) && codeSize < 12)
-            ++codeSize;
-    }
-    bits.put(eoi, codeSize);
-    QByteArray out(1, static_cast<char>(minCodeSize));
-    out.append(bits.subBlocks());
-    return out;
+    return ColourMap(GifMakeMapObject(1 << bits, entries.data()));
 }
 
 QImage indexed(const QImage& image)
@@ -133,57 +48,105 @@ QImage indexed(const QImage& image)
 
 } // namespace
 
-bool GifStream::write(const QByteArray& bytes)
+void GifStream::Closer::operator()(GifFileType* gif) const
 {
-    m_ok = m_ok && m_out && m_out->write(bytes) == bytes.size();
-    return m_ok;
+    EGifCloseFile(gif, nullptr);
+}
+
+GifStream::GifStream(QIODevice* out) : m_out(out) {}
+
+GifStream::~GifStream()
+{
+    m_closing = true;
+    m_gif.reset();
+}
+
+bool GifStream::start(const QImage& first)
+{
+    // giflib hands over every encoded byte here; a short write fails the stream.
+    const OutputFunc write = [](GifFileType* gif, const GifByteType* bytes, int count) -> int {
+        auto* self = static_cast<GifStream*>(gif->UserData);
+        if (self->m_closing)
+            return count;
+        self->m_ok = self->m_ok && self->m_out &&
+                     self->m_out->write(reinterpret_cast<const char*>(bytes), count) == count;
+        return self->m_ok ? count : 0;
+    };
+    int error = 0;
+    m_gif.reset(EGifOpen(this, write, &error));
+    if (!m_gif)
+        return m_ok = false;
+    m_size = first.size();
+    m_global = first.colorTable();
+    const ColourMap global = colourMap(m_global);
+    // Endless looping, as every player of the recordings expects.
+    static const GifByteType kLoop[] = {1, 0, 0};
+    EGifSetGifVersion(m_gif.get(), true);
+    return global &&
+           EGifPutScreenDesc(m_gif.get(), m_size.width(), m_size.height(), 8, 0, global.get()) == GIF_OK &&
+           EGifPutExtensionLeader(m_gif.get(), APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
+           EGifPutExtensionBlock(m_gif.get(), 11, "NETSCAPE2.0") == GIF_OK &&
+           EGifPutExtensionBlock(m_gif.get(), sizeof kLoop, kLoop) == GIF_OK &&
+           EGifPutExtensionTrailer(m_gif.get()) == GIF_OK && m_ok;
+}
+
+bool GifStream::putFrame(const QImage& image, int delayCs)
+{
+    GifFileType* gif = m_gif.get();
+    // Graphic control: keep the frame until the next covers it, no transparent
+    // colour. Written out rather than through giflib's control block, whose
+    // unused transparent index would differ from the recordings made so far.
+    const int delay = std::clamp(delayCs, 0, 65535);
+    const GifByteType control[4] = {DISPOSE_DO_NOT << 2, static_cast<GifByteType>(delay & 0xFF),
+                                    static_cast<GifByteType>(delay >> 8), 0};
+    if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, sizeof control, control) != GIF_OK)
+        return false;
+
+    ColourMap local;
+    if (image.colorTable() != m_global) {
+        local = colourMap(image.colorTable());
+        if (!local)
+            return false;
+    } else if (gif->Image.ColorMap) {
+        // giflib forgets, without freeing it, a local table of the frame
+        // before when this frame has none.
+        GifFreeMapObject(gif->Image.ColorMap);
+        gif->Image.ColorMap = nullptr;
+    }
+    if (EGifPutImageDesc(gif, 0, 0, m_size.width(), m_size.height(), false, local.get()) != GIF_OK)
+        return false;
+    // giflib masks the line it is given in place, so each row goes through a copy.
+    std::vector<GifPixelType> row(static_cast<size_t>(m_size.width()));
+    for (int y = 0; y < m_size.height(); ++y) {
+        const uchar* pixels = image.constScanLine(y);
+        std::copy(pixels, pixels + row.size(), row.begin());
+        if (EGifPutLine(gif, row.data(), static_cast<int>(row.size())) != GIF_OK)
+            return false;
+    }
+    return true;
 }
 
 bool GifStream::add(const GifFrame& frame)
 {
     QImage image = indexed(frame.image);
-    if (image.isNull())
+    if (image.isNull() || !m_ok)
         return false;
-    QByteArray out;
-    if (m_size.isEmpty()) {
-        m_size = image.size();
-        m_global = image.colorTable();
-        m_globalBits = tableBits(static_cast<int>(m_global.size()));
-        out.append("GIF89a");
-        put16(out, m_size.width());
-        put16(out, m_size.height());
-        out.append(static_cast<char>(0x80 | 0x70 | (m_globalBits - 1)));
-        out.append('\0');
-        out.append('\0');
-        putTable(out, m_global, m_globalBits);
-        out.append("\x21\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00", 19);
-    }
+    if (!m_gif && !start(image))
+        return m_ok = false;
     if (image.size() != m_size)
         image = image.copy(0, 0, m_size.width(), m_size.height());
-    const QVector<QRgb> table = image.colorTable();
-    out.append("\x21\xF9\x04\x04", 4); // graphic control: keep the frame, no transparency
-    put16(out, std::clamp(frame.delayCs, 0, 65535));
-    out.append("\x00\x00", 2);
-    out.append('\x2C');
-    put16(out, 0);
-    put16(out, 0);
-    put16(out, m_size.width());
-    put16(out, m_size.height());
-    int bits = m_globalBits;
-    if (table != m_global) {
-        bits = tableBits(static_cast<int>(table.size()));
-        out.append(static_cast<char>(0x80 | (bits - 1)));
-        putTable(out, table, bits);
-    } else {
-        out.append('\0');
-    }
-    out.append(lzw(image, std::max(2, bits)));
-    return write(out);
+    if (!putFrame(image, frame.delayCs))
+        m_ok = false;
+    return m_ok;
 }
 
 bool GifStream::finish()
 {
-    return !m_size.isEmpty() && write(QByteArray(1, '\x3B'));
+    if (!m_gif)
+        return false;
+    // Closing writes the trailer.
+    const bool closed = EGifCloseFile(m_gif.release(), nullptr) == GIF_OK;
+    return closed && m_ok;
 }
 
 QByteArray encodeGif(const std::vector<GifFrame>& frames)

@@ -1,15 +1,17 @@
 #pragma once
-// A small GIF89a encoder for recordings of the virtual sign: a handful of
-// palette colours per frame, LZW-compressed, looping forever. The first
-// frame's palette is the global one; a frame with other colours (the
-// brightness changed) carries its own.
+// GIF89a recordings of the virtual sign, encoded by giflib: a handful of
+// palette colours per frame, looping forever. The first frame's palette is
+// the global one; a frame with other colours (the brightness changed)
+// carries its own.
 
 #include <QByteArray>
 #include <QImage>
 #include <QString>
+#include <memory>
 #include <vector>
 
 class QIODevice;
+struct GifFileType;
 
 namespace dotsign {
 
@@ -24,19 +26,30 @@ struct GifFrame
 class GifStream
 {
 public:
-    explicit GifStream(QIODevice* out) : m_out(out) {}
+    explicit GifStream(QIODevice* out);
+    ~GifStream();
+    GifStream(const GifStream&) = delete;
+    GifStream& operator=(const GifStream&) = delete;
+
     bool add(const GifFrame& frame);
     // Writes the trailer; false when any write failed or no frame was added.
     bool finish();
 
 private:
-    bool write(const QByteArray& bytes);
+    struct Closer
+    {
+        void operator()(GifFileType* gif) const;
+    };
+
+    bool start(const QImage& first);
+    bool putFrame(const QImage& image, int delayCs);
 
     QIODevice* m_out;
+    std::unique_ptr<GifFileType, Closer> m_gif;
     QSize m_size;
     QVector<QRgb> m_global;
-    int m_globalBits = 1;
     bool m_ok = true;
+    bool m_closing = false; // giflib's own trailer on an abandoned stream is dropped
 };
 
 // All frames must have the size of the first; frames that are not indexed

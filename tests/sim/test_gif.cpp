@@ -85,6 +85,60 @@ TEST(GifWriter, DelaysAndPerFramePalettes)
     EXPECT_LT(qRed(b.pixel(1, 0)), qRed(a.pixel(1, 0)));
 }
 
+// The bytes of a small recording, as the sign recordings have always been
+// written: GIF89a, looping forever, each frame kept until the next with no
+// transparent colour, and a frame whose colours differ from the first
+// frame's carrying its own table. The third frame returns to the first's.
+TEST(GifWriter, WritesTheRecordingFormatByteForByte)
+{
+    QImage bright(5, 3, QImage::Format_Indexed8);
+    bright.setColorTable({qRgb(1, 2, 3), qRgb(200, 0, 0)});
+    bright.fill(1);
+    bright.setPixel(2, 1, 0);
+    QImage dim = bright;
+    dim.setColorTable({qRgb(9, 9, 9), qRgb(100, 0, 0)});
+    const QByteArray want =
+        QByteArray::fromHex("474946383961"                           // GIF89a
+                            "05000300f00000"                         // 5 x 3, 2-entry global table
+                            "010203c80000"                           // the global table
+                            "21ff0b4e45545343415045322e300301000000" // loop forever
+                            "21f90404070000002c000000000500030000"   // 7 cs, no local table
+                            "02048c1f805700"                         // the pixels
+                            "21f90404090000002c000000000500030080"   // 9 cs, a local table
+                            "090909640000"                           // the local table
+                            "02048c1f805700"                         // the pixels
+                            "21f904040b0000002c000000000500030000"   // 11 cs, the global table again
+                            "02048c1f805700"                         // the pixels
+                            "3b");                                   // trailer
+    EXPECT_EQ(encodeGif({{bright, 7}, {dim, 9}, {bright, 11}}).toHex(), want.toHex());
+}
+
+// A device that refuses the bytes fails the frame and the finish, and an
+// abandoned stream adds no trailer of its own.
+TEST(GifWriter, FailedWritesAreReported)
+{
+    const GifFrame frame{noise(8, 4, 3, 5), 5};
+    QBuffer readOnly;
+    readOnly.open(QIODevice::ReadOnly);
+    GifStream refused(&readOnly);
+    EXPECT_FALSE(refused.add(frame));
+    EXPECT_FALSE(refused.add(frame));
+    EXPECT_FALSE(refused.finish());
+    EXPECT_FALSE(GifStream(nullptr).add(frame));
+
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        GifStream abandoned(&buffer);
+        ASSERT_TRUE(abandoned.add(frame));
+    }
+    EXPECT_FALSE(bytes.isEmpty());
+    EXPECT_NE(bytes.back(), '\x3B');
+    GifStream empty(&buffer);
+    EXPECT_FALSE(empty.finish()); // no frame, no picture
+}
+
 TEST(DotRender, RoundDotsWithAGap)
 {
     LedImage leds(2, 1);
