@@ -1,6 +1,7 @@
 #pragma once
-// A small option reader for the subcommands: "--name value" pairs, flags and
-// positional arguments, with the errors a script author needs to see.
+// The subcommands' options, read by QCommandLineParser: "--name value" (or
+// "--name=value") pairs, flags and positional arguments, with the errors a
+// script author needs to see. The last of a repeated option counts.
 
 #include <QMap>
 #include <QSet>
