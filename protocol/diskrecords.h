@@ -25,6 +25,7 @@ constexpr int kBorder = 2;    // 0x30 off, 0x31 on
 constexpr int kUsbMode = 3;   // 0x30 + the screen's USB mode
 constexpr uint8_t kNo = 0x30; // '0'
 constexpr uint8_t kYes = 0x31;
+static_assert(kUsbMode + 1 == kLength);
 } // namespace diskheader
 
 // The data blocks of the file always carry this address.
@@ -39,6 +40,7 @@ constexpr uint8_t kTail = 0x97;
 constexpr int kTailStart = 265; // 265..529 hold kTail
 constexpr int kProgram = 8;
 constexpr int kCount = 9;
+static_assert(kCount < kTailStart && kTailStart < kLength);
 } // namespace endmarker
 
 // A record as it appears in the file: upper-case hexadecimal digits.

@@ -182,6 +182,7 @@ constexpr std::array<std::pair<int, uint8_t>, 10> kFixedBytes = {{{9, 0x01},
                                                                   {37, 0xFF},
                                                                   {38, 0xFF}}};
 static_assert(kCloseTag == 39);
+static_assert(kFixedBytes.back().first + 1 == kCloseTag, "the body runs up to the closing tag");
 static_assert(kReplyStart + kSettingsReplyLength <= kScreenSettingsLength);
 } // namespace screenset
 
