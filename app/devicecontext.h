@@ -6,12 +6,12 @@
 // file name) are functions, so that tests can offer a pseudo-terminal, a
 // temporary folder or a fixed date instead.
 
+#include "exchange/transport.h"
 #include "link/devicecommands.h"
 #include "link/exchange.h"
-#include "link/linkstate.h"
-#include "link/transport.h"
 #include "project/projectstate.h"
 #include "project/status.h"
+#include "protocol/linkstate.h"
 
 #include <QDateTime>
 #include <QList>

@@ -5,8 +5,8 @@
 #include "app/findingsdialog.h"
 #include "app/mainwindow.h"
 #include "app/sendestimate.h"
-#include "link/frames.h"
-#include "link/transdata.h"
+#include "download/cardsink.h"
+#include "protocol/frames.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -129,7 +129,7 @@ void startDownload(DeviceContext& context, MainWindow& window, DownloadProgress&
     observer.programStarted = [&progress](int n, qint64 total) { progress.programStarted(n, total); };
     observer.progress = [&progress](qint64 done, qint64 total) { progress.progress(done, total); };
     observer.note = [&](const Status& note) { context.report(&window, note); };
-    const Status st = transdata(*context.exchange, *context.planes, observer);
+    const Status st = downloadToCard(state, *context.exchange, *context.planes, observer);
     progress.hide();
     if (!st)
         context.dialogs.error(&window, st.caption, st.message);

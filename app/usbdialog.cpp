@@ -101,8 +101,8 @@ void UsbExportDialog::save()
         m_bar->repaint();
     };
     observer.note = [this](const Status& note) { m_context.report(this, note); };
-    const Status st = transdata_usb(m_context.state, *m_context.planes, m_context.link,
-                                    usbExportPath(volume.rootPath), m_border->isChecked(), observer);
+    const Status st = exportToUsbDisk(m_context.state, *m_context.planes, m_context.link,
+                                      usbExportPath(volume.rootPath), m_border->isChecked(), observer);
     m_save->setEnabled(true);
     m_close->setEnabled(true);
     if (st)

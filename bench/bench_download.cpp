@@ -1,11 +1,10 @@
 // Encoding a download (render every zone, stream the planes into blocks)
 // without any wire waits: the sample project, and 16 programs of three zones.
-#include "link/downloadframes.h"
-#include "link/framebuffer.h"
-#include "link/transdata.h"
+#include "download/download.h"
 #include "project/projectfile.h"
 #include "project/projectfolder.h"
 #include "project/zonefiles.h"
+#include "protocol/programframes.h"
 #include "render/fonts.h"
 
 #include <QGuiApplication>
@@ -17,22 +16,37 @@ using namespace dotsign;
 
 namespace {
 
+// A sink that takes every frame and counts the data blocks.
+class CountingSink : public DownloadSink
+{
+public:
+    FrameBuffer& frameBuffer() override { return m_buffer; }
+    SignTarget target() const override { return {}; }
+    Status programIndex(int, const QByteArray& frame) override { return take(frame); }
+    Status dataBlock(int, int, const QByteArray& frame) override
+    {
+        ++blocks;
+        return take(frame);
+    }
+    Status programEnd(int, int) override { return Status::success(); }
+    Status refuse(const ProgramFault&) override { return Status::failure(QStringLiteral("refused")); }
+
+    qint64 blocks = 0;
+
+private:
+    Status take(const QByteArray& frame)
+    {
+        benchmark::DoNotOptimize(frame.constData());
+        return Status::success();
+    }
+    FrameBuffer m_buffer;
+};
+
 qint64 encodeAll(ProjectState& state, LedPlanes& planes)
 {
-    FrameBuffer buffer;
-    qint64 blocks = 0;
-    for (int n = 1; n <= state.screen.programCount; ++n) {
-        planes.Clear();
-        renderProgram(state, planes, n, {});
-        const auto shape = programShape(state, n);
-        programIndexFrame(buffer, state.cur(), n - 1, 1);
-        streamProgram(planes, *shape, buffer, [&](int) {
-            benchmark::DoNotOptimize(dataBlockFrame(buffer, 1));
-            ++blocks;
-            return Status::success();
-        });
-    }
-    return blocks;
+    CountingSink sink;
+    downloadProject(state, planes, sink, {});
+    return sink.blocks;
 }
 
 void BM_EncodeSampleProject(benchmark::State& bm)

@@ -2,9 +2,9 @@
 // comes back (it must sleep in the event loop, not spin), and the overhead of
 // a whole exchange against a card that answers at once.
 
+#include "exchange/transport.h"
 #include "link/exchange.h"
-#include "link/frames.h"
-#include "link/transport.h"
+#include "protocol/frames.h"
 #include "sim/virtualcard.h"
 
 #include <QGuiApplication>

@@ -1,7 +1,8 @@
 #include "cli/command.h"
 #include "cli/options.h"
 #include "cli/projectload.h"
-#include "link/sendtime.h"
+#include "download/programrender.h"
+#include "download/sendtime.h"
 #include "render/fonts.h"
 
 #include <QJsonArray>

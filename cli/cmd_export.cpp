@@ -33,7 +33,7 @@ static int exportFile(const QStringList& args)
         std::fprintf(stderr, "dotsign-cli: %s\n", note.message.toUtf8().constData());
     };
     const Status status =
-        transdata_usb(state, planes, link, path, opts.has(QStringLiteral("--border")), observer);
+        exportToUsbDisk(state, planes, link, path, opts.has(QStringLiteral("--border")), observer);
     if (!status)
         return fail(QString(status.message).replace(QLatin1Char('\n'), QLatin1Char(' ')));
     out(QStringLiteral("%1\n").arg(QDir::toNativeSeparators(path)));

@@ -4,7 +4,7 @@
 #include "cli/command.h"
 #include "cli/options.h"
 #include "cli/projectload.h"
-#include "link/frames.h"
+#include "protocol/frames.h"
 
 #include <QDateTime>
 #include <functional>

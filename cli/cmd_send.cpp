@@ -1,9 +1,9 @@
 #include "cli/command.h"
 #include "cli/options.h"
 #include "cli/projectload.h"
+#include "download/cardsink.h"
+#include "exchange/transport.h"
 #include "link/exchange.h"
-#include "link/transdata.h"
-#include "link/transport.h"
 #include "render/fonts.h"
 
 #include <QFileInfo>
@@ -104,7 +104,7 @@ static int send(const QStringList& args)
     observer.programStarted = [&](int n, qint64) { bar.start(n); };
     observer.progress = [&](qint64 done, qint64 total) { bar.update(done, total); };
     observer.note = printMessage;
-    const Status status = transdata(exchange, planes, observer);
+    const Status status = downloadToCard(state, exchange, planes, observer);
     bar.finish();
     return status ? 0 : fail(status.message);
 }

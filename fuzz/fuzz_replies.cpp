@@ -5,7 +5,7 @@
 // outstanding, card address), then chunks, each a length byte and that many
 // bytes (the last chunk takes what is left).
 
-#include "link/replyparser.h"
+#include "protocol/replyparser.h"
 #include "sim/cardparser.h"
 
 #include <cstddef>
@@ -32,8 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     link.ReplyAddressMode = config & 0x03;
     link.targetIndex = (config & 0x04) ? 128 : 0;
     link.expectSettingsReply = (config & 0x08) != 0;
-    ScreenRecord screen;
-    screen.cardAddress = config >> 4;
+    const int cardAddress = config >> 4;
 
     CardParser card;
     size_t fed = 0;
@@ -46,12 +45,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         at += n;
 
         const int before = link.ReplyFlag;
-        const RxResult r = ComPortRxChar(link, screen, chunk);
+        const RxResult r = receiveReplyBytes(link, cardAddress, chunk);
         check(link.RxCount == link.RxBuffer.size());
         check(link.RxCount >= 0 && link.RxCount <= 33);
         check(link.ReplyFlag == 0 || link.ReplyFlag == kReplyAcknowledged);
         check(before == 0 || link.ReplyFlag == before); // nothing but an exchange clears it
-        if (r.event == RxEvent::Acknowledged || r.event == RxEvent::SettingsApplied)
+        if (r.event == RxEvent::Acknowledged || r.event == RxEvent::SettingsAccepted)
             check(link.ReplyFlag == kReplyAcknowledged);
 
         fed += n;

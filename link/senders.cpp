@@ -1,9 +1,5 @@
 #include "link/senders.h"
 
-#include "link/downloadframes.h"
-#include "link/frames.h"
-#include "link/linklog.h"
-
 #include <QCoreApplication>
 
 namespace dotsign {
@@ -34,12 +30,12 @@ Status SendPower(Exchange& ex, int state)
     return sendControl(ex, powerFrame(controlAddress(ex), static_cast<uint8_t>(state)), kPowerWait);
 }
 
-Status SendPAUSE(Exchange& ex, int state)
+Status SendPause(Exchange& ex, int state)
 {
     return sendControl(ex, pauseFrame(controlAddress(ex), static_cast<uint8_t>(state)), kPauseWait);
 }
 
-Status Sendlsbk(Exchange& ex, uint8_t mode)
+Status SendFlowingBorder(Exchange& ex, uint8_t mode)
 {
     return sendControl(ex, borderFrame(controlAddress(ex), mode), kBorderWait);
 }
@@ -64,7 +60,7 @@ ExchangeResult SendTest(Exchange& ex)
     return ex.send(unitTestFrame(ex.link().testIndex, ex.state().cur().cardModel), kUnitTestWait);
 }
 
-Status SendDispScreenSet(Exchange& ex)
+Status SendScreenSettings(Exchange& ex)
 {
     return ex.send(screenSettingsFrame(ex.state().cur(), ex.state().hw), kScreenSettingsWait).status(true);
 }
@@ -112,33 +108,6 @@ Status commTestMessage(const ExchangeResult& r, const LinkState& link, const QSt
             QCoreApplication::translate("Link", "A类卡请查看显示屏上是不是显示《通讯测试》,如果是通讯正常。"),
             infoCaption()};
     return Status{true, QCoreApplication::translate("Link", "通讯测试,通讯正常。"), infoCaption()};
-}
-
-ExchangeResult SendProgramIndex(Exchange& ex, int k)
-{
-    QString error;
-    const auto frame = programIndexFrame(ex.link().frameBuffer, ex.state().cur(), k,
-                                         DownloadAddress(ex.link().targetIndex), &error);
-    if (!frame) {
-        qCDebug(lcLink).noquote() << "program index not built:" << error;
-        ExchangeResult failed;
-        failed.portFailed = true;
-        failed.reason = error;
-        return failed;
-    }
-    return ex.send(*frame, kProgramIndexWait);
-}
-
-ExchangeResult SendProgramData(Exchange& ex, int block)
-{
-    const QByteArray frame = dataBlockFrame(ex.link().frameBuffer, DownloadAddress(ex.link().targetIndex));
-    return ex.send(frame, dataBlockWait(block));
-}
-
-ExchangeResult SendProgramEnd(Exchange& ex)
-{
-    const QByteArray frame = endOfProgramFrame(ex.link().frameBuffer, DownloadAddress(ex.link().targetIndex));
-    return ex.send(frame, kEndOfProgramWait);
 }
 
 } // namespace dotsign

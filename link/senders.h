@@ -6,6 +6,7 @@
 // sets ReplyAddressMode and disables the device commands before calling.
 
 #include "link/exchange.h"
+#include "protocol/frames.h"
 
 #include <QDateTime>
 
@@ -13,8 +14,9 @@ namespace dotsign {
 
 // Control frames, assembled in the shared frame buffer.
 Status SendPower(Exchange& ex, int state);
-Status SendPAUSE(Exchange& ex, int state);
-Status Sendlsbk(Exchange& ex, uint8_t mode);
+Status SendPause(Exchange& ex, int state);
+// The flowing border: kBorderOn or kBorderOff.
+Status SendFlowingBorder(Exchange& ex, uint8_t mode);
 Status SendLight(Exchange& ex, uint8_t dayHour, uint8_t dayMinute, uint8_t nightHour, uint8_t nightMinute,
                  uint8_t dayLevel, uint8_t nightLevel);
 Status SendTimer(Exchange& ex, const QDateTime& now, uint8_t onHour, uint8_t onMinute, uint8_t offHour,
@@ -24,9 +26,9 @@ Status SendTimer(Exchange& ex, const QDateTime& now, uint8_t onHour, uint8_t onM
 // the raw result: what is shown depends on the test address list and the
 // card class (unitTestMessage, commTestMessage).
 ExchangeResult SendTest(Exchange& ex);
-Status SendDispScreenSet(Exchange& ex);
+Status SendScreenSettings(Exchange& ex);
 ExchangeResult SendCommTest(Exchange& ex);
-// "SNDR" + the card address; the settings reply is applied by the parser.
+// "SNDR" + the card address; the exchange writes the reply into the screen record.
 Status SendReadSettings(Exchange& ex, int cardAddressIndex);
 
 // The discovery probe, "CON" 0x00; nothing is reported.
@@ -37,10 +39,7 @@ ExchangeResult SendDiscoveryProbe(Exchange& ex);
 Status unitTestMessage(const ExchangeResult& r, const LinkState& link, const QString& cardModel);
 Status commTestMessage(const ExchangeResult& r, const LinkState& link, const QString& cardModel);
 
-// The download's three frames. A program whose dates or slot times cannot be
-// read fails like a port error, which stops the download.
-ExchangeResult SendProgramIndex(Exchange& ex, int k);
-ExchangeResult SendProgramData(Exchange& ex, int block);
-ExchangeResult SendProgramEnd(Exchange& ex);
-
 } // namespace dotsign
+
+// Callers that still use the former names of the senders.
+#include "link/formernames.h"

@@ -1,5 +1,6 @@
 #include "sim/cardcontent.h"
 
+#include "protocol/frames.h"
 #include "sim/virtualcard.h"
 
 namespace dotsign {
@@ -25,14 +26,23 @@ SignContent signContentFromCard(const VirtualCard& card, int fallbackWidth, int 
         program.finalCount = upload.endCount;
         content.programs.append(program);
     }
+    // The card keeps the bodies of the brightness and clock frames.
+    const auto bodyByte = [](const QByteArray& body, int frameOffset) {
+        return static_cast<uint8_t>(body.at(frameOffset - taggedframe::kBody));
+    };
     const QByteArray& light = card.brightness();
-    if (light.size() >= 6)
-        content.brightness = BrightnessSchedule{uint8_t(light[0]), uint8_t(light[1]), uint8_t(light[2]),
-                                                uint8_t(light[3]), uint8_t(light[4]), uint8_t(light[5])};
+    if (light.size() >= taggedframe::closeTagAt(kLightLength) - taggedframe::kBody) {
+        using namespace lightframe;
+        content.brightness = BrightnessSchedule{bodyByte(light, kDayFrom),   bodyByte(light, kDayFrom + 1),
+                                                bodyByte(light, kNightFrom), bodyByte(light, kNightFrom + 1),
+                                                bodyByte(light, kDayLevel),  bodyByte(light, kNightLevel)};
+    }
     const QByteArray& clock = card.clock();
-    if (clock.size() >= 11)
-        content.powerTimer =
-            PowerTimer{uint8_t(clock[7]), uint8_t(clock[8]), uint8_t(clock[9]), uint8_t(clock[10])};
+    if (clock.size() >= taggedframe::closeTagAt(kTimerLength) - taggedframe::kBody) {
+        using namespace timerframe;
+        content.powerTimer = PowerTimer{bodyByte(clock, kPowerOn), bodyByte(clock, kPowerOn + 1),
+                                        bodyByte(clock, kPowerOff), bodyByte(clock, kPowerOff + 1)};
+    }
     content.powerOn = card.power().value_or(1) != 0;
     content.paused = card.pause().value_or(0) != 0;
     content.border = card.border().value_or(false);

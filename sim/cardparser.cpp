@@ -1,6 +1,7 @@
 #include "sim/cardparser.h"
 
-#include "link/frames.h"
+#include "protocol/frames.h"
+#include "protocol/programframes.h"
 
 #include <array>
 #include <utility>
@@ -25,16 +26,16 @@ void addText(std::vector<Fixed>& fixed, int offset, const char* text, int length
         fixed.emplace_back(offset + i, static_cast<uint8_t>(text[i]));
 }
 
-// A tagged frame: SNDDAT, kind, address, body, SNDDEN at `closeAt`, two trailer bytes.
+// A tagged frame: SNDDAT, kind, address, body, SNDDEN, the kind again (0xFF
+// for control frames) and the second trailer byte.
 Layout tagged(CardFrameKind kind, int length, uint8_t frameKind, uint8_t trailer2,
               std::vector<Fixed> extra = {})
 {
     Layout l{kind, length, std::move(extra)};
-    const int closeAt = length - kTagLength - 2;
     addText(l.fixed, 0, kOpenTag, kTagLength);
-    l.fixed.emplace_back(6, frameKind);
-    addText(l.fixed, closeAt, kCloseTag, kTagLength);
-    l.fixed.emplace_back(length - 2, frameKind == kKindControl ? 0xFF : frameKind);
+    l.fixed.emplace_back(taggedframe::kKind, frameKind);
+    addText(l.fixed, taggedframe::closeTagAt(length), kCloseTag, kTagLength);
+    l.fixed.emplace_back(length - 2, frameKind);
     l.fixed.emplace_back(length - 1, trailer2);
     return l;
 }
@@ -43,15 +44,16 @@ std::vector<Layout> makeLayouts()
 {
     std::vector<Layout> all;
     Layout end{CardFrameKind::EndOfProgram, kEndOfProgramLength, {}};
-    for (int i = 0; i < 7; ++i)
-        end.fixed.emplace_back(i, static_cast<uint8_t>(i == 6 ? 0xFF : 0xFF - i));
+    for (size_t i = 0; i < endframe::kMarker.size(); ++i)
+        end.fixed.emplace_back(static_cast<int>(i), endframe::kMarker[i]);
     Layout sndr{CardFrameKind::ReadSettings, kReadSettingsLength, {}};
     addText(sndr.fixed, 0, "SNDR", 4);
     std::vector<Fixed> border;
-    for (int i = 9; i <= 13; ++i)
-        border.emplace_back(i, 0xFE);
-    std::vector<Fixed> settings = {{7, 0xFF},  {9, 0x01},  {12, 0xFF}, {15, 0x02}, {16, 0xFF}, {19, 0xFF},
-                                   {20, 0xFF}, {31, 0xFF}, {36, 0xFF}, {37, 0xFF}, {38, 0xFF}};
+    for (int i = 0; i < borderframe::kFillLength; ++i)
+        border.emplace_back(borderframe::kFill + i, borderframe::kFillByte);
+    // The settings frame goes to every card and names its card further on.
+    std::vector<Fixed> settings(screenset::kFixedBytes.begin(), screenset::kFixedBytes.end());
+    settings.emplace_back(taggedframe::kAddress, kBroadcastAddress);
     Layout con{CardFrameKind::CommTest, kProbeLength, {}};
     addText(con.fixed, 0, "CON", 3);
     Layout tes{CardFrameKind::UnitTest, kProbeLength, {}};
@@ -64,12 +66,12 @@ std::vector<Layout> makeLayouts()
     all.push_back(end);
     all.push_back(tagged(CardFrameKind::Power, kPowerLength, kKindControl, 0xFF));
     all.push_back(tagged(CardFrameKind::Pause, kPauseLength, kKindControl, 0xFF));
-    all.push_back(tagged(CardFrameKind::Border, kBorderLength, kKindControl, 0xFE, border));
+    all.push_back(tagged(CardFrameKind::Border, kBorderLength, kKindControl, borderframe::kTrailer, border));
     all.push_back(tagged(CardFrameKind::Light, kLightLength, kKindControl, 0xFF));
     all.push_back(tagged(CardFrameKind::Timer, kTimerLength, kKindControl, 0xFF));
     all.push_back(tagged(CardFrameKind::ScreenSettings, kScreenSettingsLength, kKindControl, 0xFF, settings));
-    all.push_back(tagged(CardFrameKind::ProgramIndex, kProgramIndexLength, kKindIndex, 0x01));
-    all.push_back(tagged(CardFrameKind::DataBlock, kDataBlockLength, kKindData, 0x01));
+    all.push_back(tagged(CardFrameKind::ProgramIndex, kProgramIndexLength, kKindIndex, indexframe::kTrailer));
+    all.push_back(tagged(CardFrameKind::DataBlock, kDataBlockLength, kKindData, datablock::kTrailer));
     return all;
 }
 
@@ -90,9 +92,10 @@ bool plausible(const Layout& l, const QByteArray& b)
     const int n = static_cast<int>(b.size());
     switch (l.kind) {
     case CardFrameKind::Pause:
-        return n < 10 || at(b, 8) == at(b, 9);
+        return n <= pauseframe::kStateAgain || at(b, pauseframe::kState) == at(b, pauseframe::kStateAgain);
     case CardFrameKind::Border:
-        return n < 9 || at(b, 8) == kBorderOn || at(b, 8) == kBorderOff;
+        return n <= borderframe::kMode || at(b, borderframe::kMode) == kBorderOn ||
+               at(b, borderframe::kMode) == kBorderOff;
     default:
         return true;
     }
@@ -111,7 +114,7 @@ CardParser::Match judge(const Layout& l, const QByteArray& b)
 
 CardFrameKind probeKind(const QByteArray& b)
 {
-    switch (at(b, 3)) {
+    switch (at(b, kProbeAddress)) {
     case 0x00:
         return CardFrameKind::Discovery;
     case 'E':

@@ -1,5 +1,8 @@
 #include "sim/exportdecode.h"
 
+#include "protocol/diskrecords.h"
+#include "protocol/frames.h"
+#include "protocol/programframes.h"
 #include "sim/playerindex.h"
 
 #include <QFile>
@@ -10,14 +13,8 @@ namespace dotsign {
 
 namespace {
 
-constexpr int kHeaderLength = 4;
-constexpr int kSettingsLength = 47;
-constexpr int kBlockLength = 530;
-constexpr int kBlockData = 512;
-constexpr int kMarkerLength = 530;
-constexpr uint8_t kMarkerFill = 0xFC;
-constexpr uint8_t kMarkerTail = 0x97;
-constexpr int kMarkerTailStart = 265;
+constexpr int kBlockData = kBlockDataSize;
+constexpr int kMarkerLength = endmarker::kLength;
 
 int hexValue(char c)
 {
@@ -111,32 +108,35 @@ void Decoder::expectByte(const QByteArray& record, qint64 start, int stride, int
 void Decoder::checkTags(const QByteArray& record, qint64 start, uint8_t kind, int closeAt,
                         const QString& what)
 {
-    expectBytes(record, start, 2, 0, QByteArrayLiteral("SNDDAT"), what);
-    expectByte(record, start, 2, 6, kind, what);
-    expectBytes(record, start, 2, closeAt, QByteArrayLiteral("SNDDEN"), what);
-    expectByte(record, start, 2, closeAt + 6, kind, what);
-    expectByte(record, start, 2, closeAt + 7, 0x01, what);
+    expectBytes(record, start, 2, 0, QByteArray(kOpenTag, kTagLength), what);
+    expectByte(record, start, 2, taggedframe::kKind, kind, what);
+    expectBytes(record, start, 2, closeAt, QByteArray(kCloseTag, kTagLength), what);
+    expectByte(record, start, 2, closeAt + kTagLength, kind, what);
+    expectByte(record, start, 2, closeAt + kTagLength + 1, datablock::kTrailer, what);
 }
 
 void Decoder::run()
 {
-    const auto header = hexRecord(kHeaderLength, QStringLiteral("header"));
+    using namespace diskheader;
+    const auto header = hexRecord(kLength, QStringLiteral("header"));
     if (!header)
         return;
-    m_out.address = static_cast<uint8_t>(header->at(0));
-    m_out.programCount = static_cast<uint8_t>(header->at(1));
-    const uint8_t border = static_cast<uint8_t>(header->at(2));
-    const uint8_t mode = static_cast<uint8_t>(header->at(3));
-    if (border != 0x30 && border != 0x31)
-        issue(4, QStringLiteral("header: border byte %1 is neither 0x30 nor 0x31").arg(hexByte(border)));
-    if (mode != 0x30 && mode != 0x31)
-        issue(6, QStringLiteral("header: mode byte %1 is neither 0x30 nor 0x31").arg(hexByte(mode)));
-    m_out.border = border == 0x31;
+    m_out.address = static_cast<uint8_t>(header->at(kAddress));
+    m_out.programCount = static_cast<uint8_t>(header->at(kProgramCount));
+    const uint8_t border = static_cast<uint8_t>(header->at(kBorder));
+    const uint8_t mode = static_cast<uint8_t>(header->at(kUsbMode));
+    if (border != kNo && border != kYes)
+        issue(2 * kBorder,
+              QStringLiteral("header: border byte %1 is neither 0x30 nor 0x31").arg(hexByte(border)));
+    if (mode != kNo && mode != kYes)
+        issue(2 * kUsbMode,
+              QStringLiteral("header: mode byte %1 is neither 0x30 nor 0x31").arg(hexByte(mode)));
+    m_out.border = border == kYes;
     m_out.content.border = m_out.border;
-    m_out.usbDiskMode = mode == 0x30 ? 0 : 1;
+    m_out.usbDiskMode = mode == kNo ? 0 : 1;
     if (m_out.usbDiskMode) {
         const qint64 start = m_pos;
-        const auto settings = hexRecord(kSettingsLength, QStringLiteral("screen settings"));
+        const auto settings = hexRecord(kScreenSettingsLength, QStringLiteral("screen settings"));
         if (!settings)
             return;
         m_out.settingsFrame = *settings;
@@ -148,7 +148,7 @@ void Decoder::run()
         ++k;
     if (k != m_out.programCount)
         issue(
-            2,
+            2 * kProgramCount,
             QStringLiteral("header announces %1 programs, the file holds %2").arg(m_out.programCount).arg(k));
     if (m_out.content.screenWidth <= 0 || m_out.content.screenHeight <= 0)
         inferScreen();
@@ -159,11 +159,11 @@ bool Decoder::readProgram(int k)
     const int n = k + 1;
     const QString what = QStringLiteral("program %1 index").arg(n);
     const qint64 start = m_pos;
-    const auto index = hexRecord(kIndexFrameLength, what);
+    const auto index = hexRecord(kProgramIndexLength, what);
     if (!index)
         return false;
-    checkTags(*index, start, 0xFE, 244, what);
-    expectByte(*index, start, 2, 155, k, what);
+    checkTags(*index, start, kKindIndex, indexframe::kCloseTag, what);
+    expectByte(*index, start, 2, indexframe::kProgramIndex, k, what);
     StoredProgram program;
     program.index = *index;
     int block = 1;
@@ -171,14 +171,14 @@ bool Decoder::readProgram(int k)
         ++block;
         const QString bw = QStringLiteral("program %1 block %2").arg(n).arg(block);
         const qint64 bstart = m_pos;
-        const auto bytes = hexRecord(kBlockLength, bw);
+        const auto bytes = hexRecord(kDataBlockLength, bw);
         if (!bytes)
             return false;
-        checkTags(*bytes, bstart, 0xFD, 522, bw);
-        expectByte(*bytes, bstart, 2, 7, 0x01, bw);
-        expectByte(*bytes, bstart, 2, 8, n, bw);
-        expectByte(*bytes, bstart, 2, 9, block, bw);
-        program.data.append(bytes->mid(10, kBlockData));
+        checkTags(*bytes, bstart, kKindData, datablock::kCloseTag, bw);
+        expectByte(*bytes, bstart, 2, taggedframe::kAddress, kDiskBlockAddress, bw);
+        expectByte(*bytes, bstart, 2, datablock::kProgram, n, bw);
+        expectByte(*bytes, bstart, 2, datablock::kBlock, block, bw);
+        program.data.append(bytes->mid(datablock::kData, kBlockData));
     }
     m_out.content.programs.append(program);
     return readMarker(n, block);
@@ -198,16 +198,16 @@ bool Decoder::readMarker(int n, int lastBlock)
     const QByteArray marker = m_file.mid(m_pos, kMarkerLength);
     const qint64 start = m_pos;
     m_pos += kMarkerLength;
-    expectBytes(marker, start, 1, 0, QByteArray(8, static_cast<char>(kMarkerFill)), what);
-    expectByte(marker, start, 1, 8, n, what);
+    using namespace endmarker;
+    expectBytes(marker, start, 1, 0, QByteArray(kProgram, static_cast<char>(kFill)), what);
+    expectByte(marker, start, 1, kProgram, n, what);
     // The count rounds the last block number up to a multiple of 8, once.
-    const int count = lastBlock % 8 == 0 ? lastBlock : lastBlock + 1;
-    expectByte(marker, start, 1, 9, count, what);
-    expectBytes(marker, start, 1, 10, QByteArray(kMarkerTailStart - 10, static_cast<char>(kMarkerFill)),
+    expectByte(marker, start, 1, kCount, finalBlockCount(lastBlock), what);
+    expectBytes(marker, start, 1, kCount + 1, QByteArray(kTailStart - kCount - 1, static_cast<char>(kFill)),
                 what);
-    expectBytes(marker, start, 1, kMarkerTailStart,
-                QByteArray(kMarkerLength - kMarkerTailStart, static_cast<char>(kMarkerTail)), what);
-    m_out.content.programs.last().finalCount = static_cast<uint8_t>(marker.at(9));
+    expectBytes(marker, start, 1, kTailStart, QByteArray(kLength - kTailStart, static_cast<char>(kTail)),
+                what);
+    m_out.content.programs.last().finalCount = static_cast<uint8_t>(marker.at(kCount));
     return true;
 }
 

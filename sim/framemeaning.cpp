@@ -1,5 +1,8 @@
 #include "sim/framemeaning.h"
 
+#include "protocol/frames.h"
+#include "protocol/programframes.h"
+
 namespace dotsign {
 
 namespace {
@@ -14,38 +17,51 @@ QString hm(int hour, int minute)
     return QStringLiteral("%1:%2").arg(hour, 2, 10, QLatin1Char('0')).arg(minute, 2, 10, QLatin1Char('0'));
 }
 
+// Hour and minute from two consecutive bytes.
+QString hmAt(const QByteArray& b, int offset)
+{
+    return hm(at(b, offset), at(b, offset + 1));
+}
+
+QString twoDigits(const QByteArray& b, int offset)
+{
+    return QStringLiteral("%1").arg(at(b, offset), 2, 10, QLatin1Char('0'));
+}
+
 QString addressText(int address)
 {
-    return address == 0xFF ? QStringLiteral("all") : QString::number(address);
+    return address == kBroadcastAddress ? QStringLiteral("all") : QString::number(address);
 }
 
 QString controlMeaning(CardFrameKind kind, const QByteArray& b)
 {
-    const QString to = QStringLiteral(" to %1").arg(addressText(at(b, 7)));
+    const QString to = QStringLiteral(" to %1").arg(addressText(at(b, taggedframe::kAddress)));
     switch (kind) {
     case CardFrameKind::Power:
-        return (at(b, 8) ? QStringLiteral("power on") : QStringLiteral("power off")) + to;
+        return (at(b, powerframe::kState) ? QStringLiteral("power on") : QStringLiteral("power off")) + to;
     case CardFrameKind::Pause:
-        return (at(b, 8) ? QStringLiteral("pause") : QStringLiteral("resume")) + to;
+        return (at(b, pauseframe::kState) ? QStringLiteral("pause") : QStringLiteral("resume")) + to;
     case CardFrameKind::Border:
-        return (at(b, 8) == 0x31 ? QStringLiteral("border on") : QStringLiteral("border off")) + to;
-    case CardFrameKind::Light:
+        return (at(b, borderframe::kMode) == kBorderOn ? QStringLiteral("border on")
+                                                       : QStringLiteral("border off")) +
+               to;
+    case CardFrameKind::Light: {
+        using namespace lightframe;
         return QStringLiteral("brightness day from %1 level %2, night from %3 level %4")
-                   .arg(hm(at(b, 8), at(b, 9)))
-                   .arg(at(b, 12))
-                   .arg(hm(at(b, 10), at(b, 11)))
-                   .arg(at(b, 13)) +
+                   .arg(hmAt(b, kDayFrom))
+                   .arg(at(b, kDayLevel))
+                   .arg(hmAt(b, kNightFrom))
+                   .arg(at(b, kNightLevel)) +
                to;
-    default: // clock and power timer
+    }
+    default: { // clock and power timer
+        using namespace timerframe;
         return QStringLiteral("clock 20%1-%2-%3 weekday %4 %5:%6, power on %7, off %8")
-                   .arg(at(b, 8), 2, 10, QLatin1Char('0'))
-                   .arg(at(b, 9), 2, 10, QLatin1Char('0'))
-                   .arg(at(b, 10), 2, 10, QLatin1Char('0'))
-                   .arg(at(b, 11))
-                   .arg(hm(at(b, 12), at(b, 13)))
-                   .arg(at(b, 14), 2, 10, QLatin1Char('0'))
-                   .arg(hm(at(b, 15), at(b, 16)), hm(at(b, 17), at(b, 18))) +
+                   .arg(twoDigits(b, kDate), twoDigits(b, kDate + 1), twoDigits(b, kDate + 2))
+                   .arg(at(b, kWeekday))
+                   .arg(hmAt(b, kTime), twoDigits(b, kTime + 2), hmAt(b, kPowerOn), hmAt(b, kPowerOff)) +
                to;
+    }
     }
 }
 
@@ -64,28 +80,35 @@ QString frameMeaning(CardFrameKind kind, const QByteArray& b)
         return controlMeaning(kind, b);
     case CardFrameKind::ScreenSettings:
         return QStringLiteral("screen settings address %1, %2x%3, %4 bit/s, refresh %5")
-            .arg(addressText(at(b, 8)))
-            .arg(at(b, 13) * 8)
-            .arg(at(b, 14))
-            .arg(at(b, 10) * 1200)
-            .arg(at(b, 11));
+            .arg(addressText(at(b, screenset::kAddress)))
+            .arg(at(b, screenset::kWidth) * 8)
+            .arg(at(b, screenset::kHeight))
+            .arg(at(b, screenset::kBaudCode) * 1200)
+            .arg(at(b, screenset::kRefreshRate));
     case CardFrameKind::ProgramIndex:
-        return QStringLiteral("program index %1 (%2 zones)").arg(at(b, 155) + 1).arg(at(b, 150));
+        return QStringLiteral("program index %1 (%2 zones)")
+            .arg(at(b, indexframe::kProgramIndex) + 1)
+            .arg(at(b, indexframe::kZoneCount));
     case CardFrameKind::DataBlock:
-        return QStringLiteral("data block program %1 block %2").arg(at(b, 8)).arg(at(b, 9));
+        return QStringLiteral("data block program %1 block %2")
+            .arg(at(b, datablock::kProgram))
+            .arg(at(b, datablock::kBlock));
     case CardFrameKind::EndOfProgram:
-        return QStringLiteral("end of program %1, %2 blocks").arg(at(b, 8)).arg(at(b, 9));
+        return QStringLiteral("end of program %1, %2 blocks")
+            .arg(at(b, endframe::kProgram))
+            .arg(at(b, endframe::kCount));
     case CardFrameKind::ReadSettings:
-        return QStringLiteral("read settings of %1").arg(addressText(at(b, 4)));
+        return QStringLiteral("read settings of %1").arg(addressText(at(b, kReadSettingsAddress)));
     case CardFrameKind::CommTest:
-        return QStringLiteral("communication test of %1").arg(at(b, 3));
+        return QStringLiteral("communication test of %1").arg(at(b, kProbeAddress));
     case CardFrameKind::CommTestAll:
         return QStringLiteral("communication test of all");
     case CardFrameKind::Discovery:
         return QStringLiteral("discovery");
     case CardFrameKind::UnitTest:
-        return at(b, 3) == 'T' ? QStringLiteral("unit-board test of all")
-                               : QStringLiteral("unit-board test of %1").arg(at(b, 3));
+        return at(b, kProbeAddress) == 'T'
+                   ? QStringLiteral("unit-board test of all")
+                   : QStringLiteral("unit-board test of %1").arg(at(b, kProbeAddress));
     }
     return QString();
 }

@@ -1,6 +1,6 @@
 #include "sim/playerindex.h"
 
-#include "link/downloadframes.h"
+#include "protocol/programframes.h"
 
 #include <algorithm>
 
@@ -136,8 +136,8 @@ bool ProgramIndex::playsAt(const QDateTime& when) const
 std::optional<ProgramIndex> parseProgramIndex(const QByteArray& frame, int screenWidth, int screenHeight)
 {
     Q_UNUSED(screenWidth);
-    if (frame.size() != kIndexFrameLength || !frame.startsWith("SNDDAT") ||
-        frame.mid(kCloseTag, 6) != "SNDDEN")
+    if (frame.size() != kProgramIndexLength || !frame.startsWith(dotsign::kOpenTag) ||
+        frame.mid(indexframe::kCloseTag, kTagLength) != dotsign::kCloseTag)
         return std::nullopt;
     const Reader r(frame);
     ProgramIndex index;

@@ -14,8 +14,6 @@
 
 namespace dotsign {
 
-constexpr int kIndexFrameLength = 252;
-
 struct ClockPosition
 {
     int x = 0; // zone coordinates

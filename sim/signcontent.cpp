@@ -1,5 +1,7 @@
 #include "sim/signcontent.h"
 
+#include "protocol/frames.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -13,10 +15,6 @@ namespace dotsign {
 
 namespace {
 
-constexpr int kSettingsFrameLength = 47;
-constexpr int kLightFrameLength = 22;
-constexpr int kTimerFrameLength = 27;
-
 uint8_t byteAt(const QByteArray& bytes, int i)
 {
     return static_cast<uint8_t>(bytes.at(i));
@@ -24,7 +22,8 @@ uint8_t byteAt(const QByteArray& bytes, int i)
 
 bool taggedControlFrame(const QByteArray& frame, int length)
 {
-    return frame.size() == length && frame.startsWith("SNDDAT") && frame.mid(length - 8, 6) == "SNDDEN";
+    return frame.size() == length && frame.startsWith(kOpenTag) &&
+           frame.mid(taggedframe::closeTagAt(length), kTagLength) == kCloseTag;
 }
 
 } // namespace
@@ -114,33 +113,38 @@ std::vector<LedImage> decodeFrames(const QByteArray& data, int screenWidth, int 
 
 bool applyScreenSettingsFrame(SignContent& content, const QByteArray& frame)
 {
-    if (!taggedControlFrame(frame, kSettingsFrameLength))
+    using namespace screenset;
+    if (!taggedControlFrame(frame, kScreenSettingsLength))
         return false;
-    content.screenWidth = byteAt(frame, 13) * 8;
-    content.screenHeight = byteAt(frame, 14);
-    content.colours = byteAt(frame, 17) == 0 ? 1 : 2;
-    content.powerTimer =
-        PowerTimer{byteAt(frame, 25), byteAt(frame, 26), byteAt(frame, 27), byteAt(frame, 28)};
-    content.brightness = BrightnessSchedule{byteAt(frame, 32), byteAt(frame, 33), byteAt(frame, 34),
-                                            byteAt(frame, 35), byteAt(frame, 29), byteAt(frame, 30)};
+    content.screenWidth = byteAt(frame, kWidth) * 8;
+    content.screenHeight = byteAt(frame, kHeight);
+    content.colours = byteAt(frame, kColourType) == 0 ? 1 : 2;
+    content.powerTimer = PowerTimer{byteAt(frame, kPowerOn), byteAt(frame, kPowerOn + 1),
+                                    byteAt(frame, kPowerOff), byteAt(frame, kPowerOff + 1)};
+    content.brightness = BrightnessSchedule{byteAt(frame, kDayFrom),   byteAt(frame, kDayFrom + 1),
+                                            byteAt(frame, kNightFrom), byteAt(frame, kNightFrom + 1),
+                                            byteAt(frame, kDayLevel),  byteAt(frame, kNightLevel)};
     return true;
 }
 
 bool applyLightFrame(SignContent& content, const QByteArray& frame)
 {
-    if (!taggedControlFrame(frame, kLightFrameLength))
+    using namespace lightframe;
+    if (!taggedControlFrame(frame, kLightLength))
         return false;
-    content.brightness = BrightnessSchedule{byteAt(frame, 8),  byteAt(frame, 9),  byteAt(frame, 10),
-                                            byteAt(frame, 11), byteAt(frame, 12), byteAt(frame, 13)};
+    content.brightness = BrightnessSchedule{byteAt(frame, kDayFrom),   byteAt(frame, kDayFrom + 1),
+                                            byteAt(frame, kNightFrom), byteAt(frame, kNightFrom + 1),
+                                            byteAt(frame, kDayLevel),  byteAt(frame, kNightLevel)};
     return true;
 }
 
 bool applyTimerFrame(SignContent& content, const QByteArray& frame)
 {
-    if (!taggedControlFrame(frame, kTimerFrameLength))
+    using namespace timerframe;
+    if (!taggedControlFrame(frame, kTimerLength))
         return false;
-    content.powerTimer =
-        PowerTimer{byteAt(frame, 15), byteAt(frame, 16), byteAt(frame, 17), byteAt(frame, 18)};
+    content.powerTimer = PowerTimer{byteAt(frame, kPowerOn), byteAt(frame, kPowerOn + 1),
+                                    byteAt(frame, kPowerOff), byteAt(frame, kPowerOff + 1)};
     return true;
 }
 
@@ -259,7 +263,7 @@ std::optional<SignContent> loadSignContent(const QString& dir, QString* error)
             break;
         StoredProgram p;
         p.index = *index;
-        p.data = readFile(programFile(dir, n, "data"), 255 * 512).value_or(QByteArray());
+        p.data = readFile(programFile(dir, n, "data"), 255 * kBlockDataSize).value_or(QByteArray());
         p.finalCount = static_cast<size_t>(n - 1) < finals.size() ? finals[static_cast<size_t>(n - 1)] : -1;
         content.programs.append(p);
     }

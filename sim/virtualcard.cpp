@@ -1,6 +1,7 @@
 #include "sim/virtualcard.h"
 
-#include "link/frames.h"
+#include "protocol/frames.h"
+#include "protocol/programframes.h"
 #include "sim/framemeaning.h"
 
 #include <QTimer>
@@ -156,19 +157,10 @@ QByteArray VirtualCard::accept(LoggedFrame& e)
     case CardFrameKind::Border:
     case CardFrameKind::Light:
     case CardFrameKind::Timer:
-        e.forUs = addressedToUs(at(b, 7));
+        e.forUs = addressedToUs(at(b, taggedframe::kAddress));
         if (!e.forUs)
             return {};
-        if (e.kind == CardFrameKind::Power)
-            m_power = at(b, 8);
-        else if (e.kind == CardFrameKind::Pause)
-            m_pause = at(b, 8);
-        else if (e.kind == CardFrameKind::Border)
-            m_border = at(b, 8) == kBorderOn;
-        else if (e.kind == CardFrameKind::Light)
-            m_brightness = b.mid(8, 6);
-        else
-            m_clock = b.mid(8, 11);
+        storeControl(e.kind, b);
         return ack;
     case CardFrameKind::ScreenSettings:
         e.forUs = true; // sent to every card on the line
@@ -177,7 +169,7 @@ QByteArray VirtualCard::accept(LoggedFrame& e)
     case CardFrameKind::ProgramIndex:
     case CardFrameKind::DataBlock:
     case CardFrameKind::EndOfProgram:
-        e.forUs = addressedToUs(at(b, 7));
+        e.forUs = addressedToUs(at(b, taggedframe::kAddress));
         if (!e.forUs)
             return {};
         storeDownload(e);
@@ -193,13 +185,13 @@ QByteArray VirtualCard::answerProbe(LoggedFrame& e)
     const uint8_t own = static_cast<uint8_t>(m_options.address);
     switch (e.kind) {
     case CardFrameKind::ReadSettings:
-        e.forUs = addressedToUs(at(b, 4));
+        e.forUs = addressedToUs(at(b, kReadSettingsAddress));
         return e.forUs ? settingsReply() : QByteArray();
     case CardFrameKind::CommTest:
-        e.forUs = at(b, 3) == own;
+        e.forUs = at(b, kProbeAddress) == own;
         break;
     case CardFrameKind::UnitTest:
-        e.forUs = at(b, 3) == own || at(b, 3) == 'T';
+        e.forUs = at(b, kProbeAddress) == own || at(b, kProbeAddress) == 'T';
         break;
     case CardFrameKind::CommTestAll:
         e.forUs = true;
@@ -215,6 +207,21 @@ QByteArray VirtualCard::answerProbe(LoggedFrame& e)
     return e.forUs ? ackReply(own) : QByteArray();
 }
 
+void VirtualCard::storeControl(CardFrameKind kind, const QByteArray& b)
+{
+    using namespace taggedframe;
+    if (kind == CardFrameKind::Power)
+        m_power = at(b, powerframe::kState);
+    else if (kind == CardFrameKind::Pause)
+        m_pause = at(b, pauseframe::kState);
+    else if (kind == CardFrameKind::Border)
+        m_border = at(b, borderframe::kMode) == kBorderOn;
+    else if (kind == CardFrameKind::Light)
+        m_brightness = b.mid(kBody, closeTagAt(kLightLength) - kBody);
+    else
+        m_clock = b.mid(kBody, closeTagAt(kTimerLength) - kBody);
+}
+
 void VirtualCard::storeSettings(const QByteArray& frame)
 {
     m_settings = frame;
@@ -228,24 +235,25 @@ void VirtualCard::storeDownload(LoggedFrame& e)
 {
     const QByteArray& b = e.bytes;
     if (e.kind == CardFrameKind::ProgramIndex) {
-        ProgramUpload& p = m_programs[at(b, 155) + 1];
+        ProgramUpload& p = m_programs[at(b, indexframe::kProgramIndex) + 1];
         p = ProgramUpload{};
         p.index = b;
     } else if (e.kind == CardFrameKind::DataBlock) {
-        ProgramUpload& p = m_programs[at(b, 8)];
-        const int block = at(b, 9);
-        p.blocks[block] = b.mid(10, kBlockDataSize);
+        ProgramUpload& p = m_programs[at(b, datablock::kProgram)];
+        const int block = at(b, datablock::kBlock);
+        p.blocks[block] = b.mid(datablock::kData, kBlockDataSize);
         p.blockOrder.push_back(block);
     } else {
-        m_programs[at(b, 8)].endCount = at(b, 9);
+        m_programs[at(b, endframe::kProgram)].endCount = at(b, endframe::kCount);
     }
 }
 
 QByteArray VirtualCard::settingsReply() const
 {
     QByteArray reply = m_settings.mid(screenset::kReplyStart, kSettingsReplyLength);
-    reply[0] = static_cast<char>(m_options.address);
-    reply[7] = static_cast<char>(m_options.cardClass == 'C' ? 3 : (m_options.cardClass == 'B' ? 2 : 1));
+    reply[settingsreply::kAddress] = static_cast<char>(m_options.address);
+    reply[settingsreply::kCardClass] =
+        static_cast<char>(m_options.cardClass == 'C' ? 3 : (m_options.cardClass == 'B' ? 2 : 1));
     return reply;
 }
 

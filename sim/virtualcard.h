@@ -105,6 +105,7 @@ private:
     bool addressedToUs(uint8_t address) const;
     QByteArray accept(LoggedFrame& entry);
     QByteArray answerProbe(LoggedFrame& entry);
+    void storeControl(CardFrameKind kind, const QByteArray& frame);
     void storeDownload(LoggedFrame& entry);
     void storeSettings(const QByteArray& frame);
     void sendReply(const QByteArray& reply);

@@ -1,7 +1,7 @@
 #include "usbdisk/usbexport.h"
 
-#include "link/downloadframes.h"
-#include "link/frames.h"
+#include "protocol/diskrecords.h"
+#include "protocol/frames.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -24,6 +24,8 @@ Status exportFailed(const QString& reason)
     return Status::failure(QCoreApplication::translate("UsbExport", kExportFailed) + QLatin1Char('\n') +
                            reason);
 }
+
+} // namespace
 
 // The export file under construction: every record is written and flushed
 // to the system as it is produced; the file becomes "zorva.kv" only at the end.
@@ -102,102 +104,72 @@ private:
     int m_fd = -1;
 };
 
-} // namespace
-
 QString usbExportPath(const QString& volumeRoot)
 {
     return QDir::cleanPath(volumeRoot) + QStringLiteral("/zorva/zorva.kv");
 }
 
-QByteArray hexRecord(const QByteArray& bytes)
+UsbDiskSink::UsbDiskSink(const QString& filePath, const ProjectState& state, LinkState& link,
+                         bool flowingBorder)
+    : m_state(state), m_link(link), m_flowingBorder(flowingBorder),
+      m_file(std::make_unique<ExportFile>(filePath))
+{}
+
+UsbDiskSink::~UsbDiskSink() = default;
+
+SignTarget UsbDiskSink::target() const
 {
-    return bytes.toHex().toUpper();
+    return SignTarget{DownloadAddress(m_link.targetIndex), kDiskBlockAddress,
+                      isCardClassA(m_state.cur().cardModel)};
 }
 
-QByteArray usbHeader(FrameBuffer& buffer, const ScreenRecord& screen, int targetIndex, bool flowingBorder)
+Status UsbDiskSink::begin()
 {
-    buffer.set(0, targetIndex >= kBroadcastIndex ? 0xFF : static_cast<uint8_t>(targetIndex + 1));
-    buffer.set(1, static_cast<uint8_t>(screen.programCount));
-    buffer.set(2, flowingBorder ? 0x31 : 0x30);
-    buffer.set(3, static_cast<uint8_t>(0x30 + screen.usbDiskMode));
-    return buffer.bytes(4);
-}
-
-QByteArray usbScreenSettings(FrameBuffer& buffer, const ScreenRecord& screen, const HardwareSettings& hw)
-{
-    // The disk carries the screen's own times and brightness, not the copies
-    // of the last settings dialog.
-    HardwareSettings fromScreen = hw;
-    fromScreen.powerOnHour = screen.powerOnHour;
-    fromScreen.powerOnMinute = screen.powerOnMinute;
-    fromScreen.powerOffHour = screen.powerOffHour;
-    fromScreen.powerOffMinute = screen.powerOffMinute;
-    fromScreen.dayBrightness = screen.dayBrightness;
-    fromScreen.nightBrightness = screen.nightBrightness;
-    fromScreen.dayBrightnessHour = screen.dayBrightnessHour;
-    fromScreen.dayBrightnessMinute = screen.dayBrightnessMinute;
-    fromScreen.nightBrightnessHour = screen.nightBrightnessHour;
-    fromScreen.nightBrightnessMinute = screen.nightBrightnessMinute;
-    QByteArray frame = screenSettingsFrame(screen, fromScreen);
-    frame[36] = static_cast<char>(0x30);
-    return buffer.assemble(frame);
-}
-
-// Built on its own rather than in the shared frame buffer, so the next
-// program's index carries the same leftover bytes 57..60 as over the serial
-// link (the data bytes of the last block).
-QByteArray usbEndMarker(int program, int lastBlock)
-{
-    QByteArray marker(kEndMarkerLength, static_cast<char>(0xFC));
-    marker[8] = static_cast<char>(program);
-    marker[9] = static_cast<char>(finalBlockCount(lastBlock));
-    for (int i = 265; i < kEndMarkerLength; ++i)
-        marker[i] = static_cast<char>(0x97);
-    return marker;
-}
-
-Status transdata_usb(ProjectState& state, LedPlanes& planes, LinkState& link, const QString& filePath,
-                     bool flowingBorder, const DownloadObserver& observer)
-{
-    ExportFile file(filePath);
-    if (Status s = file.open(); !s)
+    if (Status s = m_file->open(); !s)
         return s;
-    FrameBuffer& buffer = link.frameBuffer;
-    ScreenRecord& screen = state.cur();
-    if (Status s = file.write(hexRecord(usbHeader(buffer, screen, link.targetIndex, flowingBorder))); !s)
+    const ScreenRecord& screen = m_state.cur();
+    if (Status s =
+            m_file->write(hexRecord(usbHeader(frameBuffer(), screen, m_link.targetIndex, m_flowingBorder)));
+        !s)
         return s;
-    if (screen.usbDiskMode > 0) {
-        if (Status s = file.write(hexRecord(usbScreenSettings(buffer, screen, state.hw))); !s)
-            return s;
-    }
-    const int programs = std::clamp(screen.programCount, 0, kMaxPrograms);
-    const bool saveBitmaps = prepareBitmapFolder(state, observer.note);
-    for (int k = 0; k < programs; ++k) {
-        const int n = k + 1;
-        planes.Clear();
-        renderProgram(state, planes, n, observer.note, saveBitmaps);
-        const auto shape = programShape(state, n);
-        if (!shape)
-            return exportFailed(QCoreApplication::translate("UsbExport", "%1的最后一个分区高度为 0。")
-                                    .arg(state.program(n).programName));
-        QString error;
-        const auto index = programIndexFrame(buffer, screen, k, DownloadAddress(link.targetIndex), &error);
-        if (!index)
-            return exportFailed(error);
-        if (Status s = file.write(hexRecord(*index)); !s)
-            return s;
-        if (observer.programStarted)
-            observer.programStarted(n, shape->streamBytes());
-        const StreamResult stream = streamProgram(
-            planes, *shape, buffer, [&](int) { return file.write(hexRecord(dataBlockFrame(buffer, 0x01))); },
-            observer.progress);
-        if (!stream.status)
-            return stream.status;
-        setFinalCount(buffer, n, stream.lastBlock);
-        if (Status s = file.write(usbEndMarker(n, stream.lastBlock)); !s)
-            return s;
-    }
-    return file.finish();
+    if (screen.usbDiskMode > 0)
+        return m_file->write(hexRecord(usbScreenSettings(frameBuffer(), screen, m_state.hw)));
+    return Status::success();
+}
+
+Status UsbDiskSink::programIndex(int, const QByteArray& frame)
+{
+    return m_file->write(hexRecord(frame));
+}
+
+Status UsbDiskSink::dataBlock(int, int, const QByteArray& frame)
+{
+    return m_file->write(hexRecord(frame));
+}
+
+Status UsbDiskSink::programEnd(int program, int lastBlock)
+{
+    return m_file->write(usbEndMarker(program, lastBlock));
+}
+
+Status UsbDiskSink::finish()
+{
+    return m_file->finish();
+}
+
+Status UsbDiskSink::refuse(const ProgramFault& fault)
+{
+    if (fault.kind == ProgramFault::LastZoneWithoutHeight)
+        return exportFailed(
+            QCoreApplication::translate("UsbExport", "%1的最后一个分区高度为 0。").arg(fault.programName));
+    return exportFailed(fault.detail);
+}
+
+Status exportToUsbDisk(ProjectState& state, LedPlanes& planes, LinkState& link, const QString& filePath,
+                       bool flowingBorder, const DownloadObserver& observer)
+{
+    UsbDiskSink sink(filePath, state, link, flowingBorder);
+    return downloadProject(state, planes, sink, observer);
 }
 
 } // namespace dotsign

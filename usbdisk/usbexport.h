@@ -1,46 +1,60 @@
 #pragma once
 // The USB-disk export: everything the serial download would send, for every
 // program of the screen, written into "zorva/zorva.kv" on a removable disk
-// that the operator then plugs into the sign.
-//
-// The file has no line breaks. Records follow each other directly, each as
-// upper-case hexadecimal text (two digits a byte) except the end marker of a
-// program, which is 530 raw bytes (0xFC and 0x97) that a reader recognises by
-// their not being hexadecimal digits:
-//   header (4 bytes: address, program count, border 0x30/0x31, 0x30 + USB mode)
-//   screen settings (47 bytes, only when the screen's USB mode is set)
-//   per program: index (252) · data blocks (530 each, address always 0x01) · end marker
+// that the operator then plugs into the sign. The records of the file are in
+// protocol/diskrecords.h; this is the download's sink that writes them.
 //
 // The file is written to a temporary file beside it and renamed over
 // "zorva.kv" only when complete, so a failed export never leaves a half file
 // that the sign would load.
 
-#include "link/linkstate.h"
-#include "link/transdata.h"
+#include "download/download.h"
+#include "download/sink.h"
 #include "project/projectstate.h"
 #include "project/status.h"
-#include "render/ledplanes.h"
+#include "protocol/linkstate.h"
 
 #include <QByteArray>
 #include <QString>
+#include <memory>
 
 namespace dotsign {
-
-constexpr int kEndMarkerLength = 530;
 
 // "<volume>/zorva/zorva.kv".
 QString usbExportPath(const QString& volumeRoot);
 
-// The records (as they appear in the file).
-QByteArray hexRecord(const QByteArray& bytes);
-QByteArray usbHeader(FrameBuffer& buffer, const ScreenRecord& screen, int targetIndex, bool flowingBorder);
-QByteArray usbScreenSettings(FrameBuffer& buffer, const ScreenRecord& screen, const HardwareSettings& hw);
-QByteArray usbEndMarker(int program, int lastBlock);
+class ExportFile;
+
+// Writes the header and, with the screen's USB mode set, the screen settings
+// when the download begins, every frame as a hexadecimal record, an end
+// marker after each program's blocks, and puts the file in place at the end.
+// The operator's message on failure is "数据没有导入成功。", followed by the
+// system's reason on a second line.
+class UsbDiskSink : public DownloadSink
+{
+public:
+    UsbDiskSink(const QString& filePath, const ProjectState& state, LinkState& link, bool flowingBorder);
+    ~UsbDiskSink() override;
+
+    FrameBuffer& frameBuffer() override { return m_link.frameBuffer; }
+    SignTarget target() const override;
+    Status begin() override;
+    Status programIndex(int program, const QByteArray& frame) override;
+    Status dataBlock(int program, int block, const QByteArray& frame) override;
+    Status programEnd(int program, int lastBlock) override;
+    Status finish() override;
+    Status refuse(const ProgramFault& fault) override;
+
+private:
+    const ProjectState& m_state;
+    LinkState& m_link;
+    bool m_flowingBorder;
+    std::unique_ptr<ExportFile> m_file;
+};
 
 // Writes the export of every program to `filePath` (its folder is created
-// when missing). The operator's message on failure is "数据没有导入成功。",
-// followed by the system's reason on a second line.
-Status transdata_usb(ProjectState& state, LedPlanes& planes, LinkState& link, const QString& filePath,
-                     bool flowingBorder, const DownloadObserver& observer);
+// when missing).
+Status exportToUsbDisk(ProjectState& state, LedPlanes& planes, LinkState& link, const QString& filePath,
+                       bool flowingBorder, const DownloadObserver& observer);
 
 } // namespace dotsign

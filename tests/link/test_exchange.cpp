@@ -1,8 +1,8 @@
 // The exchange over a real pseudo-terminal against the virtual card.
 
-#include "link/frames.h"
+#include "exchange/linkrig.h"
 #include "link/senders.h"
-#include "linkrig.h"
+#include "protocol/frames.h"
 
 #include <QLoggingCategory>
 
@@ -195,9 +195,9 @@ TEST(Exchange, DroppedAcknowledgementIsReportedOnlyForThatFrame)
     CardOptions o;
     o.dropEveryNthAck = 2;
     LinkRig rig(o);
-    EXPECT_TRUE(SendPAUSE(*rig.exchange, 1).ok);
-    EXPECT_EQ(SendPAUSE(*rig.exchange, 0).message, kNoReply);
-    EXPECT_TRUE(SendPAUSE(*rig.exchange, 0).ok);
+    EXPECT_TRUE(SendPause(*rig.exchange, 1).ok);
+    EXPECT_EQ(SendPause(*rig.exchange, 0).message, kNoReply);
+    EXPECT_TRUE(SendPause(*rig.exchange, 0).ok);
     EXPECT_EQ(rig.card.pause(), 0);
 }
 
@@ -215,7 +215,7 @@ TEST(Exchange, LateReplyOfAnEarlierExchangeIsNotTakenForTheNext)
 TEST(Exchange, ControlSendersCarryTheirValuesToTheCard)
 {
     LinkRig rig;
-    ASSERT_TRUE(Sendlsbk(*rig.exchange, kBorderOn).ok);
+    ASSERT_TRUE(SendFlowingBorder(*rig.exchange, kBorderOn).ok);
     ASSERT_TRUE(SendLight(*rig.exchange, 7, 30, 19, 0, 150, 20).ok);
     const QDateTime at(QDate(2009, 5, 10), QTime(8, 6, 1));
     ASSERT_TRUE(SendTimer(*rig.exchange, at, 7, 0, 22, 30).ok);

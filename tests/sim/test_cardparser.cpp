@@ -1,7 +1,7 @@
 // The card's reading of the line: frames by their fixed layouts, noise skipped.
 
-#include "link/downloadframes.h"
-#include "link/frames.h"
+#include "protocol/frames.h"
+#include "protocol/programframes.h"
 #include "sim/cardparser.h"
 #include "support_screens.h"
 

@@ -2,8 +2,8 @@
 // Builds a card's content the way the download does: the index frame from a
 // screen record, the data bytes from hand-made plane frames.
 
-#include "link/downloadframes.h"
 #include "project/projectstate.h"
+#include "protocol/programframes.h"
 #include "sim/signcontent.h"
 
 #include <QByteArray>
@@ -110,7 +110,7 @@ inline LedImage shifted(const LedImage& img, int dx, int dy, const LedImage& und
 
 } // namespace dotsign::testing
 
-#include "link/frames.h"
+#include "protocol/frames.h"
 #include "sim/clockdigits.h"
 
 namespace dotsign::testing {

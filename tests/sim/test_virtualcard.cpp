@@ -1,7 +1,7 @@
 // The virtual card seen from a plain file descriptor on the slave side.
 
-#include "link/downloadframes.h"
-#include "link/frames.h"
+#include "protocol/frames.h"
+#include "protocol/programframes.h"
 #include "sim/virtualcard.h"
 #include "support_screens.h"
 

@@ -101,7 +101,7 @@ struct Fixture
     {
         DownloadObserver observer;
         observer.note = [this](const Status& s) { notes.append(s); };
-        return transdata_usb(state, planes, link, usbExportPath(volume), false, observer);
+        return exportToUsbDisk(state, planes, link, usbExportPath(volume), false, observer);
     }
 };
 
@@ -230,8 +230,9 @@ TEST(UsbFaults, ZoneGeometryOutsideTheScreen)
 }
 
 // 16 programs of 3 zones, each zone's text far taller than the planes: the
-// export streams from the planes, so memory stays at the planes and one zone
-// bitmap, and every program is cut at the planes' 6144 rows.
+// export holds one program's stream at a time, so memory stays at the planes,
+// one zone bitmap and one stream, and every program is cut at the planes'
+// 6144 rows.
 TEST(UsbFaults, LargestProjectIsCutAtThePlanesAndStaysInBoundedMemory)
 {
     QString text;

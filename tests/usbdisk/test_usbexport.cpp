@@ -1,6 +1,6 @@
 // The USB-disk export file, byte for byte.
-#include "link/frames.h"
 #include "project/zonefiles.h"
+#include "protocol/frames.h"
 #include "usbdisk/usbexport.h"
 
 #include <QDir>
@@ -46,7 +46,7 @@ struct Fixture
     QByteArray exportFile(bool border = false)
     {
         const QString path = usbExportPath(dir.filePath(QStringLiteral("usb")));
-        const Status s = transdata_usb(state, planes, link, path, border, {});
+        const Status s = exportToUsbDisk(state, planes, link, path, border, {});
         EXPECT_TRUE(s.ok) << s.message.toStdString();
         return readAll(path);
     }
@@ -114,7 +114,7 @@ TEST(UsbExport, AFailedExportLeavesThePreviousFile)
     const QString path = usbExportPath(f.dir.filePath(QStringLiteral("usb")));
     const QByteArray good = f.exportFile();
     f.state.program(1).startDate = QStringLiteral("not a date"); // the index cannot be built
-    const Status s = transdata_usb(f.state, f.planes, f.link, path, false, {});
+    const Status s = exportToUsbDisk(f.state, f.planes, f.link, path, false, {});
     EXPECT_FALSE(s.ok);
     EXPECT_TRUE(s.message.startsWith(QStringLiteral("数据没有导入成功。"))) << s.message.toStdString();
     EXPECT_EQ(readAll(path), good);

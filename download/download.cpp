@@ -1,0 +1,54 @@
+#include "download/download.h"
+
+#include "protocol/programframes.h"
+
+#include <algorithm>
+
+namespace dotsign {
+
+Status sendProgram(const RenderedProgram& program, DownloadSink& sink, const DownloadObserver& observer)
+{
+    const int n = program.number;
+    FrameBuffer& buffer = sink.frameBuffer();
+    const SignTarget target = sink.target();
+    const IndexSettings settings{n - 1, program.programCount, program.firstWord, target.address,
+                                 target.classA};
+    QString error;
+    const auto index = programIndexFrame(buffer, program.record, settings, &error);
+    if (!index)
+        return sink.refuse(
+            ProgramFault{ProgramFault::UnreadableSchedule, n, program.record.programName, error});
+    if (Status s = sink.programIndex(n, *index); !s)
+        return s;
+    if (observer.programStarted)
+        observer.programStarted(n, program.stream.shape.streamBytes());
+
+    const StreamResult stream = streamProgram(
+        program.stream, buffer,
+        [&](int block) { return sink.dataBlock(n, block, dataBlockFrame(buffer, target.blockAddress)); },
+        observer.progress);
+    if (!stream.status)
+        return stream.status;
+    setFinalCount(buffer, n, stream.lastBlock);
+    return sink.programEnd(n, stream.lastBlock);
+}
+
+Status downloadProject(ProjectState& state, LedPlanes& planes, DownloadSink& sink,
+                       const DownloadObserver& observer)
+{
+    if (Status s = sink.begin(); !s)
+        return s;
+    const int programs = std::clamp(state.cur().programCount, 0, kMaxPrograms);
+    const bool saveBitmaps = prepareBitmapFolder(state, observer.note);
+    for (int n = 1; n <= programs; ++n) {
+        const auto program = renderForDownload(state, planes, n, observer.note, saveBitmaps);
+        if (!program)
+            return sink.refuse(ProgramFault{ProgramFault::LastZoneWithoutHeight, n,
+                                            state.program(n).programName, QString()});
+        if (Status s = sendProgram(*program, sink, observer); !s)
+            return s;
+    }
+    return sink.finish();
+}
+
+} // namespace dotsign

@@ -1,7 +1,0 @@
-#include "link/linklog.h"
-
-namespace dotsign {
-
-Q_LOGGING_CATEGORY(lcLink, "dotsign.link", QtInfoMsg)
-
-} // namespace dotsign
