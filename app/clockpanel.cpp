@@ -1,6 +1,7 @@
 #include "app/clockpanel.h"
 
 #include "app/clocksample.h"
+#include "render/ledpalette.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -20,29 +21,6 @@
 namespace dotsign {
 
 namespace {
-
-const QColor kRed(255, 0, 0);
-const QColor kGreen(0, 128, 0);
-const QColor kYellow(255, 255, 0);
-
-QColor textColourOf(int zoneColour)
-{
-    return zoneColour == 2 ? kGreen : zoneColour == 3 ? kYellow : kRed;
-}
-
-QColor backColourOf(int zoneBackColour)
-{
-    switch (zoneBackColour) {
-    case 1:
-        return kRed;
-    case 2:
-        return kGreen;
-    case 3:
-        return kYellow;
-    default:
-        return Qt::black;
-    }
-}
 
 QSpinBox* spin(QWidget* parent, const char* name, int maximum, const QString& tip)
 {
@@ -224,7 +202,7 @@ QWidget* ClockPanel::createLookRow()
 
     const char* const textNames[3] = {"Image11", "Image9", "Image10"};
     const char* const backNames[4] = {"Image14", "Image12", "Image13", "Image15"};
-    const QColor colours[4] = {kRed, kGreen, kYellow, Qt::black};
+    const QColor colours[4] = {kLedRed, kLedGreen, kLedYellow, kLedOff};
     auto* colourRow = new QHBoxLayout;
     colourRow->addWidget(new QLabel(tr("字体颜色"), row));
     for (int i = 0; i < 3; ++i) {
@@ -283,12 +261,12 @@ void ClockPanel::loadClockZone()
         if (on)
             v -= flag;
     }
-    ClockEditBackColour = backColourOf(z.zoneBackColour);
+    ClockEditBackColour = ledBackColour(z.zoneBackColour);
     for (size_t i = 0; i < 4; ++i)
         m_backColours[i]->setChecked(static_cast<int>(i) + 1 == z.zoneBackColour);
-    ClockEditColour = textColourOf(z.zoneColour);
+    ClockEditColour = ledTextColour(z.zoneColour);
     for (size_t i = 0; i < 3; ++i)
-        m_textColours[i]->setChecked(ClockEditColour == textColourOf(static_cast<int>(i) + 1));
+        m_textColours[i]->setChecked(ClockEditColour == ledTextColour(static_cast<int>(i) + 1));
     m_style->setCurrentIndex(z.clockStyle >= 0 && z.clockStyle < 3 ? z.clockStyle : 0);
     (z.clockYearFormat == 0 ? m_year4 : m_year2)->setChecked(true);
     m_fixedText->setText(z.clockFixedText);
@@ -308,7 +286,7 @@ void ClockPanel::clockSettingsChanged()
     z.clockFixedText = m_fixedText->text();
     z.zoneFont = m_font->currentIndex();
     z.zoneFontSize = m_size->currentIndex();
-    z.zoneColour = ClockEditColour == kYellow ? 3 : ClockEditColour == kGreen ? 2 : 1;
+    z.zoneColour = ClockEditColour == kLedYellow ? 3 : ClockEditColour == kLedGreen ? 2 : 1;
     z.clockStyle = m_style->currentIndex();
     auto ticked = [this](size_t i) { return m_elements[i]->isChecked(); };
     z.clockOptions =
@@ -346,7 +324,7 @@ void ClockPanel::textColourClicked(int zoneColour)
 {
     for (size_t i = 0; i < 3; ++i)
         m_textColours[i]->setChecked(static_cast<int>(i) + 1 == zoneColour);
-    ClockEditColour = textColourOf(zoneColour);
+    ClockEditColour = ledTextColour(zoneColour);
     clockSettingsChanged();
 }
 
@@ -354,7 +332,7 @@ void ClockPanel::backColourClicked(int zoneBackColour)
 {
     for (size_t i = 0; i < 4; ++i)
         m_backColours[i]->setChecked(static_cast<int>(i) + 1 == zoneBackColour);
-    ClockEditBackColour = backColourOf(zoneBackColour);
+    ClockEditBackColour = ledBackColour(zoneBackColour);
     m_state.currentZoneRecord().zoneBackColour = zoneBackColour;
     clockSettingsChanged();
 }

@@ -5,6 +5,7 @@
 // and the sample clock is drawn again.
 
 #include "project/projectstate.h"
+#include "render/ledpalette.h"
 
 #include <QColor>
 #include <QImage>
@@ -33,8 +34,8 @@ public:
 
     int ClockDigitSize = 16;
     QString ClockEditFont = QStringLiteral("宋体");
-    QColor ClockEditColour = QColor(255, 0, 0);
-    QColor ClockEditBackColour = Qt::black;
+    QColor ClockEditColour = kLedRed;
+    QColor ClockEditBackColour = kLedOff;
     int ClockTextWidth = 0;
     int ClockTextHeight = 0;
     QRect CurZoneRect;

@@ -2,6 +2,7 @@
 
 #include "app/ledlists.h"
 #include "project/zonefiles.h"
+#include "render/ledpalette.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -82,9 +83,9 @@ QWidget* TextPanel::createBar()
     m_size = new QComboBox(bar);
     m_size->setObjectName(QStringLiteral("cmbFontSize"));
     m_size->addItems(textSizeList());
-    m_red = makeColourButton("Image6", QColor(255, 0, 0), tr("红色"), 1);
-    m_green = makeColourButton("Image3", QColor(0, 128, 0), tr("绿色"), 2);
-    m_yellow = makeColourButton("Image2", QColor(255, 255, 0), tr("黄色"), 3);
+    m_red = makeColourButton("Image6", kLedRed, tr("红色"), 1);
+    m_green = makeColourButton("Image3", kLedGreen, tr("绿色"), 2);
+    m_yellow = makeColourButton("Image2", kLedYellow, tr("黄色"), 3);
     m_singleLine = new QCheckBox(tr("单行处理"), bar);
     m_singleLine->setObjectName(QStringLiteral("CheckBox11"));
     m_couplet = new QCheckBox(tr("对联效果"), bar);
