@@ -14,7 +14,7 @@
 #include "app/programrules.h"
 #include "app/templatedialog.h"
 #include "app/textpanel.h"
-#include "link/portsettings.h"
+#include "project/linksettings.h"
 #include "project/projectfile.h"
 
 #include <QButtonGroup>
@@ -284,7 +284,7 @@ void MainWindow::createStatusBar()
         QStringList ports;
         for (int i = 0; i < m_portBox->count(); ++i)
             ports << m_portBox->itemText(i);
-        const Status st = selectPort(m_state, ports, m_portBox->currentText());
+        const Status st = selectPort(m_state, ports, m_portBox->currentText(), m_state.memoChangeArmed > 0);
         if (!st)
             m_dialogs.error(this, st.caption, st.message);
         refreshStatusBar();

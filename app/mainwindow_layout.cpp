@@ -9,8 +9,8 @@
 #include "app/playbackgroup.h"
 #include "app/programpage.h"
 #include "app/textpanel.h"
-#include "link/portsettings.h"
 #include "project/gbk.h"
+#include "project/linksettings.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -58,18 +58,9 @@ void MainWindow::Loadtoscreen(int mode)
 
 void MainWindow::loadScreenPart()
 {
-    const ScreenRecord& s = m_state.cur();
     copyScreenToHardwareSettings(m_state);
-
-    auto& panels = m_state.statusPanels;
-    if (const QString c = colourTypeCaption(s.colourType); !c.isEmpty())
-        panels[PanelColourType] = c;
-    m_state.serial.portName = s.serialPort;
-    panels[PanelBaud] = QString::number(s.baudRate);
-    if (const QString c = linkTypeCaption(s.linkType); !c.isEmpty())
-        panels[PanelLinkType] = c;
-    if (const QString c = unitBoardCaption(s.unitBoardType); !c.isEmpty())
-        panels[PanelUnitBoard] = c;
+    showScreenStatus(m_state, ShowColourType | ShowBaud | ShowLinkType | ShowUnitBoard);
+    m_state.serial.portName = m_state.cur().serialPort;
 }
 
 void MainWindow::loadProgramPart(int mode)

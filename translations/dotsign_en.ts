@@ -711,14 +711,6 @@
         <translation>Error</translation>
     </message>
     <message>
-        <source>显示屏大小:%1*%2</source>
-        <translation>Sign size: %1*%2</translation>
-    </message>
-    <message>
-        <source>注册用户:%1</source>
-        <translation>Registered user: %1</translation>
-    </message>
-    <message>
         <source>项目文件中的节目数 %1 超过了最大节目数 %2，只打开前 %2 个节目。</source>
         <translation>The project file has %1 programs, more than the maximum of %2; only the first %2 programs are opened.</translation>
     </message>
@@ -756,6 +748,14 @@
     <message>
         <source>TCP通讯</source>
         <translation>TCP link</translation>
+    </message>
+    <message>
+        <source>显示屏大小:%1*%2</source>
+        <translation>Sign size: %1*%2</translation>
+    </message>
+    <message>
+        <source>注册用户:%1</source>
+        <translation>Registered user: %1</translation>
     </message>
 </context>
 <context>
@@ -1594,18 +1594,10 @@ Press &apos;Yes&apos; to send, &apos;No&apos; not to send.</translation>
         <translation>Unit board test</translation>
     </message>
     <message>
-        <source>显示屏大小:%1*%2</source>
-        <translation>Sign size: %1*%2</translation>
-    </message>
-    <message>
         <source>该注意显示屏的大小改变,系统对各节目做自适应调整,请<byte value="xd"/>
 查看一下当前节目表中的所有节目的分区大小和信息是否还符合你的要求。</source>
         <translation>The sign&apos;s size has changed, and every program has been adjusted to fit it.
 Please check that the zone sizes and contents of all programs in the list still suit you.</translation>
-    </message>
-    <message>
-        <source>注册用户:%1</source>
-        <translation>Registered user: %1</translation>
     </message>
     <message>
         <source>用户信息录入不正确.</source>

@@ -5,6 +5,7 @@
 #include "app/lightdialog.h"
 #include "app/mainwindow.h"
 #include "app/timerdialog.h"
+#include "link/devicecommands.h"
 #include "link/exchange.h"
 #include "support_devices.h"
 #include "support_translator.h"
@@ -218,4 +219,28 @@ TEST(DeviceControl, WiredCommandsGetTheirOwnHintsBack)
             EXPECT_TRUE(border->statusTip().isEmpty()) << english;
         }
     }
+}
+
+// The switch every device command's action follows.
+TEST(DeviceCommands, SwitchAndItems)
+{
+    DeviceCommands commands;
+    std::vector<bool> seen;
+    QObject::connect(&commands, &DeviceCommands::enabledChanged, &commands,
+                     [&seen](bool enabled) { seen.push_back(enabled); });
+    {
+        DeviceCommandsGuard guard(commands);
+        EXPECT_FALSE(commands.isEnabled());
+        EXPECT_FALSE(commands.property("enabled").toBool());
+    }
+    EXPECT_TRUE(commands.isEnabled());
+    commands.enableAll(); // already enabled: no signal
+    EXPECT_EQ(seen, (std::vector<bool>{false, true}));
+
+    ASSERT_EQ(DeviceCommands::items().size(), 19u);
+    int menuPause = 0;
+    for (const DeviceCommandItem& item : DeviceCommands::items())
+        if (item.caption == QStringLiteral("暂停显示") && item.bar != DeviceCommandItem::HiddenToolbar)
+            ++menuPause;
+    EXPECT_EQ(menuPause, 0) << "the menu's own pause stays enabled";
 }
