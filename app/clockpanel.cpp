@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -190,7 +191,7 @@ QWidget* ClockPanel::createLookRow()
     m_font->setObjectName(QStringLiteral("cmbFont2"));
     m_font->addItems({tr("细字体"), tr("粗字体")});
     connect(m_font, &QComboBox::currentIndexChanged, this, [this] {
-        if (guarded())
+        if (m_loading)
             return;
         ClockEditFont = m_font->currentIndex() == 0 ? QStringLiteral("宋体") : QStringLiteral("黑体");
         clockSettingsChanged();
@@ -247,7 +248,7 @@ void ClockPanel::loadClockZone()
 {
     const ZoneRecord& z = m_state.currentZoneRecord();
     CurZoneRect = QRect(QPoint(z.zoneX, z.zoneY), QSize(z.zoneWidth, z.zoneHeight));
-    m_state.clockChangeGuard = 200;
+    const QScopedValueRollback<bool> loading(m_loading, true);
     m_x->setValue(z.zoneInfoX);
     m_y->setValue(z.zoneInfoY);
     m_spacing->setValue(z.zoneInfoSpacing);
@@ -271,12 +272,11 @@ void ClockPanel::loadClockZone()
     (z.clockYearFormat == 0 ? m_year4 : m_year2)->setChecked(true);
     m_fixedText->setText(z.clockFixedText);
     (z.clockMultiLine == 0 ? m_single : m_multi)->setChecked(true);
-    m_state.clockChangeGuard = 0;
 }
 
 void ClockPanel::clockSettingsChanged()
 {
-    if (guarded())
+    if (m_loading)
         return;
     m_state.modifiedFlag = 200;
     ZoneRecord& z = m_state.currentZoneRecord();
@@ -339,7 +339,7 @@ void ClockPanel::backColourClicked(int zoneBackColour)
 
 void ClockPanel::centreAndDraw()
 {
-    if (guarded())
+    if (m_loading)
         return;
     align(true, 1);
 }
@@ -348,7 +348,7 @@ void ClockPanel::centreAndDraw()
 // the field's change handler.
 void ClockPanel::align(bool horizontal, int where)
 {
-    if (guarded())
+    if (m_loading)
         return;
     clockSettingsChanged();
     const int extent = horizontal ? zoneImageWidth() : zoneImageHeight();

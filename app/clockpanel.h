@@ -27,8 +27,10 @@ class ClockPanel : public QWidget
 public:
     ClockPanel(ProjectState& state, QWidget* parent = nullptr);
 
-    // Fills the panel from the current zone.
+    // Fills the panel from the current zone; its change handlers store
+    // nothing meanwhile.
     void loadClockZone();
+    bool isLoading() const { return m_loading; }
     // Stores the panel into the current zone and draws the sample clock.
     void clockSettingsChanged();
 
@@ -62,11 +64,11 @@ private:
     void backColourClicked(int zoneBackColour);
     void centreAndDraw();
     void align(bool horizontal, int where);
-    bool guarded() const { return m_state.clockChangeGuard >= 200; }
     int zoneImageWidth() const;
     int zoneImageHeight() const;
 
     ProjectState& m_state;
+    bool m_loading = false;
     QSpinBox* m_x = nullptr;       // SpinEdit3
     QSpinBox* m_y = nullptr;       // SpinEdit6
     QSpinBox* m_spacing = nullptr; // SpinEdit2

@@ -61,8 +61,6 @@ void MainWindow::FormCreate()
         DigitStrings << QStringLiteral("0%1").arg(i);
     WeekdayNames = {tr("星期日"), tr("星期一"), tr("星期二"), tr("星期三"),
                     tr("星期四"), tr("星期五"), tr("星期六")};
-    m_state.memoChangeArmed = 0;
-    m_state.clockChangeGuard = 0;
     GeometryLoading = false;
     LayoutOrigin = QPoint(30, 30);
     PlayModeLoading = true;
@@ -213,7 +211,7 @@ void MainWindow::createPropertyDock()
     m_zonePage = new QWidget(m_pages);
     m_zonePage->setObjectName(QStringLiteral("Panel1"));
     m_editors = new QStackedWidget(m_zonePage);
-    m_textPanel = new TextPanel(m_state, m_editors);
+    m_textPanel = new TextPanel(m_state, m_edits, m_editors);
     m_clockPanel = new ClockPanel(m_state, m_editors);
     m_docPanel = new QWidget(m_editors);
     m_docPanel->setObjectName(QStringLiteral("Panel11"));
@@ -284,7 +282,7 @@ void MainWindow::createStatusBar()
         QStringList ports;
         for (int i = 0; i < m_portBox->count(); ++i)
             ports << m_portBox->itemText(i);
-        const Status st = selectPort(m_state, ports, m_portBox->currentText(), m_state.memoChangeArmed > 0);
+        const Status st = selectPort(m_state, ports, m_portBox->currentText(), m_edits.armed());
         if (!st)
             m_dialogs.error(this, st.caption, st.message);
         refreshStatusBar();
@@ -334,7 +332,6 @@ void MainWindow::FormShow()
 {
     if (m_firstShow) {
         m_firstShow = false;
-        m_state.memoChangeArmed = 0;
         hideLayoutViews();
         PlayModeLoading = false;
         moveViewsToOrigin();
@@ -345,7 +342,7 @@ void MainWindow::FormShow()
     }
     move(0, 0);
     Loadtoscreen(1);
-    m_state.memoChangeArmed = 200;
+    m_edits.arm();
     if (m_state.cur().programCount >= 1) {
         showZoneInTree(1);
         OBJECT_TREEMouseDown(this);
@@ -360,11 +357,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
     }
     if (m_state.modifiedFlag > 0 &&
         m_dialogs.question(this, tr("请确定是否保存信息?\r\n保存按'Yes',不保存按'NO'."))) {
-        m_state.clockChangeGuard = 200;
-        const bool saved = saveProject(false);
-        m_state.memoChangeArmed = 200;
-        m_state.clockChangeGuard = 0;
-        if (!saved) {
+        if (!saveProject(false)) {
             event->ignore(); // the operator has seen why; the edits are still here
             return;
         }

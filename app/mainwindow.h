@@ -9,6 +9,7 @@
 //   mainwindow_layout.cpp    Loadtoscreen, layout views, zone geometry
 //   mainwindow_preview.cpp   zone previews, thumbnails and zoom
 
+#include "app/editarming.h"
 #include "app/layoutrules.h"
 #include "project/projectstate.h"
 
@@ -67,6 +68,8 @@ public:
     QString ZoneBitmapPath;
 
     ProjectState& state() { return m_state; }
+    // Whether the editing handlers store what they see (see EditArming).
+    EditArming& edits() { return m_edits; }
     QTreeWidget* tree() const { return m_tree; }
     // Enables a command that was shown as coming in a later release, with its
     // own hint back in place of the note.
@@ -179,6 +182,7 @@ private:
 
     ProjectState& m_state;
     Dialogs& m_dialogs;
+    EditArming m_edits;
     LedPlanes* m_planes = nullptr;
     bool m_firstShow = true;
     bool m_closing = false;

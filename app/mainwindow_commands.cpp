@@ -239,10 +239,11 @@ void MainWindow::showAbout()
 
 bool MainWindow::saveProject(bool reselect)
 {
-    const int armed = m_state.memoChangeArmed;
-    m_state.memoChangeArmed = 0;
-    const Status st = SaveProject(m_state, m_state.projectFilePath);
-    m_state.memoChangeArmed = armed;
+    Status st;
+    {
+        const EditArming::Hold saving(m_edits);
+        st = SaveProject(m_state, m_state.projectFilePath);
+    }
     if (!st) {
         m_dialogs.error(this, st.caption, st.message);
         return false;

@@ -31,7 +31,6 @@ const QColor kSelectedZone(0x19, 0x4f, 0xc8);
 
 void MainWindow::Loadtoscreen(int mode)
 {
-    m_state.clockChangeGuard = 200;
     GeometryLoading = true;
     loadScreenPart();
     const bool validProgram =
@@ -48,7 +47,6 @@ void MainWindow::Loadtoscreen(int mode)
         const ZoneRecord& z = m_state.currentZoneRecord();
         setPreviewSize(z.zoneWidth, z.zoneInfoHeight == 0 ? z.zoneHeight : z.zoneInfoHeight);
     }
-    m_state.clockChangeGuard = 0;
     GeometryLoading = false;
     const Status st = applyPortSettings(m_state);
     if (!st)

@@ -69,9 +69,9 @@ void MainWindow::Open()
 // refreshPreview: the text preview of the current zone.
 void MainWindow::refreshPreview()
 {
+    const EditArming::Hold filling(m_edits);
     const ZoneRecord& z = m_state.currentZoneRecord();
     m_textPanel->setText(z.zoneText);
-    m_state.memoChangeArmed = 0;
     m_textPanel->showFontChoice(z);
     m_textPanel->showColour(z.zoneColour);
     renderCurrentZone();
@@ -215,12 +215,10 @@ void MainWindow::textChanged()
 
 void MainWindow::stayChanged()
 {
-    if (m_state.memoChangeArmed <= 0 || m_state.currentZoneRecord().zoneType != ZoneText)
+    if (!m_edits.armed() || m_state.currentZoneRecord().zoneType != ZoneText)
         return;
     // A new pause can switch strip mode on or off; it is no edit of the text.
-    const int modified = m_state.modifiedFlag;
-    m_textPanel->zoneTextChanged();
-    m_state.modifiedFlag = modified;
+    m_textPanel->storeText();
 }
 
 void MainWindow::clockDrawn(const QImage& image)

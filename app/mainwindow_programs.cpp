@@ -22,19 +22,20 @@ int MainWindow::songtiIndex() const
 
 void MainWindow::addProgram()
 {
-    m_state.memoChangeArmed = 0;
-    m_image1->setBlack(m_image1->width(), m_image1->height());
-    m_state.currentZone = 1;
-    if (m_state.cur().programCount >= kMaxPrograms) {
-        m_dialogs.information(
-            this,
-            tr("对不起%1最多只能%2节目。").arg(m_state.cur().screenName, QString::number(kMaxPrograms)));
-    } else if (m_dialogs.exec(*m_templateDialog) == QDialog::Accepted) {
-        createProgram(m_state.programTotal + 1);
+    {
+        const EditArming::Hold adding(m_edits);
+        m_image1->setBlack(m_image1->width(), m_image1->height());
+        m_state.currentZone = 1;
+        if (m_state.cur().programCount >= kMaxPrograms) {
+            m_dialogs.information(
+                this,
+                tr("对不起%1最多只能%2节目。").arg(m_state.cur().screenName, QString::number(kMaxPrograms)));
+        } else if (m_dialogs.exec(*m_templateDialog) == QDialog::Accepted) {
+            createProgram(m_state.programTotal + 1);
+        }
+        m_tree->setFocus();
+        showZoneInTree(m_state.currentZone);
     }
-    m_state.memoChangeArmed = 0;
-    m_tree->setFocus();
-    showZoneInTree(m_state.currentZone);
     OBJECT_TREEMouseDown(this);
 }
 
@@ -110,7 +111,7 @@ void MainWindow::setZoneTypeFromMenu(int type)
 
 void MainWindow::zoneTypeChosen(int index)
 {
-    if (m_state.memoChangeArmed <= 0 || m_state.cur().programCount < 1)
+    if (!m_edits.armed() || m_state.cur().programCount < 1)
         return;
     // The zone node of the current program with the selected zone's number.
     QTreeWidgetItem* selected = m_tree->currentItem();

@@ -1,5 +1,6 @@
 #include "app/textpanel.h"
 
+#include "app/editarming.h"
 #include "app/ledlists.h"
 #include "project/zonefiles.h"
 #include "render/ledpalette.h"
@@ -48,7 +49,8 @@ QString toMemoText(const QString& zoneText)
 
 } // namespace
 
-TextPanel::TextPanel(ProjectState& state, QWidget* parent) : QWidget(parent), m_state(state)
+TextPanel::TextPanel(ProjectState& state, const EditArming& edits, QWidget* parent)
+    : QWidget(parent), m_state(state), m_edits(edits)
 {
     setObjectName(QStringLiteral("Panel5"));
     m_memo = new QPlainTextEdit(this);
@@ -105,13 +107,13 @@ QWidget* TextPanel::createBar()
     connect(m_font, &QComboBox::currentIndexChanged, this, &TextPanel::fontChoiceChanged);
     connect(m_size, &QComboBox::currentIndexChanged, this, &TextPanel::fontChoiceChanged);
     connect(m_singleLine, &QCheckBox::clicked, this, [this](bool on) {
-        if (m_state.memoChangeArmed <= 0)
+        if (!m_edits.armed())
             return;
         m_state.currentZoneRecord().zonePlainText = on ? 1 : 0;
         zoneTextChanged();
     });
     connect(m_couplet, &QCheckBox::clicked, this, [this](bool on) {
-        if (m_state.memoChangeArmed <= 0)
+        if (!m_edits.armed())
             return;
         m_state.currentZoneRecord().clockYearFormat = on ? 1 : 0;
         zoneTextChanged();
@@ -157,7 +159,7 @@ void TextPanel::colourClicked(int zoneColour)
 
 void TextPanel::fontChoiceChanged()
 {
-    if (m_state.memoChangeArmed <= 0)
+    if (!m_edits.armed())
         return;
     ZoneRecord& z = m_state.currentZoneRecord();
     z.zoneFont = m_font->currentIndex();
@@ -204,12 +206,18 @@ void TextPanel::showUnsupported(const QString& characters)
         m_unsupported->setText(tr("显示屏不能显示以下字符，它们将显示为“?”：%1").arg(characters));
 }
 
-// Stores the memo's text into the current zone and asks for a new rendering.
 void TextPanel::zoneTextChanged()
 {
-    if (m_state.memoChangeArmed <= 0)
+    if (!m_edits.armed())
         return;
     m_state.modifiedFlag = 100;
+    storeText();
+}
+
+void TextPanel::storeText()
+{
+    if (!m_edits.armed())
+        return;
     ZoneRecord& z = m_state.currentZoneRecord();
     showColour(z.zoneColour);
     z.zoneText = memoText();

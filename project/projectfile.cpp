@@ -437,13 +437,10 @@ Status LoadProject(ProjectState& state, const QString& path, QStringList* warnin
 
 Status SaveProject(ProjectState& state, const QString& path)
 {
-    state.memoChangeArmed = 0;
     recoverFileTransaction(saveJournalPath(path));
     IniFile ini(path);
-    if (!ini.loadStatus()) {
-        state.memoChangeArmed = 200;
+    if (!ini.loadStatus())
         return ini.loadStatus(); // an unreadable file is never replaced blindly
-    }
     ScreenRecord& s = state.cur();
 
     // The text files and the project file are replaced together, so a full
@@ -464,7 +461,6 @@ Status SaveProject(ProjectState& state, const QString& path)
         status = files.stage(path, ini.toBytes());
     if (status)
         status = files.commit();
-    state.memoChangeArmed = 200;
     return status;
 }
 

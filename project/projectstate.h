@@ -180,9 +180,9 @@ struct ProjectState
     QString projectFileName;        // "Project.kvp"
     QString projectFilePath;        // projectDir + projectFileName
     QString defaultProjectFilePath; // the file that also stores the hardware and link settings
+    // Unsaved edits when greater than 0: the text editor marks 100, the clock
+    // editor 200, the document editor 1; the toolbar's save clears it.
     int modifiedFlag = 0;
-    int memoChangeArmed = 0;
-    int clockChangeGuard = 0;
 
     HardwareSettings hw;
     SerialSettings serial;

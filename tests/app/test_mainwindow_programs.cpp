@@ -86,7 +86,7 @@ TEST(MainWindowPrograms, AddingWithEachTemplateOn128x32)
         EXPECT_EQ(f.state.currentZone, c.labels.size());
         EXPECT_EQ(f.selectedLabel(), c.labels.last());
         EXPECT_TRUE(w.layoutView(c.t)->isVisible());
-        EXPECT_EQ(f.state.memoChangeArmed, 200);
+        EXPECT_TRUE(w.edits().armed());
     }
     EXPECT_EQ(f.state.cur().programCount, 4);
     EXPECT_EQ(f.state.programTotal, 4);

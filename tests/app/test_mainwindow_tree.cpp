@@ -41,7 +41,7 @@ TEST(MainWindowStart, EmptyProjectShowsOnlyTheRootAndWritesNothing)
     MainWindow& w = f.open();
     EXPECT_EQ(f.labels(), QStringList{QStringLiteral("显示屏-1")});
     EXPECT_EQ(f.state.cur().programCount, 0);
-    EXPECT_EQ(f.state.memoChangeArmed, 200);
+    EXPECT_TRUE(w.edits().armed());
     EXPECT_FALSE(w.PlayModeLoading);
     EXPECT_EQ(w.WeekdayNames.first(), QStringLiteral("星期日"));
     EXPECT_EQ(w.DigitStrings.at(9), QStringLiteral("09"));
@@ -88,8 +88,8 @@ TEST(MainWindowSelection, ProgramZoneAndRootNodes)
               QStringLiteral("节目2属性信息"));
     EXPECT_TRUE(w.action(QStringLiteral("T_Delete"))->isEnabled());
     EXPECT_TRUE(w.action(QStringLiteral("N_DeleteProgram"))->isEnabled());
-    EXPECT_EQ(f.state.clockChangeGuard, 0);
-    EXPECT_EQ(f.state.memoChangeArmed, 200);
+    EXPECT_FALSE(w.findChild<ClockPanel*>()->isLoading());
+    EXPECT_TRUE(w.edits().armed());
 
     f.click(QStringLiteral("分区2 "), QStringLiteral("节目2"));
     EXPECT_EQ(f.state.currentZone, 2);
