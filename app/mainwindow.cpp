@@ -1,17 +1,20 @@
 #include "app/mainwindow.h"
 
-#include "app/devicecontext.h"
-
 #include "app/apptitle.h"
+#include "app/borderdialog.h"
 #include "app/clockpanel.h"
 #include "app/coordinategroup.h"
+#include "app/devicecontext.h"
 #include "app/dialogs.h"
+#include "app/downloaddialog.h"
 #include "app/icons.h"
 #include "app/layoutview.h"
+#include "app/managerdialog.h"
 #include "app/pixelimage.h"
 #include "app/playbackgroup.h"
 #include "app/programpage.h"
 #include "app/programrules.h"
+#include "app/projectcommands.h"
 #include "app/templatedialog.h"
 #include "app/textpanel.h"
 #include "project/linksettings.h"
@@ -36,19 +39,25 @@
 
 namespace dotsign {
 
-MainWindow::MainWindow(ProjectState& state, Dialogs& dialogs, QWidget* parent)
-    : QMainWindow(parent), m_state(state), m_dialogs(dialogs)
+MainWindow::MainWindow(ProjectState& state, Dialogs& dialogs, DeviceContext& devices, LedPlanes& planes,
+                       QWidget* parent)
+    : QMainWindow(parent), m_state(state), m_dialogs(dialogs), m_devices(devices), m_planes(&planes)
 {
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(applicationTitle());
     createRegions();
-    createActions();
-    createMenus();
-    createToolBar();
+    createCommands();
     createTreePopup();
     createStatusBar();
     m_templateDialog = new TemplateDialog(m_state, this);
     FormCreate();
+    // The dialogs the commands reuse: the flowing border keeps its box
+    // between openings, the administrator prompt is made once.
+    m_borderDialog = new BorderDialog(m_devices, this);
+    m_adminPrompt = new AdminPasswordDialog(m_devices, this);
+    m_downloadProgress = new DownloadProgress(this);
+    m_saveProgress = new SaveProgress(this);
+    m_devices.weekdayNames = WeekdayNames;
     resize(1016, 703);
 }
 

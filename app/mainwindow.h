@@ -4,6 +4,7 @@
 // Its behaviour is split over several files by responsibility:
 //   mainwindow.cpp           creation, first showing, closing, status bar
 //   mainwindow_commands.cpp  the command table (menus and toolbar), save, about
+//   mainwindow_devices.cpp   the commands that talk to the card
 //   mainwindow_tree.cpp      building the tree and the selection handler
 //   mainwindow_programs.cpp  adding and deleting programs, zone types
 //   mainwindow_layout.cpp    Loadtoscreen, layout views, zone geometry
@@ -12,17 +13,20 @@
 #include "app/editarming.h"
 #include "app/layoutrules.h"
 #include "project/projectstate.h"
+#include "project/status.h"
 
 #include <QMainWindow>
 #include <QPoint>
 #include <QStringList>
 #include <QTreeWidget>
 #include <array>
+#include <functional>
 
 class QAction;
 class QActionGroup;
 class QButtonGroup;
 class QComboBox;
+class QDialog;
 class QDockWidget;
 class QGroupBox;
 class QLabel;
@@ -36,14 +40,20 @@ class QWidget;
 
 namespace dotsign {
 
+class AdminPasswordDialog;
+class BorderDialog;
 class ClockPanel;
 class CoordinateGroup;
+class DeviceContext;
 class Dialogs;
+class DownloadProgress;
+class Exchange;
 class LayoutView;
 class LedPlanes;
 class PixelImage;
 class PlaybackGroup;
 class ProgramPage;
+class SaveProgress;
 class TemplateDialog;
 class TextPanel;
 struct ZonePreviewImage;
@@ -55,7 +65,10 @@ class MainWindow : public QMainWindow
 {
     Q_OBJECT
 public:
-    MainWindow(ProjectState& state, Dialogs& dialogs, QWidget* parent = nullptr);
+    // Built by assembleMainWindow (app/mainassembly.h), which owns what the
+    // window is given.
+    MainWindow(ProjectState& state, Dialogs& dialogs, DeviceContext& devices, LedPlanes& planes,
+               QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // Editing state kept by the window (one instance for the process).
@@ -71,13 +84,11 @@ public:
     // Whether the editing handlers store what they see (see EditArming).
     EditArming& edits() { return m_edits; }
     QTreeWidget* tree() const { return m_tree; }
-    // Enables a command that was shown as coming in a later release, with its
-    // own hint back in place of the note.
-    void releaseCommand(QAction* action);
     LayoutView* layoutView(int layoutTemplate) const;
     PixelImage* image1() const { return m_image1; }
     PixelImage* image100() const { return m_image100; }
     TemplateDialog* templateDialog() const { return m_templateDialog; }
+    // A command by its object name ("T_Send", "N_Save", ...), for tests and tools.
     QAction* action(const QString& objectName) const;
     int PreviewWidth = 0;
     int PreviewHeight = 0;
@@ -89,10 +100,9 @@ public:
     void Loadtoscreen(int mode);
     void showpanel(int layoutTemplate);
 
-    // The LED planes the clock editor copies its sample into (owned by the caller).
-    void setPlanes(LedPlanes* planes) { m_planes = planes; }
-
-    // Shows the status panels the core keeps in the project state.
+    // Shows the status panels the core keeps in the project state, and the
+    // screen's port in the port drop-down: the one place the status bar is
+    // drawn from the state.
     void refreshStatusBar();
 
     // Loads the project at the first showing (also callable directly).
@@ -122,14 +132,19 @@ private:
     void FormShow();
 
     // Command table (mainwindow_commands.cpp).
-    void createActions();
-    QAction* makeAction(const QString& name, const QString& caption, const QString& hint, int icon);
-    void laterRelease(QAction* action);
-    void createMenus();
-    void createToolBar();
+    void createCommands();
     void createTreePopup();
     void showAbout();
     void setDeleteEnabled(bool enabled);
+
+    // Commands that talk to the card (mainwindow_devices.cpp).
+    void runOnCard(const std::function<void()>& work);
+    void sendFrame(const std::function<Status(Exchange&)>& send);
+    void runTimerDialog();
+    void runBrightnessDialog();
+    void runBorderDialog();
+    void configureHardware();
+    void findSign();
 
     // Tree (mainwindow_tree.cpp).
     void buildTree();
@@ -182,8 +197,9 @@ private:
 
     ProjectState& m_state;
     Dialogs& m_dialogs;
-    EditArming m_edits;
+    DeviceContext& m_devices;
     LedPlanes* m_planes = nullptr;
+    EditArming m_edits;
     bool m_firstShow = true;
     bool m_closing = false;
 
@@ -208,11 +224,16 @@ private:
     std::array<QLabel*, kStatusPanels> m_statusLabels{};
     QComboBox* m_portBox = nullptr;
     QComboBox* m_addressBox = nullptr;
+    QList<QAction*> m_deleteCommands;
     QMenu* m_treePopup = nullptr;
     QMenu* m_imagePopup = nullptr;
     QToolBar* m_toolBar = nullptr;
     TemplateDialog* m_templateDialog = nullptr;
     QDialog* m_aboutBox = nullptr;
+    BorderDialog* m_borderDialog = nullptr;
+    AdminPasswordDialog* m_adminPrompt = nullptr;
+    DownloadProgress* m_downloadProgress = nullptr;
+    SaveProgress* m_saveProgress = nullptr;
 };
 
 } // namespace dotsign

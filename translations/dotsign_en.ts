@@ -95,13 +95,6 @@
     </message>
 </context>
 <context>
-    <name>DeviceWiring</name>
-    <message>
-        <source>A类卡不支持这个功能，只有B类卡和C类卡支持。</source>
-        <translation>Class A cards do not support this function; only class B and C cards do.</translation>
-    </message>
-</context>
-<context>
     <name>Document</name>
     <message>
         <source>不是RTF文件。</source>
@@ -803,13 +796,6 @@
     </message>
 </context>
 <context>
-    <name>VirtualSignWiring</name>
-    <message>
-        <source>在屏幕上播放控制卡将要显示的内容</source>
-        <translation>Play on screen what the controller card is going to show</translation>
-    </message>
-</context>
-<context>
     <name>ZoneRender</name>
     <message>
         <source>节目 %1 没有分区 %2。</source>
@@ -822,6 +808,13 @@
     <message>
         <source>错误</source>
         <translation>Error</translation>
+    </message>
+</context>
+<context>
+    <name>VirtualSignCommand</name>
+    <message>
+        <source>在屏幕上播放控制卡将要显示的内容</source>
+        <translation>Play on screen what the controller card is going to show</translation>
     </message>
 </context>
 <context>
@@ -2129,14 +2122,6 @@ Press &apos;Yes&apos; to exit, &apos;No&apos; to stay.</translation>
 Press &apos;Yes&apos; to save, &apos;No&apos; to discard them.</translation>
     </message>
     <message>
-        <source>此功能将在后续版本中提供</source>
-        <translation>This function comes with a later release</translation>
-    </message>
-    <message>
-        <source>%1（%2）</source>
-        <translation>%1 (%2)</translation>
-    </message>
-    <message>
         <source>文件</source>
         <translation>&amp;File</translation>
     </message>
@@ -2202,6 +2187,10 @@ Press &apos;Yes&apos; to delete, &apos;No&apos; to keep it.</translation>
         <source>%1%2</source>
         <extracomment>The playback group&apos;s title: a program&apos;s tree label, then its zone&apos;s, e.g. &quot;节目1分区2*&quot;.</extracomment>
         <translation>%1 – %2</translation>
+    </message>
+    <message>
+        <source>A类卡不支持这个功能，只有B类卡和C类卡支持。</source>
+        <translation>Class A cards do not support this function; only class B and C cards do.</translation>
     </message>
 </context>
 <context>

@@ -26,16 +26,10 @@ namespace {
 
 const QString kNoReply = QString::fromUtf8(kNoReplyMessage);
 
-// The main window's texts in a made-up second language: every caption and
-// hint gets a prefix, and the later-release note its own wording and brackets.
-// The main window's command texts marked "EN:", and the two texts the wiring
-// takes apart, in English.
+// The main window's command texts in a made-up second language: every
+// caption and hint marked "EN:".
 QString mainWindowInEnglish(const QByteArray& context, const QString& text)
 {
-    if (context == "dotsign::MainWindow" && text == QStringLiteral("此功能将在后续版本中提供"))
-        return QStringLiteral("Coming in a later release");
-    if (context == "dotsign::MainWindow" && text == QStringLiteral("%1（%2）"))
-        return QStringLiteral("%1 (%2)");
     if (context == "MainWindowCommands")
         return QStringLiteral("EN:") + text;
     return QString();
@@ -199,10 +193,9 @@ TEST(DeviceControl, FlowingBorderDialogKeepsItsBoxBetweenOpenings)
     EXPECT_EQ(rig.card.border(), false);
 }
 
-// The main window shows device commands as coming later until the wiring
-// enables them; the wiring then gives back each command's own hint, in
-// whichever language the window wrote it.
-TEST(DeviceControl, WiredCommandsGetTheirOwnHintsBack)
+// Each command shows its own hint as tooltip and status tip, or its caption
+// as tooltip when it has none, in whichever language the window is shown.
+TEST(DeviceControl, CommandsShowTheirOwnHints)
 {
     for (const bool english : {false, true}) {
         std::unique_ptr<test::RuleTranslator> translator(

@@ -30,7 +30,7 @@ TEST(MainWindowClose, UnmodifiedAsksOnlyTheExitQuestion)
     f.dialogs.answers = {true};
     EXPECT_TRUE(w.close());
     EXPECT_EQ(f.dialogs.questions, (std::vector<QString>{kExitQuestion, kExitQuestion}));
-    f.window.reset();
+    f.discard();
 }
 
 TEST(MainWindowClose, EditedTextAsksToSaveAndSaves)
@@ -45,7 +45,7 @@ TEST(MainWindowClose, EditedTextAsksToSaveAndSaves)
     f.dialogs.answers = {true, true};
     EXPECT_TRUE(w.close());
     EXPECT_EQ(f.dialogs.questions, (std::vector<QString>{kExitQuestion, kSaveQuestion}));
-    f.window.reset();
+    f.discard();
 
     // The saved project has the text.
     WindowFixture g;
