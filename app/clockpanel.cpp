@@ -36,7 +36,7 @@ QSpinBox* spin(QWidget* parent, const char* name, int maximum, const QString& ti
 
 ClockPanel::ClockPanel(ProjectState& state, QWidget* parent) : QWidget(parent), m_state(state)
 {
-    setObjectName(QStringLiteral("Panel12"));
+    setObjectName(QStringLiteral("clockEditor"));
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->addWidget(createPositionRow());
@@ -66,9 +66,9 @@ QToolButton* ClockPanel::alignButton(const QString& name) const
 QWidget* ClockPanel::createPositionRow()
 {
     auto* row = new QWidget(this);
-    m_x = spin(row, "SpinEdit3", 1024, tr("时钟信息的左起始坐标"));
-    m_y = spin(row, "SpinEdit6", 256, tr("时钟信息的上起始坐标"));
-    m_spacing = spin(row, "SpinEdit2", 256, tr("信息行的象数点"));
+    m_x = spin(row, "clockXField", 1024, tr("时钟信息的左起始坐标"));
+    m_y = spin(row, "clockYField", 256, tr("时钟信息的上起始坐标"));
+    m_spacing = spin(row, "clockSpacingField", 256, tr("信息行的象数点"));
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(0, 0, 0, 0);
     h->addWidget(new QLabel(tr("左起点(X):"), row));
@@ -86,12 +86,12 @@ QWidget* ClockPanel::createPositionRow()
         bool horizontal;
         int where;
     };
-    const Align aligns[] = {{"SpeedButton5", "⇤", QT_TRANSLATE_NOOP("ClockPanel", "左对齐"), true, 0},
-                            {"SpeedButton6", "↔", QT_TRANSLATE_NOOP("ClockPanel", "水平居中"), true, 1},
-                            {"SpeedButton7", "⇥", QT_TRANSLATE_NOOP("ClockPanel", "右对齐"), true, 2},
-                            {"SpeedButton10", "⤒", QT_TRANSLATE_NOOP("ClockPanel", "顶端对齐"), false, 0},
-                            {"SpeedButton9", "↕", QT_TRANSLATE_NOOP("ClockPanel", "垂直居中"), false, 1},
-                            {"SpeedButton8", "⤓", QT_TRANSLATE_NOOP("ClockPanel", "底端对齐"), false, 2}};
+    const Align aligns[] = {{"alignLeft", "⇤", QT_TRANSLATE_NOOP("ClockPanel", "左对齐"), true, 0},
+                            {"alignCentre", "↔", QT_TRANSLATE_NOOP("ClockPanel", "水平居中"), true, 1},
+                            {"alignRight", "⇥", QT_TRANSLATE_NOOP("ClockPanel", "右对齐"), true, 2},
+                            {"alignTop", "⤒", QT_TRANSLATE_NOOP("ClockPanel", "顶端对齐"), false, 0},
+                            {"alignMiddle", "↕", QT_TRANSLATE_NOOP("ClockPanel", "垂直居中"), false, 1},
+                            {"alignBottom", "⤓", QT_TRANSLATE_NOOP("ClockPanel", "底端对齐"), false, 2}};
     for (const Align& a : aligns) {
         QToolButton* b =
             makeButton(a.name, QString::fromUtf8(a.text), QCoreApplication::translate("ClockPanel", a.tip));
@@ -111,8 +111,8 @@ QWidget* ClockPanel::createFormatRow()
     auto* row = new QWidget(this);
     auto* elements = new QGroupBox(tr("日期格式"), row);
     auto* eh = new QHBoxLayout(elements);
-    const char* const names[7] = {"CheckBox9",  "CheckBox10", "CheckBox12", "CheckBox16",
-                                  "CheckBox17", "CheckBox18", "CheckBox19"};
+    const char* const names[7] = {"clockYearBox", "clockMonthBox",  "clockDayBox",   "clockWeekdayBox",
+                                  "clockHourBox", "clockMinuteBox", "clockSecondBox"};
     const char* const captions[7] = {
         QT_TRANSLATE_NOOP("ClockPanel", "年"), QT_TRANSLATE_NOOP("ClockPanel", "月"),
         QT_TRANSLATE_NOOP("ClockPanel", "日"), QT_TRANSLATE_NOOP("ClockPanel", "星期"),
@@ -139,8 +139,8 @@ QWidget* ClockPanel::createFormatRow()
         return box;
     };
     QGroupBox* years =
-        makeRadioGroup("RadioGroup3", tr("年份风格"), m_year4, tr("4位年"), m_year2, tr("2位年"));
-    QGroupBox* lines = makeRadioGroup("RadioGroup4", tr("分行"), m_single, tr("单行"), m_multi, tr("多行"));
+        makeRadioGroup("yearStyleGroup", tr("年份风格"), m_year4, tr("4位年"), m_year2, tr("2位年"));
+    QGroupBox* lines = makeRadioGroup("lineModeGroup", tr("分行"), m_single, tr("单行"), m_multi, tr("多行"));
     for (QRadioButton* r : {m_year4, m_year2, m_single, m_multi})
         connect(r, &QRadioButton::clicked, this, &ClockPanel::centreAndDraw);
     auto* h = new QHBoxLayout(row);
@@ -174,7 +174,7 @@ QWidget* ClockPanel::createLookRow()
     auto* row = new QWidget(this);
     auto* styleBox = new QGroupBox(tr("显示风格"), row);
     m_style = new QComboBox(styleBox);
-    m_style->setObjectName(QStringLiteral("ComboBox1"));
+    m_style->setObjectName(QStringLiteral("clockStyleList"));
     m_style->setToolTip(tr("时间风格"));
     m_style->addItems({QStringLiteral("2009-08-28 12:00:00"), QStringLiteral("08/28/2009 12:00:00"),
                        QStringLiteral("2009年08月28日12点00分00秒")});
@@ -183,12 +183,12 @@ QWidget* ClockPanel::createLookRow()
 
     auto* fixedBox = new QGroupBox(tr("固定文字"), row);
     m_fixedText = new QLineEdit(fixedBox);
-    m_fixedText->setObjectName(QStringLiteral("Edit4"));
+    m_fixedText->setObjectName(QStringLiteral("clockFixedText"));
     (new QHBoxLayout(fixedBox))->addWidget(m_fixedText);
     connect(m_fixedText, &QLineEdit::textChanged, this, &ClockPanel::clockSettingsChanged);
 
     m_font = new QComboBox(row);
-    m_font->setObjectName(QStringLiteral("cmbFont2"));
+    m_font->setObjectName(QStringLiteral("clockFontList"));
     m_font->addItems({tr("细字体"), tr("粗字体")});
     connect(m_font, &QComboBox::currentIndexChanged, this, [this] {
         if (m_loading)
@@ -197,12 +197,12 @@ QWidget* ClockPanel::createLookRow()
         clockSettingsChanged();
     });
     m_size = new QComboBox(row);
-    m_size->setObjectName(QStringLiteral("cmbFontSize2"));
+    m_size->setObjectName(QStringLiteral("clockSizeList"));
     m_size->addItems({tr("单字12个LED灯大小"), tr("单字16个LED灯大小"), tr("单字32个LED灯大小")});
     connect(m_size, &QComboBox::currentIndexChanged, this, &ClockPanel::clockSettingsChanged);
 
-    const char* const textNames[3] = {"Image11", "Image9", "Image10"};
-    const char* const backNames[4] = {"Image14", "Image12", "Image13", "Image15"};
+    const char* const textNames[3] = {"clockTextRed", "clockTextGreen", "clockTextYellow"};
+    const char* const backNames[4] = {"clockBackRed", "clockBackGreen", "clockBackYellow", "clockBackBlack"};
     const QColor colours[4] = {kLedRed, kLedGreen, kLedYellow, kLedOff};
     auto* colourRow = new QHBoxLayout;
     colourRow->addWidget(new QLabel(tr("字体颜色"), row));

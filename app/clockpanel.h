@@ -1,5 +1,5 @@
 #pragma once
-// The clock editor "Panel12": position, spacing and alignment of the clock
+// The clock editor: position, spacing and alignment of the clock
 // text, the shown elements, year style, line mode, display style, fixed text,
 // font, digit size and colours. Every change is stored into the current zone
 // and the sample clock is drawn again.
@@ -69,18 +69,18 @@ private:
 
     ProjectState& m_state;
     bool m_loading = false;
-    QSpinBox* m_x = nullptr;       // SpinEdit3
-    QSpinBox* m_y = nullptr;       // SpinEdit6
-    QSpinBox* m_spacing = nullptr; // SpinEdit2
+    QSpinBox* m_x = nullptr;
+    QSpinBox* m_y = nullptr;
+    QSpinBox* m_spacing = nullptr;
     std::array<QCheckBox*, 7> m_elements{};
     QRadioButton* m_year4 = nullptr;
     QRadioButton* m_year2 = nullptr;
     QRadioButton* m_single = nullptr;
     QRadioButton* m_multi = nullptr;
-    QComboBox* m_style = nullptr;     // ComboBox1
-    QLineEdit* m_fixedText = nullptr; // Edit4
-    QComboBox* m_font = nullptr;      // cmbFont2
-    QComboBox* m_size = nullptr;      // cmbFontSize2
+    QComboBox* m_style = nullptr;
+    QLineEdit* m_fixedText = nullptr;
+    QComboBox* m_font = nullptr;
+    QComboBox* m_size = nullptr;
     std::array<QToolButton*, 3> m_textColours{};
     std::array<QToolButton*, 4> m_backColours{};
     QList<QToolButton*> m_alignButtons;

@@ -50,7 +50,7 @@ MainWindow::MainWindow(ProjectState& state, Dialogs& dialogs, DeviceContext& dev
     createTreePopup();
     createStatusBar();
     m_templateDialog = new TemplateDialog(m_state, this);
-    FormCreate();
+    resetEditingState();
     // The dialogs the commands reuse: the flowing border keeps its box
     // between openings, the administrator prompt is made once.
     m_borderDialog = new BorderDialog(m_devices, this);
@@ -63,7 +63,7 @@ MainWindow::MainWindow(ProjectState& state, Dialogs& dialogs, DeviceContext& dev
 
 MainWindow::~MainWindow() = default;
 
-void MainWindow::FormCreate()
+void MainWindow::resetEditingState()
 {
     DigitStrings.clear();
     for (int i = 0; i < 10; ++i)
@@ -122,10 +122,10 @@ QWidget* MainWindow::createLeftDock()
     m_tree->setIconSize(QSize(18, 18));
     m_tree->installEventFilter(this);
     connect(m_tree, &QTreeWidget::itemPressed, this, [this] { OBJECT_TREEMouseDown(m_tree); });
-    connect(m_tree, &QTreeWidget::itemDoubleClicked, this, [this] { OBJECT_TREEDblClick(); });
+    connect(m_tree, &QTreeWidget::itemDoubleClicked, this, [this] { treeDoubleClicked(); });
 
     auto* types = new QGroupBox(box);
-    types->setObjectName(QStringLiteral("RadioGroup1"));
+    types->setObjectName(QStringLiteral("zoneTypeGroup"));
     auto* row = new QHBoxLayout(types);
     m_zoneTypeGroup = new QButtonGroup(types);
     const QString captions[3] = {tr("文本"), tr("时钟"), tr("图文")};
@@ -150,7 +150,7 @@ QWidget* MainWindow::createLayoutArea()
     auto* title = new QLabel(tr("显示屏整体阅览"), area);
     title->setObjectName(QStringLiteral("areaTitle"));
     auto* scroll = new QScrollArea(area);
-    scroll->setObjectName(QStringLiteral("ScrollBox1"));
+    scroll->setObjectName(QStringLiteral("layoutScroll"));
     m_layoutScroll = scroll;
     m_layoutArea = new QWidget;
     m_layoutArea->setAutoFillBackground(true);
@@ -181,25 +181,25 @@ QWidget* MainWindow::createPreviewArea()
     auto* title = new QLabel(tr("分区放大阅览（右键可放大）"), area);
     title->setObjectName(QStringLiteral("areaTitle"));
     m_previewScroll = new QScrollArea(area);
-    m_previewScroll->setObjectName(QStringLiteral("ScrollBox2"));
+    m_previewScroll->setObjectName(QStringLiteral("previewScroll"));
     auto* canvas = new QWidget;
     canvas->setAutoFillBackground(true);
     QPalette pal = canvas->palette();
     pal.setColor(QPalette::Window, QColor(0x2b, 0x2d, 0x31));
     canvas->setPalette(pal);
-    m_image1 = new PixelImage(canvas);
-    m_image1->setObjectName(QStringLiteral("Image1"));
-    m_image100 = new PixelImage(canvas);
-    m_image100->setObjectName(QStringLiteral("Image100"));
-    m_image100->hide();
+    m_preview = new PixelImage(canvas);
+    m_preview->setObjectName(QStringLiteral("zonePreview"));
+    m_previewStrip = new PixelImage(canvas);
+    m_previewStrip->setObjectName(QStringLiteral("zonePreviewStrip"));
+    m_previewStrip->hide();
     auto* v = new QVBoxLayout(canvas);
     v->setContentsMargins(8, 8, 8, 8);
-    v->addWidget(m_image1, 0, Qt::AlignLeft | Qt::AlignTop);
-    v->addWidget(m_image100, 0, Qt::AlignLeft | Qt::AlignTop);
+    v->addWidget(m_preview, 0, Qt::AlignLeft | Qt::AlignTop);
+    v->addWidget(m_previewStrip, 0, Qt::AlignLeft | Qt::AlignTop);
     v->addStretch();
     m_previewScroll->setWidget(canvas);
     m_previewScroll->setWidgetResizable(true);
-    for (PixelImage* image : {m_image1, m_image100})
+    for (PixelImage* image : {m_preview, m_previewStrip})
         image->setContextMenuPolicy(Qt::CustomContextMenu);
     auto* layout = new QVBoxLayout(area);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -218,14 +218,14 @@ void MainWindow::createPropertyDock()
 
     m_pages = new QStackedWidget(m_propertyDock);
     m_zonePage = new QWidget(m_pages);
-    m_zonePage->setObjectName(QStringLiteral("Panel1"));
+    m_zonePage->setObjectName(QStringLiteral("zonePage"));
     m_editors = new QStackedWidget(m_zonePage);
     m_textPanel = new TextPanel(m_state, m_edits, m_editors);
     m_clockPanel = new ClockPanel(m_state, m_editors);
     m_docPanel = new QWidget(m_editors);
-    m_docPanel->setObjectName(QStringLiteral("Panel11"));
+    m_docPanel->setObjectName(QStringLiteral("documentPanel"));
     auto* enter = new QPushButton(tr("进入编辑"), m_docPanel);
-    enter->setObjectName(QStringLiteral("BitBtn1"));
+    enter->setObjectName(QStringLiteral("editDocumentButton"));
     enter->setToolTip(tr("打开图文编辑器编辑本分区"));
     connect(enter, &QPushButton::clicked, this, &MainWindow::editDocumentZone);
     auto* docLayout = new QVBoxLayout(m_docPanel);
@@ -263,7 +263,7 @@ void MainWindow::createPropertyDock()
 void MainWindow::createStatusBar()
 {
     QStatusBar* bar = statusBar();
-    bar->setObjectName(QStringLiteral("StatusBar1"));
+    bar->setObjectName(QStringLiteral("statusBar"));
     for (int i = 0; i < kStatusPanels; ++i) {
         auto* label = new QLabel(bar);
         label->setObjectName(QStringLiteral("statusPanel%1").arg(i));
@@ -272,7 +272,7 @@ void MainWindow::createStatusBar()
         if (i == PanelPort) {
             // The port drop-down sits over panel 4.
             m_portBox = new QComboBox(bar);
-            m_portBox->setObjectName(QStringLiteral("Combo1"));
+            m_portBox->setObjectName(QStringLiteral("portList"));
             m_portBox->setToolTip(tr("串口"));
             m_portBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
             bar->addWidget(m_portBox);
@@ -324,7 +324,7 @@ void MainWindow::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
     if (!event->spontaneous())
-        FormShow();
+        showProject();
 }
 
 void MainWindow::loadProjectAtStart()
@@ -337,7 +337,7 @@ void MainWindow::loadProjectAtStart()
         m_dialogs.information(this, w);
 }
 
-void MainWindow::FormShow()
+void MainWindow::showProject()
 {
     if (m_firstShow) {
         m_firstShow = false;

@@ -85,8 +85,9 @@ public:
     EditArming& edits() { return m_edits; }
     QTreeWidget* tree() const { return m_tree; }
     LayoutView* layoutView(int layoutTemplate) const;
-    PixelImage* image1() const { return m_image1; }
-    PixelImage* image100() const { return m_image100; }
+    // The zoomed zone preview, and the one long line that replaces it in strip mode.
+    PixelImage* zonePreview() const { return m_preview; }
+    PixelImage* zonePreviewStrip() const { return m_previewStrip; }
     TemplateDialog* templateDialog() const { return m_templateDialog; }
     // A command by its object name ("T_Send", "N_Save", ...), for tests and tools.
     QAction* action(const QString& objectName) const;
@@ -122,14 +123,14 @@ protected:
 
 private:
     // Creation (mainwindow.cpp).
-    void FormCreate();
+    void resetEditingState();
     void createRegions();
     QWidget* createLeftDock();
     QWidget* createLayoutArea();
     QWidget* createPreviewArea();
     void createPropertyDock();
     void createStatusBar();
-    void FormShow();
+    void showProject();
 
     // Command table (mainwindow_commands.cpp).
     void createCommands();
@@ -156,11 +157,11 @@ private:
     void selectZoneNode(QTreeWidgetItem* node, QTreeWidgetItem* programNode);
     void previewProgramZones();
     void showEditorForZone(int type);
-    void OBJECT_TREEDblClick();
+    void treeDoubleClicked();
     void zoneImagePressed(int zone);
 
     // Programs (mainwindow_programs.cpp).
-    int songtiIndex() const;
+    int defaultFontIndex() const;
     void createProgram(int n);
     void renumberTree();
     void zoneTypeChosen(int index);
@@ -204,16 +205,16 @@ private:
     bool m_closing = false;
 
     QTreeWidget* m_tree = nullptr;
-    QButtonGroup* m_zoneTypeGroup = nullptr; // RadioGroup1
+    QButtonGroup* m_zoneTypeGroup = nullptr;
     QWidget* m_layoutArea = nullptr;
     QScrollArea* m_layoutScroll = nullptr;
     std::array<LayoutView*, 4> m_views{};
     QScrollArea* m_previewScroll = nullptr;
-    PixelImage* m_image1 = nullptr;
-    PixelImage* m_image100 = nullptr;
+    PixelImage* m_preview = nullptr;
+    PixelImage* m_previewStrip = nullptr;
     QDockWidget* m_propertyDock = nullptr;
-    QStackedWidget* m_pages = nullptr;   // zone page Panel1 / program page Panel3
-    QStackedWidget* m_editors = nullptr; // Panel5 / Panel12 / Panel11
+    QStackedWidget* m_pages = nullptr;   // the zone page or the program page
+    QStackedWidget* m_editors = nullptr; // the text, clock or document zone's editor
     QWidget* m_zonePage = nullptr;
     TextPanel* m_textPanel = nullptr;
     ClockPanel* m_clockPanel = nullptr;

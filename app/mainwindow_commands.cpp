@@ -237,10 +237,10 @@ void MainWindow::createTreePopup()
     m_imagePopup = new QMenu(this);
     for (int k = 1; k <= 5; ++k) {
         QAction* a = m_imagePopup->addAction(tr("放大%1倍").arg(k));
-        a->setObjectName(QStringLiteral("N1%1").arg(k));
+        a->setObjectName(QStringLiteral("zoom%1").arg(k));
         connect(a, &QAction::triggered, this, [this, k] { zoom(k); });
     }
-    for (PixelImage* image : {m_image1, m_image100})
+    for (PixelImage* image : {m_preview, m_previewStrip})
         connect(image, &QWidget::customContextMenuRequested, this,
                 [this, image](const QPoint& p) { m_imagePopup->popup(image->mapToGlobal(p)); });
 }

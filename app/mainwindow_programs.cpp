@@ -15,7 +15,7 @@
 
 namespace dotsign {
 
-int MainWindow::songtiIndex() const
+int MainWindow::defaultFontIndex() const
 {
     return qMax(0, m_textPanel->fontIndex(QStringLiteral("宋体")));
 }
@@ -24,7 +24,7 @@ void MainWindow::addProgram()
 {
     {
         const EditArming::Hold adding(m_edits);
-        m_image1->setBlack(m_image1->width(), m_image1->height());
+        m_preview->setBlack(m_preview->width(), m_preview->height());
         m_state.currentZone = 1;
         if (m_state.cur().programCount >= kMaxPrograms) {
             m_dialogs.information(
@@ -44,7 +44,7 @@ void MainWindow::createProgram(int n)
     m_state.programTotal = n;
     m_state.currentProgram = n;
     m_state.cur().programCount = n;
-    initNewProgram(m_state, n, m_state.currentTemplate, songtiIndex());
+    initNewProgram(m_state, n, m_state.currentTemplate, defaultFontIndex());
     m_tree->setCurrentItem(rootNode());
     hideLayoutViews();
     sizeLayoutView();
@@ -104,7 +104,7 @@ void MainWindow::setZoneTypeFromMenu(int type)
 {
     if (m_state.cur().programCount < 1)
         return;
-    dotsign::setZoneTypeFromMenu(m_state.currentZoneRecord(), type, songtiIndex());
+    dotsign::setZoneTypeFromMenu(m_state.currentZoneRecord(), type, defaultFontIndex());
     showZoneInTree(m_state.currentZone);
     OBJECT_TREEMouseDown(this);
 }

@@ -229,7 +229,7 @@ void MainWindow::showEditorForZone(int type)
     }
 }
 
-void MainWindow::OBJECT_TREEDblClick()
+void MainWindow::treeDoubleClicked()
 {
     if (m_state.currentZoneRecord().zoneType == ZoneDocument)
         editDocumentZone();

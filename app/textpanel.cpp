@@ -52,9 +52,9 @@ QString toMemoText(const QString& zoneText)
 TextPanel::TextPanel(ProjectState& state, const EditArming& edits, QWidget* parent)
     : QWidget(parent), m_state(state), m_edits(edits)
 {
-    setObjectName(QStringLiteral("Panel5"));
+    setObjectName(QStringLiteral("textEditor"));
     m_memo = new QPlainTextEdit(this);
-    m_memo->setObjectName(QStringLiteral("Memo1"));
+    m_memo->setObjectName(QStringLiteral("zoneTextEdit"));
     m_memo->setPlaceholderText(tr("在此输入要显示的文字"));
     m_unsupported = new QLabel(this);
     m_unsupported->setObjectName(QStringLiteral("unsupportedLabel"));
@@ -73,25 +73,25 @@ QWidget* TextPanel::createBar()
 {
     auto* bar = new QWidget(this);
     auto* open = new QToolButton(bar);
-    open->setObjectName(QStringLiteral("SpeedButton1"));
+    open->setObjectName(QStringLiteral("openTextFileButton"));
     open->setText(tr("打开"));
     open->setToolTip(tr("打开一个文本文件"));
     connect(open, &QToolButton::clicked, this, &TextPanel::openRequested);
     m_font = new QComboBox(bar);
-    m_font->setObjectName(QStringLiteral("cmbFont"));
+    m_font->setObjectName(QStringLiteral("fontList"));
     m_font->addItems(textFontList());
     m_font->setMinimumContentsLength(8);
     m_font->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_size = new QComboBox(bar);
-    m_size->setObjectName(QStringLiteral("cmbFontSize"));
+    m_size->setObjectName(QStringLiteral("ledSizeList"));
     m_size->addItems(textSizeList());
-    m_red = makeColourButton("Image6", kLedRed, tr("红色"), 1);
-    m_green = makeColourButton("Image3", kLedGreen, tr("绿色"), 2);
-    m_yellow = makeColourButton("Image2", kLedYellow, tr("黄色"), 3);
+    m_red = makeColourButton("textRedButton", kLedRed, tr("红色"), 1);
+    m_green = makeColourButton("textGreenButton", kLedGreen, tr("绿色"), 2);
+    m_yellow = makeColourButton("textYellowButton", kLedYellow, tr("黄色"), 3);
     m_singleLine = new QCheckBox(tr("单行处理"), bar);
-    m_singleLine->setObjectName(QStringLiteral("CheckBox11"));
+    m_singleLine->setObjectName(QStringLiteral("singleLineBox"));
     m_couplet = new QCheckBox(tr("对联效果"), bar);
-    m_couplet->setObjectName(QStringLiteral("CheckBox13"));
+    m_couplet->setObjectName(QStringLiteral("coupletBox"));
 
     auto* h = new QHBoxLayout(bar);
     h->setContentsMargins(0, 0, 0, 0);

@@ -1,5 +1,5 @@
 #pragma once
-// The text editor "Panel5": the zone's text, its font and LED size, colour,
+// The text editor: the zone's text, its font and LED size, colour,
 // "单行处理" and "对联效果", and "打开" for a text file. Every change is
 // stored into the current zone and the zone is rendered again.
 

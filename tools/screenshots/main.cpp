@@ -149,7 +149,7 @@ void firstStartAndZones(Session& s)
     // graphic-text zone of program 3, pictured as "main-window".
     s.select(3, 1);
     // "进入编辑" opens the document editor over the main window.
-    if (auto* enter = s.window->findChild<QPushButton*>(QStringLiteral("BitBtn1"))) {
+    if (auto* enter = s.window->findChild<QPushButton*>(QStringLiteral("editDocumentButton"))) {
         enter->click();
         settle(800);
         QWidget* editor = QApplication::activeModalWidget();
@@ -326,7 +326,7 @@ void templates(Session& s)
         };
         s.trigger("T_Add");
         settle(300);
-        auto* area = s.window->findChild<QScrollArea*>(QStringLiteral("ScrollBox1"));
+        auto* area = s.window->findChild<QScrollArea*>(QStringLiteral("layoutScroll"));
         if (!area)
             continue;
         const QPixmap layout = area->viewport()->grab(QRect(QPoint(0, 0), cell));
