@@ -1,6 +1,7 @@
 #include "app/clockpanel.h"
 
 #include "app/clocksample.h"
+#include "render/ledpalette.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -20,29 +22,6 @@
 namespace dotsign {
 
 namespace {
-
-const QColor kRed(255, 0, 0);
-const QColor kGreen(0, 128, 0);
-const QColor kYellow(255, 255, 0);
-
-QColor textColourOf(int zoneColour)
-{
-    return zoneColour == 2 ? kGreen : zoneColour == 3 ? kYellow : kRed;
-}
-
-QColor backColourOf(int zoneBackColour)
-{
-    switch (zoneBackColour) {
-    case 1:
-        return kRed;
-    case 2:
-        return kGreen;
-    case 3:
-        return kYellow;
-    default:
-        return Qt::black;
-    }
-}
 
 QSpinBox* spin(QWidget* parent, const char* name, int maximum, const QString& tip)
 {
@@ -57,7 +36,7 @@ QSpinBox* spin(QWidget* parent, const char* name, int maximum, const QString& ti
 
 ClockPanel::ClockPanel(ProjectState& state, QWidget* parent) : QWidget(parent), m_state(state)
 {
-    setObjectName(QStringLiteral("Panel12"));
+    setObjectName(QStringLiteral("clockEditor"));
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->addWidget(createPositionRow());
@@ -87,9 +66,9 @@ QToolButton* ClockPanel::alignButton(const QString& name) const
 QWidget* ClockPanel::createPositionRow()
 {
     auto* row = new QWidget(this);
-    m_x = spin(row, "SpinEdit3", 1024, tr("时钟信息的左起始坐标"));
-    m_y = spin(row, "SpinEdit6", 256, tr("时钟信息的上起始坐标"));
-    m_spacing = spin(row, "SpinEdit2", 256, tr("信息行的象数点"));
+    m_x = spin(row, "clockXField", 1024, tr("时钟信息的左起始坐标"));
+    m_y = spin(row, "clockYField", 256, tr("时钟信息的上起始坐标"));
+    m_spacing = spin(row, "clockSpacingField", 256, tr("信息行的象数点"));
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(0, 0, 0, 0);
     h->addWidget(new QLabel(tr("左起点(X):"), row));
@@ -107,12 +86,12 @@ QWidget* ClockPanel::createPositionRow()
         bool horizontal;
         int where;
     };
-    const Align aligns[] = {{"SpeedButton5", "⇤", QT_TRANSLATE_NOOP("ClockPanel", "左对齐"), true, 0},
-                            {"SpeedButton6", "↔", QT_TRANSLATE_NOOP("ClockPanel", "水平居中"), true, 1},
-                            {"SpeedButton7", "⇥", QT_TRANSLATE_NOOP("ClockPanel", "右对齐"), true, 2},
-                            {"SpeedButton10", "⤒", QT_TRANSLATE_NOOP("ClockPanel", "顶端对齐"), false, 0},
-                            {"SpeedButton9", "↕", QT_TRANSLATE_NOOP("ClockPanel", "垂直居中"), false, 1},
-                            {"SpeedButton8", "⤓", QT_TRANSLATE_NOOP("ClockPanel", "底端对齐"), false, 2}};
+    const Align aligns[] = {{"alignLeft", "⇤", QT_TRANSLATE_NOOP("ClockPanel", "左对齐"), true, 0},
+                            {"alignCentre", "↔", QT_TRANSLATE_NOOP("ClockPanel", "水平居中"), true, 1},
+                            {"alignRight", "⇥", QT_TRANSLATE_NOOP("ClockPanel", "右对齐"), true, 2},
+                            {"alignTop", "⤒", QT_TRANSLATE_NOOP("ClockPanel", "顶端对齐"), false, 0},
+                            {"alignMiddle", "↕", QT_TRANSLATE_NOOP("ClockPanel", "垂直居中"), false, 1},
+                            {"alignBottom", "⤓", QT_TRANSLATE_NOOP("ClockPanel", "底端对齐"), false, 2}};
     for (const Align& a : aligns) {
         QToolButton* b =
             makeButton(a.name, QString::fromUtf8(a.text), QCoreApplication::translate("ClockPanel", a.tip));
@@ -132,8 +111,8 @@ QWidget* ClockPanel::createFormatRow()
     auto* row = new QWidget(this);
     auto* elements = new QGroupBox(tr("日期格式"), row);
     auto* eh = new QHBoxLayout(elements);
-    const char* const names[7] = {"CheckBox9",  "CheckBox10", "CheckBox12", "CheckBox16",
-                                  "CheckBox17", "CheckBox18", "CheckBox19"};
+    const char* const names[7] = {"clockYearBox", "clockMonthBox",  "clockDayBox",   "clockWeekdayBox",
+                                  "clockHourBox", "clockMinuteBox", "clockSecondBox"};
     const char* const captions[7] = {
         QT_TRANSLATE_NOOP("ClockPanel", "年"), QT_TRANSLATE_NOOP("ClockPanel", "月"),
         QT_TRANSLATE_NOOP("ClockPanel", "日"), QT_TRANSLATE_NOOP("ClockPanel", "星期"),
@@ -160,8 +139,8 @@ QWidget* ClockPanel::createFormatRow()
         return box;
     };
     QGroupBox* years =
-        makeRadioGroup("RadioGroup3", tr("年份风格"), m_year4, tr("4位年"), m_year2, tr("2位年"));
-    QGroupBox* lines = makeRadioGroup("RadioGroup4", tr("分行"), m_single, tr("单行"), m_multi, tr("多行"));
+        makeRadioGroup("yearStyleGroup", tr("年份风格"), m_year4, tr("4位年"), m_year2, tr("2位年"));
+    QGroupBox* lines = makeRadioGroup("lineModeGroup", tr("分行"), m_single, tr("单行"), m_multi, tr("多行"));
     for (QRadioButton* r : {m_year4, m_year2, m_single, m_multi})
         connect(r, &QRadioButton::clicked, this, &ClockPanel::centreAndDraw);
     auto* h = new QHBoxLayout(row);
@@ -195,7 +174,7 @@ QWidget* ClockPanel::createLookRow()
     auto* row = new QWidget(this);
     auto* styleBox = new QGroupBox(tr("显示风格"), row);
     m_style = new QComboBox(styleBox);
-    m_style->setObjectName(QStringLiteral("ComboBox1"));
+    m_style->setObjectName(QStringLiteral("clockStyleList"));
     m_style->setToolTip(tr("时间风格"));
     m_style->addItems({QStringLiteral("2009-08-28 12:00:00"), QStringLiteral("08/28/2009 12:00:00"),
                        QStringLiteral("2009年08月28日12点00分00秒")});
@@ -204,27 +183,27 @@ QWidget* ClockPanel::createLookRow()
 
     auto* fixedBox = new QGroupBox(tr("固定文字"), row);
     m_fixedText = new QLineEdit(fixedBox);
-    m_fixedText->setObjectName(QStringLiteral("Edit4"));
+    m_fixedText->setObjectName(QStringLiteral("clockFixedText"));
     (new QHBoxLayout(fixedBox))->addWidget(m_fixedText);
     connect(m_fixedText, &QLineEdit::textChanged, this, &ClockPanel::clockSettingsChanged);
 
     m_font = new QComboBox(row);
-    m_font->setObjectName(QStringLiteral("cmbFont2"));
+    m_font->setObjectName(QStringLiteral("clockFontList"));
     m_font->addItems({tr("细字体"), tr("粗字体")});
     connect(m_font, &QComboBox::currentIndexChanged, this, [this] {
-        if (guarded())
+        if (m_loading)
             return;
         ClockEditFont = m_font->currentIndex() == 0 ? QStringLiteral("宋体") : QStringLiteral("黑体");
         clockSettingsChanged();
     });
     m_size = new QComboBox(row);
-    m_size->setObjectName(QStringLiteral("cmbFontSize2"));
+    m_size->setObjectName(QStringLiteral("clockSizeList"));
     m_size->addItems({tr("单字12个LED灯大小"), tr("单字16个LED灯大小"), tr("单字32个LED灯大小")});
     connect(m_size, &QComboBox::currentIndexChanged, this, &ClockPanel::clockSettingsChanged);
 
-    const char* const textNames[3] = {"Image11", "Image9", "Image10"};
-    const char* const backNames[4] = {"Image14", "Image12", "Image13", "Image15"};
-    const QColor colours[4] = {kRed, kGreen, kYellow, Qt::black};
+    const char* const textNames[3] = {"clockTextRed", "clockTextGreen", "clockTextYellow"};
+    const char* const backNames[4] = {"clockBackRed", "clockBackGreen", "clockBackYellow", "clockBackBlack"};
+    const QColor colours[4] = {kLedRed, kLedGreen, kLedYellow, kLedOff};
     auto* colourRow = new QHBoxLayout;
     colourRow->addWidget(new QLabel(tr("字体颜色"), row));
     for (int i = 0; i < 3; ++i) {
@@ -269,7 +248,7 @@ void ClockPanel::loadClockZone()
 {
     const ZoneRecord& z = m_state.currentZoneRecord();
     CurZoneRect = QRect(QPoint(z.zoneX, z.zoneY), QSize(z.zoneWidth, z.zoneHeight));
-    m_state.clockChangeGuard = 200;
+    const QScopedValueRollback<bool> loading(m_loading, true);
     m_x->setValue(z.zoneInfoX);
     m_y->setValue(z.zoneInfoY);
     m_spacing->setValue(z.zoneInfoSpacing);
@@ -283,22 +262,21 @@ void ClockPanel::loadClockZone()
         if (on)
             v -= flag;
     }
-    ClockEditBackColour = backColourOf(z.zoneBackColour);
+    ClockEditBackColour = ledBackColour(z.zoneBackColour);
     for (size_t i = 0; i < 4; ++i)
         m_backColours[i]->setChecked(static_cast<int>(i) + 1 == z.zoneBackColour);
-    ClockEditColour = textColourOf(z.zoneColour);
+    ClockEditColour = ledTextColour(z.zoneColour);
     for (size_t i = 0; i < 3; ++i)
-        m_textColours[i]->setChecked(ClockEditColour == textColourOf(static_cast<int>(i) + 1));
+        m_textColours[i]->setChecked(ClockEditColour == ledTextColour(static_cast<int>(i) + 1));
     m_style->setCurrentIndex(z.clockStyle >= 0 && z.clockStyle < 3 ? z.clockStyle : 0);
     (z.clockYearFormat == 0 ? m_year4 : m_year2)->setChecked(true);
     m_fixedText->setText(z.clockFixedText);
     (z.clockMultiLine == 0 ? m_single : m_multi)->setChecked(true);
-    m_state.clockChangeGuard = 0;
 }
 
 void ClockPanel::clockSettingsChanged()
 {
-    if (guarded())
+    if (m_loading)
         return;
     m_state.modifiedFlag = 200;
     ZoneRecord& z = m_state.currentZoneRecord();
@@ -308,7 +286,7 @@ void ClockPanel::clockSettingsChanged()
     z.clockFixedText = m_fixedText->text();
     z.zoneFont = m_font->currentIndex();
     z.zoneFontSize = m_size->currentIndex();
-    z.zoneColour = ClockEditColour == kYellow ? 3 : ClockEditColour == kGreen ? 2 : 1;
+    z.zoneColour = ClockEditColour == kLedYellow ? 3 : ClockEditColour == kLedGreen ? 2 : 1;
     z.clockStyle = m_style->currentIndex();
     auto ticked = [this](size_t i) { return m_elements[i]->isChecked(); };
     z.clockOptions =
@@ -346,7 +324,7 @@ void ClockPanel::textColourClicked(int zoneColour)
 {
     for (size_t i = 0; i < 3; ++i)
         m_textColours[i]->setChecked(static_cast<int>(i) + 1 == zoneColour);
-    ClockEditColour = textColourOf(zoneColour);
+    ClockEditColour = ledTextColour(zoneColour);
     clockSettingsChanged();
 }
 
@@ -354,14 +332,14 @@ void ClockPanel::backColourClicked(int zoneBackColour)
 {
     for (size_t i = 0; i < 4; ++i)
         m_backColours[i]->setChecked(static_cast<int>(i) + 1 == zoneBackColour);
-    ClockEditBackColour = backColourOf(zoneBackColour);
+    ClockEditBackColour = ledBackColour(zoneBackColour);
     m_state.currentZoneRecord().zoneBackColour = zoneBackColour;
     clockSettingsChanged();
 }
 
 void ClockPanel::centreAndDraw()
 {
-    if (guarded())
+    if (m_loading)
         return;
     align(true, 1);
 }
@@ -370,7 +348,7 @@ void ClockPanel::centreAndDraw()
 // the field's change handler.
 void ClockPanel::align(bool horizontal, int where)
 {
-    if (guarded())
+    if (m_loading)
         return;
     clockSettingsChanged();
     const int extent = horizontal ? zoneImageWidth() : zoneImageHeight();

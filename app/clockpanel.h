@@ -1,10 +1,11 @@
 #pragma once
-// The clock editor "Panel12": position, spacing and alignment of the clock
+// The clock editor: position, spacing and alignment of the clock
 // text, the shown elements, year style, line mode, display style, fixed text,
 // font, digit size and colours. Every change is stored into the current zone
 // and the sample clock is drawn again.
 
 #include "project/projectstate.h"
+#include "render/ledpalette.h"
 
 #include <QColor>
 #include <QImage>
@@ -26,15 +27,17 @@ class ClockPanel : public QWidget
 public:
     ClockPanel(ProjectState& state, QWidget* parent = nullptr);
 
-    // Fills the panel from the current zone.
+    // Fills the panel from the current zone; its change handlers store
+    // nothing meanwhile.
     void loadClockZone();
+    bool isLoading() const { return m_loading; }
     // Stores the panel into the current zone and draws the sample clock.
     void clockSettingsChanged();
 
     int ClockDigitSize = 16;
     QString ClockEditFont = QStringLiteral("宋体");
-    QColor ClockEditColour = QColor(255, 0, 0);
-    QColor ClockEditBackColour = Qt::black;
+    QColor ClockEditColour = kLedRed;
+    QColor ClockEditBackColour = kLedOff;
     int ClockTextWidth = 0;
     int ClockTextHeight = 0;
     QRect CurZoneRect;
@@ -61,23 +64,23 @@ private:
     void backColourClicked(int zoneBackColour);
     void centreAndDraw();
     void align(bool horizontal, int where);
-    bool guarded() const { return m_state.clockChangeGuard >= 200; }
     int zoneImageWidth() const;
     int zoneImageHeight() const;
 
     ProjectState& m_state;
-    QSpinBox* m_x = nullptr;       // SpinEdit3
-    QSpinBox* m_y = nullptr;       // SpinEdit6
-    QSpinBox* m_spacing = nullptr; // SpinEdit2
+    bool m_loading = false;
+    QSpinBox* m_x = nullptr;
+    QSpinBox* m_y = nullptr;
+    QSpinBox* m_spacing = nullptr;
     std::array<QCheckBox*, 7> m_elements{};
     QRadioButton* m_year4 = nullptr;
     QRadioButton* m_year2 = nullptr;
     QRadioButton* m_single = nullptr;
     QRadioButton* m_multi = nullptr;
-    QComboBox* m_style = nullptr;     // ComboBox1
-    QLineEdit* m_fixedText = nullptr; // Edit4
-    QComboBox* m_font = nullptr;      // cmbFont2
-    QComboBox* m_size = nullptr;      // cmbFontSize2
+    QComboBox* m_style = nullptr;
+    QLineEdit* m_fixedText = nullptr;
+    QComboBox* m_font = nullptr;
+    QComboBox* m_size = nullptr;
     std::array<QToolButton*, 3> m_textColours{};
     std::array<QToolButton*, 4> m_backColours{};
     QList<QToolButton*> m_alignButtons;

@@ -9,11 +9,11 @@ namespace dotsign {
 
 CoordinateGroup::CoordinateGroup(QWidget* parent) : QGroupBox(tr("分区坐标"), parent)
 {
-    setObjectName(QStringLiteral("GroupBox3"));
-    m_x = makeField("e_x", GeometryField::X, 16, 0, 1024);
-    m_y = makeField("e_y", GeometryField::Y, 8, 0, 128);
-    m_height = makeField("E_H", GeometryField::Height, 8, 8, 128);
-    m_width = makeField("E_W", GeometryField::Width, 16, 8, 1024);
+    setObjectName(QStringLiteral("zoneGeometry"));
+    m_x = makeField("zoneXField", GeometryField::X, 16, 0, 1024);
+    m_y = makeField("zoneYField", GeometryField::Y, 8, 0, 128);
+    m_height = makeField("zoneHeightField", GeometryField::Height, 8, 8, 128);
+    m_width = makeField("zoneWidthField", GeometryField::Width, 16, 8, 1024);
     auto* grid = new QGridLayout(this);
     grid->addWidget(new QLabel(tr("起点X"), this), 0, 0);
     grid->addWidget(m_x, 0, 1);

@@ -2,8 +2,8 @@
 
 #include "app/devicecontext.h"
 #include "app/portdialog.h"
-#include "link/portsettings.h"
 #include "link/senders.h"
+#include "project/linksettings.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -99,9 +99,7 @@ bool DiscoveryDialog::probe(const QStringList& ports, int i)
     m_progress->setValue(m_progress->value() + 100 / static_cast<int>(ports.size()));
     m_context.link.resetReceive();
     m_context.link.ReplyFlag = 0;
-    m_context.report(this, selectPort(m_context.state, ports, port));
-    // Whether or not the editing handlers are armed, the probe goes out on
-    // the port being tried.
+    m_context.report(this, selectPort(m_context.state, ports, port, true));
     m_context.state.serial.portName = port;
     m_context.resolvePort();
     m_label->setText(tr("探测%1......").arg(port));

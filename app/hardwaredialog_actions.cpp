@@ -6,7 +6,8 @@
 #include "app/hardwaredialog_refit.h"
 #include "app/portdialog.h"
 #include "link/senders.h"
-#include "project/inifile.h"
+#include "project/linksettings.h"
+#include "project/projectfile.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -21,7 +22,6 @@ namespace dotsign {
 
 namespace {
 
-const QString kScreenSection = QStringLiteral("显示屏参数");
 const QString kFactoryAccount = QStringLiteral("735");
 
 QString cardModelName(int cardClass)
@@ -34,11 +34,6 @@ QString cardModelName(int cardClass)
     default:
         return QStringLiteral("A类卡");
     }
-}
-
-QString number(int value)
-{
-    return QString::number(value);
 }
 
 bool sameFile(const QString& a, const QString& b)
@@ -109,13 +104,7 @@ void HardwareDialog::readControls()
 
 void HardwareDialog::showScreenPanels()
 {
-    const ScreenRecord& s = m_context.state.cur();
-    auto& panels = m_context.state.statusPanels;
-    panels[PanelScreenSize] = tr("显示屏大小:%1*%2").arg(s.screenHeight).arg(s.screenWidth);
-    if (const QString c = colourTypeCaption(s.colourType); !c.isEmpty())
-        panels[PanelColourType] = c;
-    if (const QString c = unitBoardCaption(s.unitBoardType); !c.isEmpty())
-        panels[PanelUnitBoard] = c;
+    showScreenStatus(m_context.state, ShowScreenSize | ShowColourType | ShowUnitBoard);
     m_context.statusChanged();
 }
 
@@ -128,58 +117,43 @@ void HardwareDialog::writeSettings()
 {
     const ProjectState& state = m_context.state;
     const ScreenRecord& s = state.cur();
-    if (state.defaultProjectFilePath.isEmpty())
-        return;
-    IniFile ini(state.defaultProjectFilePath);
-    if (!ini.loadStatus()) {
-        m_context.report(this, ini.loadStatus());
-        return;
-    }
-    const std::pair<const char*, QString> screen[] = {
-        {"显示屏", s.screenName},
-        {"显示屏宽度", number(s.screenWidth)},
-        {"显示屏高度", number(s.screenHeight)},
-        {"显示屏颜色类型", number(s.colourType)},
-        {"显示屏灰度", number(s.greyLevel)},
-        {"控制卡型号", s.cardModel},
-        {"控制卡地址", number(s.cardAddress)},
-        {"u盘", number(s.usbDiskMode)},
-        {"颜色阀值", number(s.colourThreshold)},
-        {"刷新频率", number(s.refreshRate)},
-        {"数据逻辑", number(s.dataLogic)},
-        {"OE逻辑", number(s.oeLogic)},
-        {"单元板接口类型", number(s.unitBoardType)},
-        {"开机时间小时", number(s.powerOnHour)},
-        {"开机时间分钟", number(s.powerOnMinute)},
-        {"关机时间小时", number(s.powerOffHour)},
-        {"关机时间分钟", number(s.powerOffMinute)},
-        {"白天亮度", number(s.dayBrightness)},
-        {"晚上亮度", number(s.nightBrightness)},
-        {"白天亮度时间小时", number(s.dayBrightnessHour)},
-        {"白天亮度时间分钟", number(s.dayBrightnessMinute)},
-        {"晚上亮度时间小时", number(s.nightBrightnessHour)},
-        {"晚上亮度时间分钟", number(s.nightBrightnessMinute)},
-    };
-    for (const auto& [key, value] : screen)
-        ini.writeString(kScreenSection, QString::fromUtf8(key), value);
-    ini.writeString(QStringLiteral("显示屏串口"), QStringLiteral("串口"), s.serialPort);
-    ini.writeString(QStringLiteral("显示屏串口"), QStringLiteral("波特率"), number(s.baudRate));
-    ini.writeString(QStringLiteral("用户信息"), QStringLiteral("用户名"), s.userName);
-    ini.writeString(QStringLiteral("用户信息"), QStringLiteral("密码"), s.password);
-    ini.writeString(QStringLiteral("通讯方式"), QStringLiteral("通讯类型"), number(s.linkType));
+    std::vector<ProjectField> fields = {s.screenName,
+                                        s.screenWidth,
+                                        s.screenHeight,
+                                        s.colourType,
+                                        s.greyLevel,
+                                        s.cardModel,
+                                        s.cardAddress,
+                                        s.usbDiskMode,
+                                        s.colourThreshold,
+                                        s.refreshRate,
+                                        s.dataLogic,
+                                        s.oeLogic,
+                                        s.unitBoardType,
+                                        s.powerOnHour,
+                                        s.powerOnMinute,
+                                        s.powerOffHour,
+                                        s.powerOffMinute,
+                                        s.dayBrightness,
+                                        s.nightBrightness,
+                                        s.dayBrightnessHour,
+                                        s.dayBrightnessMinute,
+                                        s.nightBrightnessHour,
+                                        s.nightBrightnessMinute,
+                                        s.serialPort,
+                                        s.baudRate,
+                                        s.userName,
+                                        s.password,
+                                        s.linkType};
     if (sameFile(state.projectFilePath, state.defaultProjectFilePath)) {
         for (int n = 1; n <= std::clamp(s.programCount, 0, kMaxPrograms); ++n) {
-            const ProgramRecord& p = s.program(n);
-            const QString section = QStringLiteral("节目%1").arg(n);
-            const char* names[3] = {"上", "左", "右"};
             for (int slot = 1; slot <= 3; ++slot) {
-                const QString zone = QString::fromUtf8(names[slot - 1]);
-                ini.writeString(section, zone + QStringLiteral("分区高度"), number(p.zone(slot).zoneHeight));
-                ini.writeString(section, zone + QStringLiteral("分区宽度"), number(p.zone(slot).zoneWidth));
+                const ZoneRecord& z = s.program(n).zone(slot);
+                fields.insert(fields.end(), {z.zoneHeight, z.zoneWidth});
             }
         }
     }
-    m_context.report(this, ini.save());
+    m_context.report(this, writeDefaultProjectKeys(state, fields));
 }
 
 void HardwareDialog::saveSettings()
@@ -252,8 +226,7 @@ void HardwareDialog::saveLink()
 
 void HardwareDialog::accountChanged()
 {
-    const ProjectState& state = m_context.state;
-    m_context.state.statusPanels[PanelUser] = tr("注册用户:%1").arg(state.hw.userName);
+    showScreenStatus(m_context.state, ShowUser);
     m_context.statusChanged();
 }
 
@@ -269,16 +242,11 @@ void HardwareDialog::saveAccount()
     state.cur().userName = state.hw.userName;
     state.cur().password = state.hw.password;
     accountChanged();
+    // The account goes to the open project, not to the default file.
     if (state.projectFilePath.isEmpty())
         return;
-    IniFile ini(state.projectFilePath);
-    if (!ini.loadStatus()) {
-        m_context.report(this, ini.loadStatus());
-        return;
-    }
-    ini.writeString(QStringLiteral("用户信息"), QStringLiteral("用户名"), state.hw.userName);
-    ini.writeString(QStringLiteral("用户信息"), QStringLiteral("密码"), state.hw.password);
-    m_context.report(this, ini.save());
+    const ScreenRecord& s = state.cur();
+    m_context.report(this, writeProjectKeys(state.projectFilePath, s, {s.userName, s.password}));
 }
 
 void HardwareDialog::factoryAccount()

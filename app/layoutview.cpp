@@ -11,17 +11,17 @@ namespace {
 
 QString viewName(int t)
 {
-    return t == 1 ? QStringLiteral("m1") : QStringLiteral("M%1").arg(t);
+    return QStringLiteral("layout%1").arg(t);
 }
 
 QString panelName(int t, int zone)
 {
-    return QStringLiteral("%1_%2").arg(viewName(t)).arg(zone);
+    return QStringLiteral("%1Zone%2").arg(viewName(t)).arg(zone);
 }
 
 QString imageName(int t, int zone)
 {
-    return t == 1 ? QStringLiteral("m1_bmp") : panelName(t, zone) + QStringLiteral("_BMP");
+    return panelName(t, zone) + QStringLiteral("Image");
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 #pragma once
 // A layout view: the zones of a program drawn to scale at one pixel per LED,
 // inside a 6-pixel border and with 5-pixel splitter bars between zones. There
-// is one view per template ("m1", "M2", "M3", "M4"); zone panels are named
-// "M2_1" ..., their images "M2_1_BMP" ... ("m1_1" and "m1_bmp" for template 1).
+// is one view per template ("layout1" ... "layout4"); its zone panels are
+// named "layout2Zone1" ..., their images "layout2Zone1Image" ....
 
 #include "app/layoutrules.h"
 

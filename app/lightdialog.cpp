@@ -2,6 +2,7 @@
 
 #include "app/devicecontext.h"
 #include "link/senders.h"
+#include "project/projectfile.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -109,14 +110,9 @@ void BrightnessDialog::store()
     s.nightBrightnessMinute = minuteOf(m_nightStart);
     s.dayBrightness = levelOf(m_dayLevel);
     s.nightBrightness = levelOf(m_nightLevel);
-    const Status written =
-        writeDefaultKeys(state, QStringLiteral("显示屏参数"),
-                         {{QStringLiteral("白天亮度"), QString::number(s.dayBrightness)},
-                          {QStringLiteral("晚上亮度"), QString::number(s.nightBrightness)},
-                          {QStringLiteral("白天亮度时间小时"), QString::number(s.dayBrightnessHour)},
-                          {QStringLiteral("白天亮度时间分钟"), QString::number(s.dayBrightnessMinute)},
-                          {QStringLiteral("晚上亮度时间小时"), QString::number(s.nightBrightnessHour)},
-                          {QStringLiteral("晚上亮度时间分钟"), QString::number(s.nightBrightnessMinute)}});
+    const Status written = writeDefaultProjectKeys(state, {s.dayBrightness, s.nightBrightness,
+                                                           s.dayBrightnessHour, s.dayBrightnessMinute,
+                                                           s.nightBrightnessHour, s.nightBrightnessMinute});
     HardwareSettings& hw = state.hw;
     hw.dayBrightnessHour = s.dayBrightnessHour;
     hw.dayBrightnessMinute = s.dayBrightnessMinute;

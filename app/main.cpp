@@ -1,17 +1,12 @@
 #include "app/apptitle.h"
-#include "app/devicecontext.h"
-#include "app/devicewiring.h"
 #include "app/dialogs.h"
 #include "app/language.h"
-#include "app/mainwindow.h"
-#include "app/virtualsignwiring.h"
+#include "app/mainassembly.h"
 #include "link/portsettings.h"
 #include "project/projectfolder.h"
 #include "project/projectstate.h"
-#include "sim/cardcontent.h"
-
 #include "render/fonts.h"
-#include "render/ledplanes.h"
+#include "sim/cardcontent.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -100,10 +95,9 @@ int main(int argc, char** argv)
     QApplication::setApplicationDisplayName(dotsign::applicationTitle());
     dotsign::installLedFontSubstitutions();
 
-    // One project state, one pair of LED planes, one set of dialogs and one
-    // link to the card for the whole run.
+    // One project state, one set of dialogs and one main window with its
+    // planes and its link to the card for the whole run.
     dotsign::ProjectState state;
-    const auto planes = std::make_unique<dotsign::LedPlanes>();
     dotsign::WidgetDialogs dialogs;
     const QString root =
         dotsign::chooseProjectRoot(QCoreApplication::applicationDirPath(),
@@ -116,12 +110,7 @@ int main(int argc, char** argv)
     // Without a serial port, a new project targets the built-in virtual sign.
     if (dotsign::availablePortNames().isEmpty())
         state.serial.portName = QString::fromUtf8(dotsign::kVirtualSignPort);
-    dotsign::DeviceContext devices(state, dialogs, planes.get());
-    dotsign::MainWindow window(state, dialogs);
-    window.setPlanes(planes.get());
-    devices.refreshStatus = [&window] { window.refreshStatusBar(); };
-    dotsign::wireDeviceCommands(window, devices);
-    dotsign::wireVirtualSign(window, devices);
-    window.show();
+    const auto assembly = dotsign::assembleMainWindow(state, dialogs);
+    assembly->window.show();
     return app.exec();
 }

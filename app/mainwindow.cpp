@@ -1,20 +1,23 @@
 #include "app/mainwindow.h"
 
-#include "app/devicecontext.h"
-
 #include "app/apptitle.h"
+#include "app/borderdialog.h"
 #include "app/clockpanel.h"
 #include "app/coordinategroup.h"
+#include "app/devicecontext.h"
 #include "app/dialogs.h"
+#include "app/downloaddialog.h"
 #include "app/icons.h"
 #include "app/layoutview.h"
+#include "app/managerdialog.h"
 #include "app/pixelimage.h"
 #include "app/playbackgroup.h"
 #include "app/programpage.h"
 #include "app/programrules.h"
+#include "app/projectcommands.h"
 #include "app/templatedialog.h"
 #include "app/textpanel.h"
-#include "link/portsettings.h"
+#include "project/linksettings.h"
 #include "project/projectfile.h"
 
 #include <QButtonGroup>
@@ -36,33 +39,37 @@
 
 namespace dotsign {
 
-MainWindow::MainWindow(ProjectState& state, Dialogs& dialogs, QWidget* parent)
-    : QMainWindow(parent), m_state(state), m_dialogs(dialogs)
+MainWindow::MainWindow(ProjectState& state, Dialogs& dialogs, DeviceContext& devices, LedPlanes& planes,
+                       QWidget* parent)
+    : QMainWindow(parent), m_state(state), m_dialogs(dialogs), m_devices(devices), m_planes(&planes)
 {
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(applicationTitle());
     createRegions();
-    createActions();
-    createMenus();
-    createToolBar();
+    createCommands();
     createTreePopup();
     createStatusBar();
     m_templateDialog = new TemplateDialog(m_state, this);
-    FormCreate();
+    resetEditingState();
+    // The dialogs the commands reuse: the flowing border keeps its box
+    // between openings, the administrator prompt is made once.
+    m_borderDialog = new BorderDialog(m_devices, this);
+    m_adminPrompt = new AdminPasswordDialog(m_devices, this);
+    m_downloadProgress = new DownloadProgress(this);
+    m_saveProgress = new SaveProgress(this);
+    m_devices.weekdayNames = WeekdayNames;
     resize(1016, 703);
 }
 
 MainWindow::~MainWindow() = default;
 
-void MainWindow::FormCreate()
+void MainWindow::resetEditingState()
 {
     DigitStrings.clear();
     for (int i = 0; i < 10; ++i)
         DigitStrings << QStringLiteral("0%1").arg(i);
     WeekdayNames = {tr("星期日"), tr("星期一"), tr("星期二"), tr("星期三"),
                     tr("星期四"), tr("星期五"), tr("星期六")};
-    m_state.memoChangeArmed = 0;
-    m_state.clockChangeGuard = 0;
     GeometryLoading = false;
     LayoutOrigin = QPoint(30, 30);
     PlayModeLoading = true;
@@ -115,10 +122,10 @@ QWidget* MainWindow::createLeftDock()
     m_tree->setIconSize(QSize(18, 18));
     m_tree->installEventFilter(this);
     connect(m_tree, &QTreeWidget::itemPressed, this, [this] { OBJECT_TREEMouseDown(m_tree); });
-    connect(m_tree, &QTreeWidget::itemDoubleClicked, this, [this] { OBJECT_TREEDblClick(); });
+    connect(m_tree, &QTreeWidget::itemDoubleClicked, this, [this] { treeDoubleClicked(); });
 
     auto* types = new QGroupBox(box);
-    types->setObjectName(QStringLiteral("RadioGroup1"));
+    types->setObjectName(QStringLiteral("zoneTypeGroup"));
     auto* row = new QHBoxLayout(types);
     m_zoneTypeGroup = new QButtonGroup(types);
     const QString captions[3] = {tr("文本"), tr("时钟"), tr("图文")};
@@ -143,7 +150,7 @@ QWidget* MainWindow::createLayoutArea()
     auto* title = new QLabel(tr("显示屏整体阅览"), area);
     title->setObjectName(QStringLiteral("areaTitle"));
     auto* scroll = new QScrollArea(area);
-    scroll->setObjectName(QStringLiteral("ScrollBox1"));
+    scroll->setObjectName(QStringLiteral("layoutScroll"));
     m_layoutScroll = scroll;
     m_layoutArea = new QWidget;
     m_layoutArea->setAutoFillBackground(true);
@@ -174,25 +181,25 @@ QWidget* MainWindow::createPreviewArea()
     auto* title = new QLabel(tr("分区放大阅览（右键可放大）"), area);
     title->setObjectName(QStringLiteral("areaTitle"));
     m_previewScroll = new QScrollArea(area);
-    m_previewScroll->setObjectName(QStringLiteral("ScrollBox2"));
+    m_previewScroll->setObjectName(QStringLiteral("previewScroll"));
     auto* canvas = new QWidget;
     canvas->setAutoFillBackground(true);
     QPalette pal = canvas->palette();
     pal.setColor(QPalette::Window, QColor(0x2b, 0x2d, 0x31));
     canvas->setPalette(pal);
-    m_image1 = new PixelImage(canvas);
-    m_image1->setObjectName(QStringLiteral("Image1"));
-    m_image100 = new PixelImage(canvas);
-    m_image100->setObjectName(QStringLiteral("Image100"));
-    m_image100->hide();
+    m_preview = new PixelImage(canvas);
+    m_preview->setObjectName(QStringLiteral("zonePreview"));
+    m_previewStrip = new PixelImage(canvas);
+    m_previewStrip->setObjectName(QStringLiteral("zonePreviewStrip"));
+    m_previewStrip->hide();
     auto* v = new QVBoxLayout(canvas);
     v->setContentsMargins(8, 8, 8, 8);
-    v->addWidget(m_image1, 0, Qt::AlignLeft | Qt::AlignTop);
-    v->addWidget(m_image100, 0, Qt::AlignLeft | Qt::AlignTop);
+    v->addWidget(m_preview, 0, Qt::AlignLeft | Qt::AlignTop);
+    v->addWidget(m_previewStrip, 0, Qt::AlignLeft | Qt::AlignTop);
     v->addStretch();
     m_previewScroll->setWidget(canvas);
     m_previewScroll->setWidgetResizable(true);
-    for (PixelImage* image : {m_image1, m_image100})
+    for (PixelImage* image : {m_preview, m_previewStrip})
         image->setContextMenuPolicy(Qt::CustomContextMenu);
     auto* layout = new QVBoxLayout(area);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -211,14 +218,14 @@ void MainWindow::createPropertyDock()
 
     m_pages = new QStackedWidget(m_propertyDock);
     m_zonePage = new QWidget(m_pages);
-    m_zonePage->setObjectName(QStringLiteral("Panel1"));
+    m_zonePage->setObjectName(QStringLiteral("zonePage"));
     m_editors = new QStackedWidget(m_zonePage);
-    m_textPanel = new TextPanel(m_state, m_editors);
+    m_textPanel = new TextPanel(m_state, m_edits, m_editors);
     m_clockPanel = new ClockPanel(m_state, m_editors);
     m_docPanel = new QWidget(m_editors);
-    m_docPanel->setObjectName(QStringLiteral("Panel11"));
+    m_docPanel->setObjectName(QStringLiteral("documentPanel"));
     auto* enter = new QPushButton(tr("进入编辑"), m_docPanel);
-    enter->setObjectName(QStringLiteral("BitBtn1"));
+    enter->setObjectName(QStringLiteral("editDocumentButton"));
     enter->setToolTip(tr("打开图文编辑器编辑本分区"));
     connect(enter, &QPushButton::clicked, this, &MainWindow::editDocumentZone);
     auto* docLayout = new QVBoxLayout(m_docPanel);
@@ -256,7 +263,7 @@ void MainWindow::createPropertyDock()
 void MainWindow::createStatusBar()
 {
     QStatusBar* bar = statusBar();
-    bar->setObjectName(QStringLiteral("StatusBar1"));
+    bar->setObjectName(QStringLiteral("statusBar"));
     for (int i = 0; i < kStatusPanels; ++i) {
         auto* label = new QLabel(bar);
         label->setObjectName(QStringLiteral("statusPanel%1").arg(i));
@@ -265,7 +272,7 @@ void MainWindow::createStatusBar()
         if (i == PanelPort) {
             // The port drop-down sits over panel 4.
             m_portBox = new QComboBox(bar);
-            m_portBox->setObjectName(QStringLiteral("Combo1"));
+            m_portBox->setObjectName(QStringLiteral("portList"));
             m_portBox->setToolTip(tr("串口"));
             m_portBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
             bar->addWidget(m_portBox);
@@ -284,7 +291,7 @@ void MainWindow::createStatusBar()
         QStringList ports;
         for (int i = 0; i < m_portBox->count(); ++i)
             ports << m_portBox->itemText(i);
-        const Status st = selectPort(m_state, ports, m_portBox->currentText());
+        const Status st = selectPort(m_state, ports, m_portBox->currentText(), m_edits.armed());
         if (!st)
             m_dialogs.error(this, st.caption, st.message);
         refreshStatusBar();
@@ -317,7 +324,7 @@ void MainWindow::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
     if (!event->spontaneous())
-        FormShow();
+        showProject();
 }
 
 void MainWindow::loadProjectAtStart()
@@ -330,11 +337,10 @@ void MainWindow::loadProjectAtStart()
         m_dialogs.information(this, w);
 }
 
-void MainWindow::FormShow()
+void MainWindow::showProject()
 {
     if (m_firstShow) {
         m_firstShow = false;
-        m_state.memoChangeArmed = 0;
         hideLayoutViews();
         PlayModeLoading = false;
         moveViewsToOrigin();
@@ -345,7 +351,7 @@ void MainWindow::FormShow()
     }
     move(0, 0);
     Loadtoscreen(1);
-    m_state.memoChangeArmed = 200;
+    m_edits.arm();
     if (m_state.cur().programCount >= 1) {
         showZoneInTree(1);
         OBJECT_TREEMouseDown(this);
@@ -360,11 +366,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
     }
     if (m_state.modifiedFlag > 0 &&
         m_dialogs.question(this, tr("请确定是否保存信息?\r\n保存按'Yes',不保存按'NO'."))) {
-        m_state.clockChangeGuard = 200;
-        const bool saved = saveProject(false);
-        m_state.memoChangeArmed = 200;
-        m_state.clockChangeGuard = 0;
-        if (!saved) {
+        if (!saveProject(false)) {
             event->ignore(); // the operator has seen why; the edits are still here
             return;
         }

@@ -4,24 +4,29 @@
 // Its behaviour is split over several files by responsibility:
 //   mainwindow.cpp           creation, first showing, closing, status bar
 //   mainwindow_commands.cpp  the command table (menus and toolbar), save, about
+//   mainwindow_devices.cpp   the commands that talk to the card
 //   mainwindow_tree.cpp      building the tree and the selection handler
 //   mainwindow_programs.cpp  adding and deleting programs, zone types
 //   mainwindow_layout.cpp    Loadtoscreen, layout views, zone geometry
 //   mainwindow_preview.cpp   zone previews, thumbnails and zoom
 
+#include "app/editarming.h"
 #include "app/layoutrules.h"
 #include "project/projectstate.h"
+#include "project/status.h"
 
 #include <QMainWindow>
 #include <QPoint>
 #include <QStringList>
 #include <QTreeWidget>
 #include <array>
+#include <functional>
 
 class QAction;
 class QActionGroup;
 class QButtonGroup;
 class QComboBox;
+class QDialog;
 class QDockWidget;
 class QGroupBox;
 class QLabel;
@@ -35,14 +40,20 @@ class QWidget;
 
 namespace dotsign {
 
+class AdminPasswordDialog;
+class BorderDialog;
 class ClockPanel;
 class CoordinateGroup;
+class DeviceContext;
 class Dialogs;
+class DownloadProgress;
+class Exchange;
 class LayoutView;
 class LedPlanes;
 class PixelImage;
 class PlaybackGroup;
 class ProgramPage;
+class SaveProgress;
 class TemplateDialog;
 class TextPanel;
 struct ZonePreviewImage;
@@ -54,7 +65,10 @@ class MainWindow : public QMainWindow
 {
     Q_OBJECT
 public:
-    MainWindow(ProjectState& state, Dialogs& dialogs, QWidget* parent = nullptr);
+    // Built by assembleMainWindow (app/mainassembly.h), which owns what the
+    // window is given.
+    MainWindow(ProjectState& state, Dialogs& dialogs, DeviceContext& devices, LedPlanes& planes,
+               QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // Editing state kept by the window (one instance for the process).
@@ -67,14 +81,15 @@ public:
     QString ZoneBitmapPath;
 
     ProjectState& state() { return m_state; }
+    // Whether the editing handlers store what they see (see EditArming).
+    EditArming& edits() { return m_edits; }
     QTreeWidget* tree() const { return m_tree; }
-    // Enables a command that was shown as coming in a later release, with its
-    // own hint back in place of the note.
-    void releaseCommand(QAction* action);
     LayoutView* layoutView(int layoutTemplate) const;
-    PixelImage* image1() const { return m_image1; }
-    PixelImage* image100() const { return m_image100; }
+    // The zoomed zone preview, and the one long line that replaces it in strip mode.
+    PixelImage* zonePreview() const { return m_preview; }
+    PixelImage* zonePreviewStrip() const { return m_previewStrip; }
     TemplateDialog* templateDialog() const { return m_templateDialog; }
+    // A command by its object name ("T_Send", "N_Save", ...), for tests and tools.
     QAction* action(const QString& objectName) const;
     int PreviewWidth = 0;
     int PreviewHeight = 0;
@@ -86,10 +101,9 @@ public:
     void Loadtoscreen(int mode);
     void showpanel(int layoutTemplate);
 
-    // The LED planes the clock editor copies its sample into (owned by the caller).
-    void setPlanes(LedPlanes* planes) { m_planes = planes; }
-
-    // Shows the status panels the core keeps in the project state.
+    // Shows the status panels the core keeps in the project state, and the
+    // screen's port in the port drop-down: the one place the status bar is
+    // drawn from the state.
     void refreshStatusBar();
 
     // Loads the project at the first showing (also callable directly).
@@ -109,24 +123,29 @@ protected:
 
 private:
     // Creation (mainwindow.cpp).
-    void FormCreate();
+    void resetEditingState();
     void createRegions();
     QWidget* createLeftDock();
     QWidget* createLayoutArea();
     QWidget* createPreviewArea();
     void createPropertyDock();
     void createStatusBar();
-    void FormShow();
+    void showProject();
 
     // Command table (mainwindow_commands.cpp).
-    void createActions();
-    QAction* makeAction(const QString& name, const QString& caption, const QString& hint, int icon);
-    void laterRelease(QAction* action);
-    void createMenus();
-    void createToolBar();
+    void createCommands();
     void createTreePopup();
     void showAbout();
     void setDeleteEnabled(bool enabled);
+
+    // Commands that talk to the card (mainwindow_devices.cpp).
+    void runOnCard(const std::function<void()>& work);
+    void sendFrame(const std::function<Status(Exchange&)>& send);
+    void runTimerDialog();
+    void runBrightnessDialog();
+    void runBorderDialog();
+    void configureHardware();
+    void findSign();
 
     // Tree (mainwindow_tree.cpp).
     void buildTree();
@@ -138,11 +157,11 @@ private:
     void selectZoneNode(QTreeWidgetItem* node, QTreeWidgetItem* programNode);
     void previewProgramZones();
     void showEditorForZone(int type);
-    void OBJECT_TREEDblClick();
+    void treeDoubleClicked();
     void zoneImagePressed(int zone);
 
     // Programs (mainwindow_programs.cpp).
-    int songtiIndex() const;
+    int defaultFontIndex() const;
     void createProgram(int n);
     void renumberTree();
     void zoneTypeChosen(int index);
@@ -179,21 +198,23 @@ private:
 
     ProjectState& m_state;
     Dialogs& m_dialogs;
+    DeviceContext& m_devices;
     LedPlanes* m_planes = nullptr;
+    EditArming m_edits;
     bool m_firstShow = true;
     bool m_closing = false;
 
     QTreeWidget* m_tree = nullptr;
-    QButtonGroup* m_zoneTypeGroup = nullptr; // RadioGroup1
+    QButtonGroup* m_zoneTypeGroup = nullptr;
     QWidget* m_layoutArea = nullptr;
     QScrollArea* m_layoutScroll = nullptr;
     std::array<LayoutView*, 4> m_views{};
     QScrollArea* m_previewScroll = nullptr;
-    PixelImage* m_image1 = nullptr;
-    PixelImage* m_image100 = nullptr;
+    PixelImage* m_preview = nullptr;
+    PixelImage* m_previewStrip = nullptr;
     QDockWidget* m_propertyDock = nullptr;
-    QStackedWidget* m_pages = nullptr;   // zone page Panel1 / program page Panel3
-    QStackedWidget* m_editors = nullptr; // Panel5 / Panel12 / Panel11
+    QStackedWidget* m_pages = nullptr;   // the zone page or the program page
+    QStackedWidget* m_editors = nullptr; // the text, clock or document zone's editor
     QWidget* m_zonePage = nullptr;
     TextPanel* m_textPanel = nullptr;
     ClockPanel* m_clockPanel = nullptr;
@@ -204,11 +225,16 @@ private:
     std::array<QLabel*, kStatusPanels> m_statusLabels{};
     QComboBox* m_portBox = nullptr;
     QComboBox* m_addressBox = nullptr;
+    QList<QAction*> m_deleteCommands;
     QMenu* m_treePopup = nullptr;
     QMenu* m_imagePopup = nullptr;
     QToolBar* m_toolBar = nullptr;
     TemplateDialog* m_templateDialog = nullptr;
     QDialog* m_aboutBox = nullptr;
+    BorderDialog* m_borderDialog = nullptr;
+    AdminPasswordDialog* m_adminPrompt = nullptr;
+    DownloadProgress* m_downloadProgress = nullptr;
+    SaveProgress* m_saveProgress = nullptr;
 };
 
 } // namespace dotsign

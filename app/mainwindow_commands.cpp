@@ -1,9 +1,16 @@
 // The command table: menu bar, toolbar and the popup menus.
 
 #include "app/aboutdialog.h"
+#include "app/devicecontext.h"
 #include "app/dialogs.h"
+#include "app/downloaddialog.h"
 #include "app/icons.h"
 #include "app/mainwindow.h"
+#include "app/pixelimage.h"
+#include "app/projectcommands.h"
+#include "app/usbdialog.h"
+#include "app/virtualsigncommand.h"
+#include "link/senders.h"
 #include "project/projectfile.h"
 
 #include <QAction>
@@ -12,193 +19,207 @@
 #include <QMenuBar>
 #include <QToolBar>
 #include <QTreeWidget>
-
-#include "app/pixelimage.h"
+#include <functional>
+#include <utility>
 
 namespace dotsign {
 
-QAction* MainWindow::makeAction(const QString& name, const QString& caption, const QString& hint, int icon)
-{
-    auto* a = new QAction(caption, this);
-    a->setObjectName(name);
-    if (!hint.isEmpty()) {
-        a->setToolTip(hint);
-        a->setStatusTip(hint);
-    }
-    if (icon >= 0)
-        a->setIcon(commandIcon(static_cast<CommandIcon>(icon)));
-    return a;
-}
+namespace {
 
-// Commands whose work arrives with a later release are shown but disabled.
-// The command's own hint waits on the action until its work arrives.
-constexpr char kOwnHint[] = "ownHint";
+// Where a command goes: one of the menus, in this order, or the toolbar.
+enum CommandPlace { FileMenu, ProgramMenu, SettingsMenu, SendMenu, HelpMenu, ToolBar };
 
-void MainWindow::laterRelease(QAction* a)
-{
-    a->setEnabled(false);
-    a->setProperty(kOwnHint, a->toolTip());
-    const QString later = tr("此功能将在后续版本中提供");
-    a->setToolTip(a->toolTip().isEmpty() ? later : tr("%1（%2）").arg(a->toolTip(), later));
-    a->setStatusTip(a->toolTip());
-}
+enum CommandFlag {
+    SeparatorBefore = 1,
+    HiddenOnToolBar = 2,
+    // Disabled while any command talks to the card. The menu's own "暂停显示"
+    // and "继续显示" are not: they stay enabled.
+    DeviceCommand = 4,
+    DeletesProgram = 8,
+};
 
-void MainWindow::releaseCommand(QAction* a)
+struct Command
 {
-    a->setEnabled(true);
-    const QVariant own = a->property(kOwnHint);
-    QString hint = own.isValid() ? own.toString() : a->toolTip();
-    if (hint == a->text())
-        hint.clear(); // a hint that only repeats the caption is none
-    a->setToolTip(hint.isEmpty() ? a->text() : hint);
-    a->setStatusTip(hint);
-}
+    const char* name;
+    const char* caption;
+    const char* hint;
+    CommandIcon icon;
+    const char* shortcut;
+    CommandPlace place;
+    unsigned flags;
+    std::function<void()> run; // empty: a command without work (the hidden help)
+};
+
+} // namespace
 
 QAction* MainWindow::action(const QString& objectName) const
 {
     return findChild<QAction*>(objectName);
 }
 
-void MainWindow::createActions()
+// Every command is made, placed and connected here, in menu and toolbar order.
+void MainWindow::createCommands()
 {
-    struct Row
-    {
-        const char* name;
-        const char* caption;
-        const char* hint;
-        CommandIcon icon;
-        const char* shortcut;
-    };
-    const Row rows[] = {
-        // Menu bar.
-        {"N_New", QT_TRANSLATE_NOOP("MainWindowCommands", "新建"), "", CommandIcon::New, "Ctrl+N"},
-        {"N_Open", QT_TRANSLATE_NOOP("MainWindowCommands", "打开"), "", CommandIcon::Open, "Ctrl+O"},
-        {"N_Save", QT_TRANSLATE_NOOP("MainWindowCommands", "保存"), "", CommandIcon::Save, "Ctrl+S"},
-        {"N_SaveAs", QT_TRANSLATE_NOOP("MainWindowCommands", "另存为"), "", CommandIcon::SaveAs, ""},
-        {"N_Exit", QT_TRANSLATE_NOOP("MainWindowCommands", "退出"), "", CommandIcon::Exit, ""},
-        {"N_AddProgram", QT_TRANSLATE_NOOP("MainWindowCommands", "添加节目"), "", CommandIcon::Add, "Ctrl+X"},
-        {"N_DeleteProgram", QT_TRANSLATE_NOOP("MainWindowCommands", "删除节目"), "", CommandIcon::Delete, ""},
-        {"N_Hardware", QT_TRANSLATE_NOOP("MainWindowCommands", "硬件配置"), "", CommandIcon::Hardware, ""},
-        {"N_Brightness", QT_TRANSLATE_NOOP("MainWindowCommands", "亮度设置"), "", CommandIcon::Brightness,
-         ""},
-        {"N_Timer", QT_TRANSLATE_NOOP("MainWindowCommands", "定时开关机设置"), "", CommandIcon::Timer, ""},
-        {"N_Send", QT_TRANSLATE_NOOP("MainWindowCommands", "发送节目"), "", CommandIcon::Send, ""},
-        {"N_Calibrate", QT_TRANSLATE_NOOP("MainWindowCommands", "校准时间"), "", CommandIcon::Clock, ""},
-        {"N_PowerOn", QT_TRANSLATE_NOOP("MainWindowCommands", "强制开机"), "", CommandIcon::PowerOn, ""},
-        {"N_PowerOff", QT_TRANSLATE_NOOP("MainWindowCommands", "强制关机"), "", CommandIcon::PowerOff, ""},
-        {"N_Pause", QT_TRANSLATE_NOOP("MainWindowCommands", "暂停显示"), "", CommandIcon::Pause, ""},
-        {"N_Resume", QT_TRANSLATE_NOOP("MainWindowCommands", "继续显示"), "", CommandIcon::Resume, ""},
-        {"N_Help", QT_TRANSLATE_NOOP("MainWindowCommands", "帮助"), "", CommandIcon::Find, ""},
-        {"N_About", QT_TRANSLATE_NOOP("MainWindowCommands", "简介"), "", CommandIcon::Find, ""},
-        // Toolbar.
-        {"T_New", QT_TRANSLATE_NOOP("MainWindowCommands", "新建"),
-         QT_TRANSLATE_NOOP("MainWindowCommands", "新建一个显示工程"), CommandIcon::New, ""},
-        {"T_Open", QT_TRANSLATE_NOOP("MainWindowCommands", "打开"),
-         QT_TRANSLATE_NOOP("MainWindowCommands", "打开一个显示工程"), CommandIcon::Open, ""},
-        {"T_Save", QT_TRANSLATE_NOOP("MainWindowCommands", "保存"),
-         QT_TRANSLATE_NOOP("MainWindowCommands", "保存一个显示工程"), CommandIcon::Save, ""},
-        {"T_SaveAs", QT_TRANSLATE_NOOP("MainWindowCommands", "另存为"),
-         QT_TRANSLATE_NOOP("MainWindowCommands", "另存为一个显示工程"), CommandIcon::SaveAs, ""},
-        {"T_Add", QT_TRANSLATE_NOOP("MainWindowCommands", "添加"),
-         QT_TRANSLATE_NOOP("MainWindowCommands", "添加一个节目"), CommandIcon::Add, ""},
-        {"T_Delete", QT_TRANSLATE_NOOP("MainWindowCommands", "删除"),
-         QT_TRANSLATE_NOOP("MainWindowCommands", "删除当前选择的节目"), CommandIcon::Delete, ""},
-        {"T_Hardware", QT_TRANSLATE_NOOP("MainWindowCommands", "硬件配置"),
-         QT_TRANSLATE_NOOP("MainWindowCommands", "显示屏硬件设置"), CommandIcon::Hardware, ""},
-        {"T_Border", QT_TRANSLATE_NOOP("MainWindowCommands", "流水边框"), "", CommandIcon::Border, ""},
-        {"T_Brightness", QT_TRANSLATE_NOOP("MainWindowCommands", "调亮度"),
-         QT_TRANSLATE_NOOP("MainWindowCommands", "显示屏亮度设置"), CommandIcon::Brightness, ""},
-        {"T_Timer", QT_TRANSLATE_NOOP("MainWindowCommands", "定时关机"),
-         QT_TRANSLATE_NOOP("MainWindowCommands", "显示屏定时开关机时间设置"), CommandIcon::Timer, ""},
-        {"T_Send", QT_TRANSLATE_NOOP("MainWindowCommands", "发送"),
-         QT_TRANSLATE_NOOP("MainWindowCommands", "发送工程内的节目信息"), CommandIcon::Send, ""},
-        {"T_Usb", QT_TRANSLATE_NOOP("MainWindowCommands", "保存到U盘"),
-         QT_TRANSLATE_NOOP("MainWindowCommands", "通过U盘把数据导入显示屏"), CommandIcon::Usb, ""},
-        {"T_Calibrate", QT_TRANSLATE_NOOP("MainWindowCommands", "校时"),
-         QT_TRANSLATE_NOOP("MainWindowCommands", "校准显示屏时间"), CommandIcon::Clock, ""},
-        {"T_PowerOn", QT_TRANSLATE_NOOP("MainWindowCommands", "开机"),
-         QT_TRANSLATE_NOOP("MainWindowCommands", "强制开启显示屏"), CommandIcon::PowerOn, ""},
-        {"T_PowerOff", QT_TRANSLATE_NOOP("MainWindowCommands", "关机"),
-         QT_TRANSLATE_NOOP("MainWindowCommands", "强制关闭显示屏"), CommandIcon::PowerOff, ""},
-        {"T_Pause", QT_TRANSLATE_NOOP("MainWindowCommands", "暂停显示"),
-         QT_TRANSLATE_NOOP("MainWindowCommands", "暂停显示屏信息显示"), CommandIcon::Pause, ""},
-        {"T_Resume", QT_TRANSLATE_NOOP("MainWindowCommands", "继续显示"),
-         QT_TRANSLATE_NOOP("MainWindowCommands", "继续暂停显示屏信息显示"), CommandIcon::Resume, ""},
-        {"T_Find", QT_TRANSLATE_NOOP("MainWindowCommands", "查找显示屏"), "", CommandIcon::Find, ""},
-        {"T_Exit", QT_TRANSLATE_NOOP("MainWindowCommands", "退出"),
-         QT_TRANSLATE_NOOP("MainWindowCommands", "退出软件系统"), CommandIcon::Exit, ""},
-    };
-    for (const Row& r : rows) {
-        QAction* a =
-            makeAction(QLatin1String(r.name), QCoreApplication::translate("MainWindowCommands", r.caption),
-                       *r.hint ? QCoreApplication::translate("MainWindowCommands", r.hint) : QString(),
-                       static_cast<int>(r.icon));
-        if (*r.shortcut)
-            a->setShortcut(QKeySequence(QLatin1String(r.shortcut)));
+    QMenu* menus[HelpMenu + 1] = {};
+    const std::pair<const char*, QString> titles[] = {{"M_File", tr("文件")},
+                                                      {"M_Program", tr("节目")},
+                                                      {"M_Settings", tr("设置")},
+                                                      {"M_Send", tr("发送")},
+                                                      {"M_Help", tr("帮助")}};
+    for (int m = FileMenu; m <= HelpMenu; ++m) {
+        menus[m] = menuBar()->addMenu(titles[m].second);
+        menus[m]->setObjectName(QLatin1String(titles[m].first));
+        menus[m]->setToolTipsVisible(true);
     }
-    // Project, device and export commands come with later releases.
-    for (const char* name :
-         {"N_New",       "N_Open",     "N_SaveAs",   "N_Hardware",   "N_Brightness", "N_Timer", "N_Send",
-          "N_Calibrate", "N_PowerOn",  "N_PowerOff", "N_Pause",      "N_Resume",     "T_New",   "T_Open",
-          "T_SaveAs",    "T_Hardware", "T_Border",   "T_Brightness", "T_Timer",      "T_Send",  "T_Usb",
-          "T_Calibrate", "T_PowerOn",  "T_PowerOff", "T_Pause",      "T_Resume",     "T_Find"})
-        laterRelease(action(QLatin1String(name)));
-    for (const char* name : {"T_New", "T_Open", "T_SaveAs", "T_PowerOn", "T_PowerOff", "T_Pause", "T_Resume"})
-        action(QLatin1String(name))->setVisible(false);
-    setDeleteEnabled(false);
-
-    connect(action(QStringLiteral("N_Save")), &QAction::triggered, this, [this] { saveProject(false); });
-    connect(action(QStringLiteral("T_Save")), &QAction::triggered, this, [this] { saveProject(true); });
-    for (const char* name : {"N_Exit", "T_Exit"})
-        connect(action(QLatin1String(name)), &QAction::triggered, this, &QWidget::close);
-    for (const char* name : {"N_AddProgram", "T_Add"})
-        connect(action(QLatin1String(name)), &QAction::triggered, this, &MainWindow::addProgram);
-    for (const char* name : {"N_DeleteProgram", "T_Delete"})
-        connect(action(QLatin1String(name)), &QAction::triggered, this, &MainWindow::deleteProgram);
-    connect(action(QStringLiteral("N_About")), &QAction::triggered, this, &MainWindow::showAbout);
-}
-
-void MainWindow::createMenus()
-{
-    auto addMenu = [this](const char* objectName, const QString& title,
-                          std::initializer_list<const char*> names) {
-        QMenu* menu = menuBar()->addMenu(title);
-        menu->setObjectName(QLatin1String(objectName));
-        menu->setToolTipsVisible(true);
-        for (const char* name : names) {
-            if (!*name)
-                menu->addSeparator();
-            else
-                menu->addAction(action(QLatin1String(name)));
-        }
-        return menu;
-    };
-    addMenu("M_File", tr("文件"), {"N_New", "N_Open", "N_Save", "N_SaveAs", "", "N_Exit"});
-    addMenu("M_Program", tr("节目"), {"N_AddProgram", "N_DeleteProgram"});
-    addMenu("M_Settings", tr("设置"), {"N_Hardware", "N_Brightness", "N_Timer"});
-    addMenu("M_Send", tr("发送"),
-            {"N_Send", "", "N_Calibrate", "N_PowerOn", "N_PowerOff", "N_Pause", "N_Resume"});
-    QMenu* help = addMenu("M_Help", tr("帮助"), {"N_Help", "N_About"});
-    help->menuAction()->setVisible(false);
-}
-
-void MainWindow::createToolBar()
-{
     m_toolBar = addToolBar(tr("工具栏"));
     m_toolBar->setObjectName(QStringLiteral("toolBar"));
     m_toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     m_toolBar->setIconSize(QSize(24, 24));
     m_toolBar->setMovable(false);
-    for (const char* name :
-         {"T_New", "T_Open",      "T_Save",    "T_SaveAs",     "",        "T_Add",    "T_Delete",
-          "",      "T_Hardware",  "T_Border",  "T_Brightness", "T_Timer", "",         "T_Send",
-          "T_Usb", "T_Calibrate", "T_PowerOn", "T_PowerOff",   "T_Pause", "T_Resume", "T_Find",
-          "",      "T_Exit"}) {
-        if (!*name)
-            m_toolBar->addSeparator();
-        else
-            m_toolBar->addAction(action(QLatin1String(name)));
+
+    const auto timer = [this] { runTimerDialog(); };
+    const auto powerOn = [this] { sendFrame([](Exchange& ex) { return SendPower(ex, 1); }); };
+    const auto powerOff = [this] { sendFrame([](Exchange& ex) { return SendPower(ex, 0); }); };
+    const auto pause = [this] { sendFrame([](Exchange& ex) { return SendPAUSE(ex, 1); }); };
+    const auto resume = [this] { sendFrame([](Exchange& ex) { return SendPAUSE(ex, 0); }); };
+    const auto send = [this] { startDownload(m_devices, *this, *m_downloadProgress); };
+    const Command commands[] = {
+        {"N_New", QT_TRANSLATE_NOOP("MainWindowCommands", "新建"), "", CommandIcon::New, "Ctrl+N", FileMenu,
+         0, [this] { newProject(*this); }},
+        {"N_Open", QT_TRANSLATE_NOOP("MainWindowCommands", "打开"), "", CommandIcon::Open, "Ctrl+O", FileMenu,
+         0, [this] { openProject(*this, m_devices); }},
+        {"N_Save", QT_TRANSLATE_NOOP("MainWindowCommands", "保存"), "", CommandIcon::Save, "Ctrl+S", FileMenu,
+         0, [this] { saveWithProgress(*this, *m_saveProgress, false); }},
+        {"N_SaveAs", QT_TRANSLATE_NOOP("MainWindowCommands", "另存为"), "", CommandIcon::SaveAs, "", FileMenu,
+         0, [this] { saveProjectAs(*this, m_devices); }},
+        {"N_Exit", QT_TRANSLATE_NOOP("MainWindowCommands", "退出"), "", CommandIcon::Exit, "", FileMenu,
+         SeparatorBefore, [this] { close(); }},
+        {"N_AddProgram", QT_TRANSLATE_NOOP("MainWindowCommands", "添加节目"), "", CommandIcon::Add, "Ctrl+X",
+         ProgramMenu, 0, [this] { addProgram(); }},
+        {"N_DeleteProgram", QT_TRANSLATE_NOOP("MainWindowCommands", "删除节目"), "", CommandIcon::Delete, "",
+         ProgramMenu, DeletesProgram, [this] { deleteProgram(); }},
+        {"N_Hardware", QT_TRANSLATE_NOOP("MainWindowCommands", "硬件配置"), "", CommandIcon::Hardware, "",
+         SettingsMenu, DeviceCommand, [this] { configureHardware(); }},
+        {"N_Brightness", QT_TRANSLATE_NOOP("MainWindowCommands", "亮度设置"), "", CommandIcon::Brightness, "",
+         SettingsMenu, DeviceCommand, [this] { runBrightnessDialog(); }},
+        {"N_Timer", QT_TRANSLATE_NOOP("MainWindowCommands", "定时开关机设置"), "", CommandIcon::Timer, "",
+         SettingsMenu, DeviceCommand, timer},
+        {"N_Send", QT_TRANSLATE_NOOP("MainWindowCommands", "发送节目"), "", CommandIcon::Send, "", SendMenu,
+         DeviceCommand, send},
+        {"N_Calibrate", QT_TRANSLATE_NOOP("MainWindowCommands", "校准时间"), "", CommandIcon::Clock, "",
+         SendMenu, SeparatorBefore | DeviceCommand, timer},
+        {"N_PowerOn", QT_TRANSLATE_NOOP("MainWindowCommands", "强制开机"), "", CommandIcon::PowerOn, "",
+         SendMenu, DeviceCommand, powerOn},
+        {"N_PowerOff", QT_TRANSLATE_NOOP("MainWindowCommands", "强制关机"), "", CommandIcon::PowerOff, "",
+         SendMenu, DeviceCommand, powerOff},
+        {"N_Pause", QT_TRANSLATE_NOOP("MainWindowCommands", "暂停显示"), "", CommandIcon::Pause, "", SendMenu,
+         0, pause},
+        {"N_Resume", QT_TRANSLATE_NOOP("MainWindowCommands", "继续显示"), "", CommandIcon::Resume, "",
+         SendMenu, 0, resume},
+        {"N_Help",
+         QT_TRANSLATE_NOOP("MainWindowCommands", "帮助"),
+         "",
+         CommandIcon::Find,
+         "",
+         HelpMenu,
+         0,
+         {}},
+        {"N_About", QT_TRANSLATE_NOOP("MainWindowCommands", "简介"), "", CommandIcon::Find, "", HelpMenu, 0,
+         [this] { showAbout(); }},
+
+        {"T_New", QT_TRANSLATE_NOOP("MainWindowCommands", "新建"),
+         QT_TRANSLATE_NOOP("MainWindowCommands", "新建一个显示工程"), CommandIcon::New, "", ToolBar,
+         HiddenOnToolBar, [this] { newProject(*this); }},
+        {"T_Open", QT_TRANSLATE_NOOP("MainWindowCommands", "打开"),
+         QT_TRANSLATE_NOOP("MainWindowCommands", "打开一个显示工程"), CommandIcon::Open, "", ToolBar,
+         HiddenOnToolBar, [this] { openProject(*this, m_devices); }},
+        {"T_Save", QT_TRANSLATE_NOOP("MainWindowCommands", "保存"),
+         QT_TRANSLATE_NOOP("MainWindowCommands", "保存一个显示工程"), CommandIcon::Save, "", ToolBar, 0,
+         [this] { saveWithProgress(*this, *m_saveProgress, true); }},
+        {"T_SaveAs", QT_TRANSLATE_NOOP("MainWindowCommands", "另存为"),
+         QT_TRANSLATE_NOOP("MainWindowCommands", "另存为一个显示工程"), CommandIcon::SaveAs, "", ToolBar,
+         HiddenOnToolBar, [this] { saveProjectAs(*this, m_devices); }},
+        {"T_Add", QT_TRANSLATE_NOOP("MainWindowCommands", "添加"),
+         QT_TRANSLATE_NOOP("MainWindowCommands", "添加一个节目"), CommandIcon::Add, "", ToolBar,
+         SeparatorBefore, [this] { addProgram(); }},
+        {"T_Delete", QT_TRANSLATE_NOOP("MainWindowCommands", "删除"),
+         QT_TRANSLATE_NOOP("MainWindowCommands", "删除当前选择的节目"), CommandIcon::Delete, "", ToolBar,
+         DeletesProgram, [this] { deleteProgram(); }},
+        {"T_Hardware", QT_TRANSLATE_NOOP("MainWindowCommands", "硬件配置"),
+         QT_TRANSLATE_NOOP("MainWindowCommands", "显示屏硬件设置"), CommandIcon::Hardware, "", ToolBar,
+         SeparatorBefore | DeviceCommand, [this] { configureHardware(); }},
+        {"T_Border", QT_TRANSLATE_NOOP("MainWindowCommands", "流水边框"), "", CommandIcon::Border, "",
+         ToolBar, DeviceCommand, [this] { runBorderDialog(); }},
+        {"T_Brightness", QT_TRANSLATE_NOOP("MainWindowCommands", "调亮度"),
+         QT_TRANSLATE_NOOP("MainWindowCommands", "显示屏亮度设置"), CommandIcon::Brightness, "", ToolBar,
+         DeviceCommand, [this] { runBrightnessDialog(); }},
+        {"T_Timer", QT_TRANSLATE_NOOP("MainWindowCommands", "定时关机"),
+         QT_TRANSLATE_NOOP("MainWindowCommands", "显示屏定时开关机时间设置"), CommandIcon::Timer, "", ToolBar,
+         DeviceCommand, timer},
+        {"T_Send", QT_TRANSLATE_NOOP("MainWindowCommands", "发送"),
+         QT_TRANSLATE_NOOP("MainWindowCommands", "发送工程内的节目信息"), CommandIcon::Send, "", ToolBar,
+         SeparatorBefore | DeviceCommand, send},
+        {"T_Usb", QT_TRANSLATE_NOOP("MainWindowCommands", "保存到U盘"),
+         QT_TRANSLATE_NOOP("MainWindowCommands", "通过U盘把数据导入显示屏"), CommandIcon::Usb, "", ToolBar,
+         DeviceCommand, [this] { startUsbExport(m_devices, *this); }},
+        {"T_Calibrate", QT_TRANSLATE_NOOP("MainWindowCommands", "校时"),
+         QT_TRANSLATE_NOOP("MainWindowCommands", "校准显示屏时间"), CommandIcon::Clock, "", ToolBar,
+         DeviceCommand, timer},
+        {"T_PowerOn", QT_TRANSLATE_NOOP("MainWindowCommands", "开机"),
+         QT_TRANSLATE_NOOP("MainWindowCommands", "强制开启显示屏"), CommandIcon::PowerOn, "", ToolBar,
+         HiddenOnToolBar | DeviceCommand, powerOn},
+        {"T_PowerOff", QT_TRANSLATE_NOOP("MainWindowCommands", "关机"),
+         QT_TRANSLATE_NOOP("MainWindowCommands", "强制关闭显示屏"), CommandIcon::PowerOff, "", ToolBar,
+         HiddenOnToolBar | DeviceCommand, powerOff},
+        {"T_Pause", QT_TRANSLATE_NOOP("MainWindowCommands", "暂停显示"),
+         QT_TRANSLATE_NOOP("MainWindowCommands", "暂停显示屏信息显示"), CommandIcon::Pause, "", ToolBar,
+         HiddenOnToolBar | DeviceCommand, pause},
+        {"T_Resume", QT_TRANSLATE_NOOP("MainWindowCommands", "继续显示"),
+         QT_TRANSLATE_NOOP("MainWindowCommands", "继续暂停显示屏信息显示"), CommandIcon::Resume, "", ToolBar,
+         HiddenOnToolBar | DeviceCommand, resume},
+        {"T_Find", QT_TRANSLATE_NOOP("MainWindowCommands", "查找显示屏"), "", CommandIcon::Find, "", ToolBar,
+         DeviceCommand, [this] { findSign(); }},
+        {"T_Exit", QT_TRANSLATE_NOOP("MainWindowCommands", "退出"),
+         QT_TRANSLATE_NOOP("MainWindowCommands", "退出软件系统"), CommandIcon::Exit, "", ToolBar,
+         SeparatorBefore, [this] { close(); }},
+    };
+
+    for (const Command& c : commands) {
+        auto* a = new QAction(QCoreApplication::translate("MainWindowCommands", c.caption), this);
+        a->setObjectName(QLatin1String(c.name));
+        a->setIcon(commandIcon(c.icon));
+        if (*c.shortcut)
+            a->setShortcut(QKeySequence(QLatin1String(c.shortcut)));
+        // The hint shows as the tooltip and in the status bar; a command
+        // without one shows its caption as the tooltip.
+        QString hint = *c.hint ? QCoreApplication::translate("MainWindowCommands", c.hint) : QString();
+        if (hint == a->text())
+            hint.clear(); // a hint that only repeats the caption is none
+        a->setToolTip(hint.isEmpty() ? a->text() : hint);
+        a->setStatusTip(hint);
+        if (c.run)
+            connect(a, &QAction::triggered, this, c.run);
+        if (c.flags & DeviceCommand) {
+            a->setEnabled(m_devices.commands.isEnabled());
+            connect(&m_devices.commands, &DeviceCommands::enabledChanged, a, &QAction::setEnabled);
+        }
+        if (c.flags & DeletesProgram)
+            m_deleteCommands << a;
+        if (c.place == ToolBar) {
+            if (c.flags & SeparatorBefore)
+                m_toolBar->addSeparator();
+            m_toolBar->addAction(a);
+            a->setVisible(!(c.flags & HiddenOnToolBar));
+        } else {
+            if (c.flags & SeparatorBefore)
+                menus[c.place]->addSeparator();
+            menus[c.place]->addAction(a);
+        }
     }
+    menus[SendMenu]->addSeparator();
+    menus[SendMenu]->addAction(createVirtualSignCommand(*this, m_devices));
+    menus[HelpMenu]->menuAction()->setVisible(false);
+    setDeleteEnabled(false);
 }
 
 void MainWindow::createTreePopup()
@@ -216,18 +237,18 @@ void MainWindow::createTreePopup()
     m_imagePopup = new QMenu(this);
     for (int k = 1; k <= 5; ++k) {
         QAction* a = m_imagePopup->addAction(tr("放大%1倍").arg(k));
-        a->setObjectName(QStringLiteral("N1%1").arg(k));
+        a->setObjectName(QStringLiteral("zoom%1").arg(k));
         connect(a, &QAction::triggered, this, [this, k] { zoom(k); });
     }
-    for (PixelImage* image : {m_image1, m_image100})
+    for (PixelImage* image : {m_preview, m_previewStrip})
         connect(image, &QWidget::customContextMenuRequested, this,
                 [this, image](const QPoint& p) { m_imagePopup->popup(image->mapToGlobal(p)); });
 }
 
 void MainWindow::setDeleteEnabled(bool enabled)
 {
-    action(QStringLiteral("N_DeleteProgram"))->setEnabled(enabled);
-    action(QStringLiteral("T_Delete"))->setEnabled(enabled);
+    for (QAction* a : std::as_const(m_deleteCommands))
+        a->setEnabled(enabled);
 }
 
 void MainWindow::showAbout()
@@ -239,10 +260,11 @@ void MainWindow::showAbout()
 
 bool MainWindow::saveProject(bool reselect)
 {
-    const int armed = m_state.memoChangeArmed;
-    m_state.memoChangeArmed = 0;
-    const Status st = SaveProject(m_state, m_state.projectFilePath);
-    m_state.memoChangeArmed = armed;
+    Status st;
+    {
+        const EditArming::Hold saving(m_edits);
+        st = SaveProject(m_state, m_state.projectFilePath);
+    }
     if (!st) {
         m_dialogs.error(this, st.caption, st.message);
         return false;

@@ -9,8 +9,8 @@
 #include "app/playbackgroup.h"
 #include "app/programpage.h"
 #include "app/textpanel.h"
-#include "link/portsettings.h"
 #include "project/gbk.h"
+#include "project/linksettings.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -31,7 +31,6 @@ const QColor kSelectedZone(0x19, 0x4f, 0xc8);
 
 void MainWindow::Loadtoscreen(int mode)
 {
-    m_state.clockChangeGuard = 200;
     GeometryLoading = true;
     loadScreenPart();
     const bool validProgram =
@@ -48,7 +47,6 @@ void MainWindow::Loadtoscreen(int mode)
         const ZoneRecord& z = m_state.currentZoneRecord();
         setPreviewSize(z.zoneWidth, z.zoneInfoHeight == 0 ? z.zoneHeight : z.zoneInfoHeight);
     }
-    m_state.clockChangeGuard = 0;
     GeometryLoading = false;
     const Status st = applyPortSettings(m_state);
     if (!st)
@@ -58,18 +56,9 @@ void MainWindow::Loadtoscreen(int mode)
 
 void MainWindow::loadScreenPart()
 {
-    const ScreenRecord& s = m_state.cur();
     copyScreenToHardwareSettings(m_state);
-
-    auto& panels = m_state.statusPanels;
-    if (const QString c = colourTypeCaption(s.colourType); !c.isEmpty())
-        panels[PanelColourType] = c;
-    m_state.serial.portName = s.serialPort;
-    panels[PanelBaud] = QString::number(s.baudRate);
-    if (const QString c = linkTypeCaption(s.linkType); !c.isEmpty())
-        panels[PanelLinkType] = c;
-    if (const QString c = unitBoardCaption(s.unitBoardType); !c.isEmpty())
-        panels[PanelUnitBoard] = c;
+    showScreenStatus(m_state, ShowColourType | ShowBaud | ShowLinkType | ShowUnitBoard);
+    m_state.serial.portName = m_state.cur().serialPort;
 }
 
 void MainWindow::loadProgramPart(int mode)

@@ -28,7 +28,7 @@ QString MainWindow::currentZoneBitmapPath() const
 
 void MainWindow::setPreviewSize(int width, int height)
 {
-    m_image1->setDisplaySize(width, height);
+    m_preview->setDisplaySize(width, height);
 }
 
 // Open: the preview of the current zone, whatever its type.
@@ -40,8 +40,8 @@ void MainWindow::Open()
     ZoneRecord& z = m_state.currentZoneRecord();
     if (z.zoneFile.isEmpty()) {
         m_textPanel->setText(QString());
-        m_image1->setBlack(m_image1->width(), m_image1->height());
-        saveZoneBitmap(m_image1->image());
+        m_preview->setBlack(m_preview->width(), m_preview->height());
+        saveZoneBitmap(m_preview->image());
     } else {
         CurrentZoneFile = fileNamePart(z.zoneFile);
         const QString path = projectFolder(m_state) + CurrentZoneFile;
@@ -69,13 +69,13 @@ void MainWindow::Open()
 // refreshPreview: the text preview of the current zone.
 void MainWindow::refreshPreview()
 {
+    const EditArming::Hold filling(m_edits);
     const ZoneRecord& z = m_state.currentZoneRecord();
     m_textPanel->setText(z.zoneText);
-    m_state.memoChangeArmed = 0;
     m_textPanel->showFontChoice(z);
     m_textPanel->showColour(z.zoneColour);
     renderCurrentZone();
-    saveZoneBitmap(m_image1->image());
+    saveZoneBitmap(m_preview->image());
     drawPageMarks();
 }
 
@@ -86,7 +86,7 @@ void MainWindow::previewDocumentZone()
     if (z.zoneHeight < 16)
         z.zoneHeight = 16;
     renderCurrentZone();
-    saveZoneBitmap(m_image1->image());
+    saveZoneBitmap(m_preview->image());
     drawPageMarks();
 }
 
@@ -121,13 +121,13 @@ void MainWindow::showZoneImage(const ZonePreviewImage& preview)
 {
     PreviewWidth = preview.previewWidth;
     PreviewHeight = preview.previewHeight;
-    m_image1->setImage(preview.image);
-    m_image1->setDisplaySize(preview.image.width(), preview.image.height());
-    m_image1->setVisible(!preview.stripMode);
-    m_image100->setVisible(preview.stripMode);
+    m_preview->setImage(preview.image);
+    m_preview->setDisplaySize(preview.image.width(), preview.image.height());
+    m_preview->setVisible(!preview.stripMode);
+    m_previewStrip->setVisible(preview.stripMode);
     if (preview.stripMode) {
-        m_image100->setImage(preview.strip);
-        m_image100->setDisplaySize(preview.strip.width(), preview.strip.height());
+        m_previewStrip->setImage(preview.strip);
+        m_previewStrip->setDisplaySize(preview.strip.width(), preview.strip.height());
     }
 }
 
@@ -147,7 +147,7 @@ void MainWindow::drawPageMarks()
     const ZoneRecord& z = m_state.currentZoneRecord();
     if (z.zoneHeight < 1)
         return;
-    QImage pages = m_image1->image();
+    QImage pages = m_preview->image();
     if (pages.isNull())
         return;
     const int count = pages.height() / z.zoneHeight;
@@ -157,15 +157,15 @@ void MainWindow::drawPageMarks()
         for (int k = 1; k <= count; ++k)
             p.drawLine(0, k * z.zoneHeight - 1, pages.width() - 1, k * z.zoneHeight - 1);
     }
-    m_image1->setImage(pages);
-    if (m_image100->isVisibleTo(m_image100->parentWidget()) && z.zoneWidth > 0) {
-        QImage strip = m_image100->image();
+    m_preview->setImage(pages);
+    if (m_previewStrip->isVisibleTo(m_previewStrip->parentWidget()) && z.zoneWidth > 0) {
+        QImage strip = m_previewStrip->image();
         QPainter p(&strip);
         p.setPen(QColor(0, 0, 255));
         for (int k = 1; k <= count; ++k)
             p.drawLine(k * z.zoneWidth - 1, 0, k * z.zoneWidth - 1, strip.height() - 1);
         p.end();
-        m_image100->setImage(strip);
+        m_previewStrip->setImage(strip);
     }
 }
 
@@ -200,7 +200,7 @@ void MainWindow::loadThumbnail(int zone)
 
 void MainWindow::zoom(int factor)
 {
-    PixelImage* target = m_image1->isVisibleTo(m_image1->parentWidget()) ? m_image1 : m_image100;
+    PixelImage* target = m_preview->isVisibleTo(m_preview->parentWidget()) ? m_preview : m_previewStrip;
     target->setDisplaySize(PreviewWidth * factor, PreviewHeight * factor);
 }
 
@@ -208,29 +208,27 @@ void MainWindow::textChanged()
 {
     renderCurrentZone();
     m_textPanel->showFontChoice(m_state.currentZoneRecord());
-    saveZoneBitmap(m_image1->image());
+    saveZoneBitmap(m_preview->image());
     drawPageMarks();
     refreshThumbnails();
 }
 
 void MainWindow::stayChanged()
 {
-    if (m_state.memoChangeArmed <= 0 || m_state.currentZoneRecord().zoneType != ZoneText)
+    if (!m_edits.armed() || m_state.currentZoneRecord().zoneType != ZoneText)
         return;
     // A new pause can switch strip mode on or off; it is no edit of the text.
-    const int modified = m_state.modifiedFlag;
-    m_textPanel->zoneTextChanged();
-    m_state.modifiedFlag = modified;
+    m_textPanel->storeText();
 }
 
 void MainWindow::clockDrawn(const QImage& image)
 {
     PreviewWidth = image.width();
     PreviewHeight = image.height();
-    m_image1->setImage(image);
-    m_image1->setDisplaySize(image.width(), image.height());
-    m_image1->show();
-    m_image100->hide();
+    m_preview->setImage(image);
+    m_preview->setDisplaySize(image.width(), image.height());
+    m_preview->show();
+    m_previewStrip->hide();
     ZoneRecord& z = m_state.currentZoneRecord();
     if (m_planes) {
         const CopyResult copied =

@@ -15,26 +15,27 @@
 
 namespace dotsign {
 
-int MainWindow::songtiIndex() const
+int MainWindow::defaultFontIndex() const
 {
     return qMax(0, m_textPanel->fontIndex(QStringLiteral("宋体")));
 }
 
 void MainWindow::addProgram()
 {
-    m_state.memoChangeArmed = 0;
-    m_image1->setBlack(m_image1->width(), m_image1->height());
-    m_state.currentZone = 1;
-    if (m_state.cur().programCount >= kMaxPrograms) {
-        m_dialogs.information(
-            this,
-            tr("对不起%1最多只能%2节目。").arg(m_state.cur().screenName, QString::number(kMaxPrograms)));
-    } else if (m_dialogs.exec(*m_templateDialog) == QDialog::Accepted) {
-        createProgram(m_state.programTotal + 1);
+    {
+        const EditArming::Hold adding(m_edits);
+        m_preview->setBlack(m_preview->width(), m_preview->height());
+        m_state.currentZone = 1;
+        if (m_state.cur().programCount >= kMaxPrograms) {
+            m_dialogs.information(
+                this,
+                tr("对不起%1最多只能%2节目。").arg(m_state.cur().screenName, QString::number(kMaxPrograms)));
+        } else if (m_dialogs.exec(*m_templateDialog) == QDialog::Accepted) {
+            createProgram(m_state.programTotal + 1);
+        }
+        m_tree->setFocus();
+        showZoneInTree(m_state.currentZone);
     }
-    m_state.memoChangeArmed = 0;
-    m_tree->setFocus();
-    showZoneInTree(m_state.currentZone);
     OBJECT_TREEMouseDown(this);
 }
 
@@ -43,7 +44,7 @@ void MainWindow::createProgram(int n)
     m_state.programTotal = n;
     m_state.currentProgram = n;
     m_state.cur().programCount = n;
-    initNewProgram(m_state, n, m_state.currentTemplate, songtiIndex());
+    initNewProgram(m_state, n, m_state.currentTemplate, defaultFontIndex());
     m_tree->setCurrentItem(rootNode());
     hideLayoutViews();
     sizeLayoutView();
@@ -103,14 +104,14 @@ void MainWindow::setZoneTypeFromMenu(int type)
 {
     if (m_state.cur().programCount < 1)
         return;
-    dotsign::setZoneTypeFromMenu(m_state.currentZoneRecord(), type, songtiIndex());
+    dotsign::setZoneTypeFromMenu(m_state.currentZoneRecord(), type, defaultFontIndex());
     showZoneInTree(m_state.currentZone);
     OBJECT_TREEMouseDown(this);
 }
 
 void MainWindow::zoneTypeChosen(int index)
 {
-    if (m_state.memoChangeArmed <= 0 || m_state.cur().programCount < 1)
+    if (!m_edits.armed() || m_state.cur().programCount < 1)
         return;
     // The zone node of the current program with the selected zone's number.
     QTreeWidgetItem* selected = m_tree->currentItem();

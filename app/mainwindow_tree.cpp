@@ -120,8 +120,7 @@ void MainWindow::showZoneInTree(int zone)
 
 void MainWindow::OBJECT_TREEMouseDown(QObject* sender)
 {
-    m_state.clockChangeGuard = 200;
-    m_state.memoChangeArmed = 0;
+    const EditArming::Hold selecting(m_edits);
     moveViewsToOrigin();
     setDeleteEnabled(false);
     QTreeWidgetItem* node = m_tree->currentItem();
@@ -130,7 +129,6 @@ void MainWindow::OBJECT_TREEMouseDown(QObject* sender)
     if (!node->parent()) {
         Loadtoscreen(0);
         Open();
-        m_state.memoChangeArmed = 200;
         return;
     }
     if (isProgramNode(node)) {
@@ -143,9 +141,7 @@ void MainWindow::OBJECT_TREEMouseDown(QObject* sender)
     const int type = m_state.currentZoneRecord().zoneType;
     if (type == ZoneClock)
         m_clockPanel->loadClockZone();
-    m_state.clockChangeGuard = 0;
     showEditorForZone(type);
-    m_state.memoChangeArmed = 200;
 }
 
 void MainWindow::selectProgramNode(QTreeWidgetItem* node, QObject* sender)
@@ -233,7 +229,7 @@ void MainWindow::showEditorForZone(int type)
     }
 }
 
-void MainWindow::OBJECT_TREEDblClick()
+void MainWindow::treeDoubleClicked()
 {
     if (m_state.currentZoneRecord().zoneType == ZoneDocument)
         editDocumentZone();

@@ -16,26 +16,26 @@ namespace dotsign {
 PlaybackGroup::PlaybackGroup(ProjectState& state, QWidget* parent)
     : QGroupBox(tr("节目属性"), parent), m_state(state)
 {
-    setObjectName(QStringLiteral("GroupBox11"));
+    setObjectName(QStringLiteral("playbackGroup"));
     m_effect = new QComboBox(this);
-    m_effect->setObjectName(QStringLiteral("ComboBox3"));
+    m_effect->setObjectName(QStringLiteral("effectList"));
     m_effect->addItems(effectNames());
     m_effect->setToolTip(tr("显示屏进入显示方式"));
     m_speed = new QComboBox(this);
-    m_speed->setObjectName(QStringLiteral("ComboBox5"));
+    m_speed->setObjectName(QStringLiteral("speedList"));
     m_speed->addItems(speedNames());
     m_speed->setToolTip(tr("显示屏移动的速度"));
     m_stay = new QLineEdit(this);
-    m_stay->setObjectName(QStringLiteral("Edit1"));
+    m_stay->setObjectName(QStringLiteral("pauseField"));
     // Digits only. A further digit after "255" must still reach the handler
     // (it clears "固定不动"); values the controller's byte cannot hold are not stored.
     m_stay->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,5}")), m_stay));
     m_stay->setMaximumWidth(80);
     m_fixed = new QCheckBox(tr("固定不动"), this);
-    m_fixed->setObjectName(QStringLiteral("CheckBox14"));
+    m_fixed->setObjectName(QStringLiteral("fixedPauseBox"));
     m_clearFirst = new QCheckBox(tr("播放前清场"), this);
-    m_clearFirst->setObjectName(QStringLiteral("CheckBox29"));
+    m_clearFirst->setObjectName(QStringLiteral("clearFirstBox"));
     m_clearFirst->setChecked(true);
     auto* note =
         new QLabel(tr("注意：当左右移动时，页间停留为0和选择单行处理，文本之间不会出现空格。"), this);

@@ -2,7 +2,6 @@
 
 #include "app/devicecontext.h"
 #include "app/dialogs.h"
-#include "link/portsettings.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -12,8 +11,6 @@
 namespace dotsign {
 
 namespace {
-
-const int kSpeeds[] = {4800, 9600, 19200, 38400, 57600, 115200};
 
 QComboBox* fixedBox(const QString& text, QWidget* parent)
 {
@@ -36,7 +33,7 @@ PortSettingsDialog::PortSettingsDialog(const QStringList& ports, const SerialSet
     m_port->addItems(ports);
     m_port->setCurrentText(current.portName);
     m_speed = new QComboBox(this);
-    for (int speed : kSpeeds)
+    for (int speed : kBaudRates)
         m_speed->addItem(QString::number(speed), speed);
     m_speed->setCurrentIndex(m_speed->findData(speedFromBaudRate(current.baudRate)));
 
@@ -77,25 +74,8 @@ bool runPortSettings(DeviceContext& context, QWidget* parent)
         state.serial.baudRate = speedFromBaudRate(chosen.baudRate);
     }
     s.serialPort = state.serial.portName;
-    s.baudRate = baudRateFromSpeed(state.serial.baudRate);
+    s.baudRate = speedFromBaudRate(state.serial.baudRate);
     return accepted;
-}
-
-Status storeLinkSettings(ProjectState& state, bool withLinkType)
-{
-    const ScreenRecord& s = state.cur();
-    Status written = Status::success();
-    if (withLinkType)
-        written = writeDefaultKeys(state, QStringLiteral("通讯方式"),
-                                   {{QStringLiteral("通讯类型"), QString::number(s.linkType)}});
-    const Status port = writeDefaultKeys(
-        state, QStringLiteral("显示屏串口"),
-        {{QStringLiteral("串口"), s.serialPort}, {QStringLiteral("波特率"), QString::number(s.baudRate)}});
-    state.statusPanels[PanelPort] = s.serialPort;
-    state.statusPanels[PanelBaud] = QString::number(s.baudRate);
-    if (const QString c = linkTypeCaption(s.linkType); !c.isEmpty())
-        state.statusPanels[PanelLinkType] = c;
-    return written ? port : written;
 }
 
 } // namespace dotsign

@@ -4,7 +4,6 @@
 // not offer to change it, since the cards know nothing else.
 
 #include "project/projectstate.h"
-#include "project/status.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -34,9 +33,5 @@ private:
 // operator change them and stores what was chosen back into the screen
 // (speeds by the speed table). Returns false when the operator cancelled.
 bool runPortSettings(DeviceContext& context, QWidget* parent);
-
-// Writes the port and speed (and, with `withLinkType`, the link type) to the
-// default project file and shows them in the status panels.
-Status storeLinkSettings(ProjectState& state, bool withLinkType);
 
 } // namespace dotsign

@@ -50,7 +50,7 @@ const char* const kWeekdayCaptions[7] = {
 
 ProgramPage::ProgramPage(ProjectState& state, QWidget* parent) : QWidget(parent), m_state(state)
 {
-    setObjectName(QStringLiteral("Panel3"));
+    setObjectName(QStringLiteral("programPage"));
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(createPlayMode(), 0, Qt::AlignTop);
     layout->addWidget(createSchedule(), 1);
@@ -65,13 +65,13 @@ ProgramRecord& ProgramPage::program()
 QWidget* ProgramPage::createPlayMode()
 {
     m_playMode = new QGroupBox(tr("播放模式"), this);
-    m_playMode->setObjectName(QStringLiteral("RadioGroup2"));
+    m_playMode->setObjectName(QStringLiteral("playModeGroup"));
     m_sequential = new QRadioButton(tr("顺序播放"), m_playMode);
     m_fixedLength = new QRadioButton(tr("定长播放                      秒"), m_playMode);
     m_sequential->setChecked(true);
     // The seconds field sits in the gap of the caption, before "秒".
     m_seconds = new QSpinBox(m_fixedLength);
-    m_seconds->setObjectName(QStringLiteral("SpinEdit1"));
+    m_seconds->setObjectName(QStringLiteral("playSecondsField"));
     m_seconds->setRange(5, 1800);
     m_seconds->setSingleStep(5);
     m_seconds->setValue(200);
@@ -110,9 +110,9 @@ bool ProgramPage::eventFilter(QObject* watched, QEvent* event)
 QGroupBox* ProgramPage::createSchedule()
 {
     m_schedule = new QGroupBox(this);
-    m_schedule->setObjectName(QStringLiteral("GroupBox10"));
+    m_schedule->setObjectName(QStringLiteral("scheduleGroup"));
     m_timedPlay = new QCheckBox(tr("定时播放"), m_schedule);
-    m_timedPlay->setObjectName(QStringLiteral("CheckBox2"));
+    m_timedPlay->setObjectName(QStringLiteral("timedPlayBox"));
     m_timedPlay->setToolTip(tr("表示该信息不限制日期"));
     connect(m_timedPlay, &QCheckBox::clicked, this, &ProgramPage::timedPlayClicked);
 
@@ -127,8 +127,8 @@ QGroupBox* ProgramPage::createSchedule()
         m_scheduleControls << edit;
         return edit;
     };
-    m_startDate = makeDate("disp_startdate", tr("选择该信息显示和播放的开始日期"), &ProgramRecord::startDate);
-    m_endDate = makeDate("disp_enddate", tr("选择该信息显示和播放的停止日期"), &ProgramRecord::endDate);
+    m_startDate = makeDate("startDate", tr("选择该信息显示和播放的开始日期"), &ProgramRecord::startDate);
+    m_endDate = makeDate("endDate", tr("选择该信息显示和播放的停止日期"), &ProgramRecord::endDate);
 
     auto* dates = new QHBoxLayout;
     dates->addWidget(m_timedPlay);
@@ -167,11 +167,11 @@ QWidget* ProgramPage::createSlots()
     for (int i = 0; i < 5; ++i) {
         const auto s = static_cast<size_t>(i);
         m_starts[s] = new QTimeEdit(box);
-        m_starts[s]->setObjectName(QStringLiteral("sj%1ks").arg(i + 1));
+        m_starts[s]->setObjectName(QStringLiteral("slotStart%1").arg(i + 1));
         m_stops[s] = new QTimeEdit(box);
-        m_stops[s]->setObjectName(QStringLiteral("sj%1js").arg(i + 1));
+        m_stops[s]->setObjectName(QStringLiteral("slotStop%1").arg(i + 1));
         m_volumes[s] = new QComboBox(box);
-        m_volumes[s]->setObjectName(QStringLiteral("sound%1").arg(i + 1));
+        m_volumes[s]->setObjectName(QStringLiteral("slotVolume%1").arg(i + 1));
         for (int v = 0; v < kVolumeItems; ++v)
             m_volumes[s]->addItem(QString::number(v));
         for (QTimeEdit* t : {m_starts[s], m_stops[s]})

@@ -54,12 +54,12 @@ private:
     ProgramRecord& program();
 
     ProjectState& m_state;
-    QGroupBox* m_playMode = nullptr; // RadioGroup2
+    QGroupBox* m_playMode = nullptr;
     QRadioButton* m_sequential = nullptr;
     QRadioButton* m_fixedLength = nullptr;
-    QSpinBox* m_seconds = nullptr;    // SpinEdit1
-    QGroupBox* m_schedule = nullptr;  // GroupBox10
-    QCheckBox* m_timedPlay = nullptr; // CheckBox2
+    QSpinBox* m_seconds = nullptr;
+    QGroupBox* m_schedule = nullptr;
+    QCheckBox* m_timedPlay = nullptr;
     QDateEdit* m_startDate = nullptr;
     QDateEdit* m_endDate = nullptr;
     std::array<QCheckBox*, 7> m_weekdays{}; // Monday..Sunday

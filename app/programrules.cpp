@@ -50,12 +50,12 @@ QStringList speedNames()
 
 namespace {
 
-void initZone(ZoneRecord& z, bool used, int songti)
+void initZone(ZoneRecord& z, bool used, int defaultFont)
 {
     z = ZoneRecord{};
     z.zoneFlag = used ? 1 : 0;
     z.zoneType = ZoneText;
-    z.zoneFont = songti;
+    z.zoneFont = defaultFont;
     z.zoneEffect = 1;
     z.zoneClearFirst = 1;
     z.zoneSpeed = 3;
@@ -73,7 +73,7 @@ void initZone(ZoneRecord& z, bool used, int songti)
 
 } // namespace
 
-void initNewProgram(ProjectState& state, int n, int layoutTemplate, int songti)
+void initNewProgram(ProjectState& state, int n, int layoutTemplate, int defaultFont)
 {
     ProgramRecord& p = state.program(n);
     p = ProgramRecord{};
@@ -85,7 +85,7 @@ void initNewProgram(ProjectState& state, int n, int layoutTemplate, int songti)
     for (int slot = 1; slot <= kZoneSlots; ++slot) {
         ZoneRecord& z = p.zone(slot);
         const bool used = slot <= p.zoneCount;
-        initZone(z, used, songti);
+        initZone(z, used, defaultFont);
         if (!used)
             continue;
         const ZoneRect& r = rects[static_cast<size_t>(slot - 1)];
@@ -116,12 +116,12 @@ void deleteProgramRecords(ScreenRecord& screen, int n, int total)
     }
 }
 
-void setZoneTypeFromMenu(ZoneRecord& zone, int type, int songti)
+void setZoneTypeFromMenu(ZoneRecord& zone, int type, int defaultFont)
 {
     zone.zoneType = type;
     zone.zoneFile.clear();
     if (type == ZoneText) {
-        zone.zoneFont = songti;
+        zone.zoneFont = defaultFont;
         zone.clockYearFormat = 0;
     }
 }

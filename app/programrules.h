@@ -31,8 +31,8 @@ QStringList effectNames();
 QStringList speedNames();
 
 // Fills program n with the defaults of a newly added program under `layoutTemplate`.
-// `songti` is the index of "宋体" in the font list.
-void initNewProgram(ProjectState& state, int n, int layoutTemplate, int songti);
+// `defaultFont` is the index of "宋体" in the font list.
+void initNewProgram(ProjectState& state, int n, int layoutTemplate, int defaultFont);
 
 // Deletes program `n` of `total`: the records after it move down one place;
 // every place keeps its own programId and programName. The vacated last place
@@ -40,7 +40,7 @@ void initNewProgram(ProjectState& state, int n, int layoutTemplate, int songti);
 void deleteProgramRecords(ScreenRecord& screen, int n, int total);
 
 // Zone type chosen in the tree's popup menu.
-void setZoneTypeFromMenu(ZoneRecord& zone, int type, int songti);
+void setZoneTypeFromMenu(ZoneRecord& zone, int type, int defaultFont);
 // Zone type chosen in the radio group; a text zone takes the memo's text and
 // its default text file name.
 void setZoneTypeFromRadio(ProjectState& state, int type, const QString& memoText);

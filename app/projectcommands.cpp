@@ -168,10 +168,11 @@ bool saveProjectAs(MainWindow& window, DeviceContext& context)
     const QString dir = state.projectDir;
     const QString name = state.projectFileName;
     state.setProjectFile(chosen);
-    const int armed = state.memoChangeArmed;
-    state.memoChangeArmed = 0;
-    const Status saved = SaveProject(state, state.projectFilePath);
-    state.memoChangeArmed = armed;
+    Status saved;
+    {
+        const EditArming::Hold saving(window.edits());
+        saved = SaveProject(state, state.projectFilePath);
+    }
     if (!saved) {
         // The project stays with the file it came from.
         state.projectDir = dir;

@@ -14,9 +14,7 @@ namespace dotsign {
 
 TemplateTile::TemplateTile(int layoutTemplate, QWidget* parent) : QFrame(parent), m_template(layoutTemplate)
 {
-    // The tiles keep the names they have always had: Panel1, Panel2, Panel6, Panel3.
-    static const char* const names[4] = {"Panel1", "Panel2", "Panel6", "Panel3"};
-    setObjectName(QLatin1String(names[layoutTemplate - 1]));
+    setObjectName(QStringLiteral("templateTile%1").arg(layoutTemplate));
     setMinimumSize(71, 68);
     setCursor(Qt::PointingHandCursor);
     setToolTip(tr("模板%1").arg(layoutTemplate));

@@ -1,7 +1,9 @@
 #include "app/textpanel.h"
 
+#include "app/editarming.h"
 #include "app/ledlists.h"
 #include "project/zonefiles.h"
+#include "render/ledpalette.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -47,11 +49,12 @@ QString toMemoText(const QString& zoneText)
 
 } // namespace
 
-TextPanel::TextPanel(ProjectState& state, QWidget* parent) : QWidget(parent), m_state(state)
+TextPanel::TextPanel(ProjectState& state, const EditArming& edits, QWidget* parent)
+    : QWidget(parent), m_state(state), m_edits(edits)
 {
-    setObjectName(QStringLiteral("Panel5"));
+    setObjectName(QStringLiteral("textEditor"));
     m_memo = new QPlainTextEdit(this);
-    m_memo->setObjectName(QStringLiteral("Memo1"));
+    m_memo->setObjectName(QStringLiteral("zoneTextEdit"));
     m_memo->setPlaceholderText(tr("在此输入要显示的文字"));
     m_unsupported = new QLabel(this);
     m_unsupported->setObjectName(QStringLiteral("unsupportedLabel"));
@@ -70,25 +73,25 @@ QWidget* TextPanel::createBar()
 {
     auto* bar = new QWidget(this);
     auto* open = new QToolButton(bar);
-    open->setObjectName(QStringLiteral("SpeedButton1"));
+    open->setObjectName(QStringLiteral("openTextFileButton"));
     open->setText(tr("打开"));
     open->setToolTip(tr("打开一个文本文件"));
     connect(open, &QToolButton::clicked, this, &TextPanel::openRequested);
     m_font = new QComboBox(bar);
-    m_font->setObjectName(QStringLiteral("cmbFont"));
+    m_font->setObjectName(QStringLiteral("fontList"));
     m_font->addItems(textFontList());
     m_font->setMinimumContentsLength(8);
     m_font->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_size = new QComboBox(bar);
-    m_size->setObjectName(QStringLiteral("cmbFontSize"));
+    m_size->setObjectName(QStringLiteral("ledSizeList"));
     m_size->addItems(textSizeList());
-    m_red = makeColourButton("Image6", QColor(255, 0, 0), tr("红色"), 1);
-    m_green = makeColourButton("Image3", QColor(0, 128, 0), tr("绿色"), 2);
-    m_yellow = makeColourButton("Image2", QColor(255, 255, 0), tr("黄色"), 3);
+    m_red = makeColourButton("textRedButton", kLedRed, tr("红色"), 1);
+    m_green = makeColourButton("textGreenButton", kLedGreen, tr("绿色"), 2);
+    m_yellow = makeColourButton("textYellowButton", kLedYellow, tr("黄色"), 3);
     m_singleLine = new QCheckBox(tr("单行处理"), bar);
-    m_singleLine->setObjectName(QStringLiteral("CheckBox11"));
+    m_singleLine->setObjectName(QStringLiteral("singleLineBox"));
     m_couplet = new QCheckBox(tr("对联效果"), bar);
-    m_couplet->setObjectName(QStringLiteral("CheckBox13"));
+    m_couplet->setObjectName(QStringLiteral("coupletBox"));
 
     auto* h = new QHBoxLayout(bar);
     h->setContentsMargins(0, 0, 0, 0);
@@ -104,13 +107,13 @@ QWidget* TextPanel::createBar()
     connect(m_font, &QComboBox::currentIndexChanged, this, &TextPanel::fontChoiceChanged);
     connect(m_size, &QComboBox::currentIndexChanged, this, &TextPanel::fontChoiceChanged);
     connect(m_singleLine, &QCheckBox::clicked, this, [this](bool on) {
-        if (m_state.memoChangeArmed <= 0)
+        if (!m_edits.armed())
             return;
         m_state.currentZoneRecord().zonePlainText = on ? 1 : 0;
         zoneTextChanged();
     });
     connect(m_couplet, &QCheckBox::clicked, this, [this](bool on) {
-        if (m_state.memoChangeArmed <= 0)
+        if (!m_edits.armed())
             return;
         m_state.currentZoneRecord().clockYearFormat = on ? 1 : 0;
         zoneTextChanged();
@@ -156,7 +159,7 @@ void TextPanel::colourClicked(int zoneColour)
 
 void TextPanel::fontChoiceChanged()
 {
-    if (m_state.memoChangeArmed <= 0)
+    if (!m_edits.armed())
         return;
     ZoneRecord& z = m_state.currentZoneRecord();
     z.zoneFont = m_font->currentIndex();
@@ -203,12 +206,18 @@ void TextPanel::showUnsupported(const QString& characters)
         m_unsupported->setText(tr("显示屏不能显示以下字符，它们将显示为“?”：%1").arg(characters));
 }
 
-// Stores the memo's text into the current zone and asks for a new rendering.
 void TextPanel::zoneTextChanged()
 {
-    if (m_state.memoChangeArmed <= 0)
+    if (!m_edits.armed())
         return;
     m_state.modifiedFlag = 100;
+    storeText();
+}
+
+void TextPanel::storeText()
+{
+    if (!m_edits.armed())
+        return;
     ZoneRecord& z = m_state.currentZoneRecord();
     showColour(z.zoneColour);
     z.zoneText = memoText();

@@ -1,5 +1,5 @@
 #pragma once
-// The text editor "Panel5": the zone's text, its font and LED size, colour,
+// The text editor: the zone's text, its font and LED size, colour,
 // "单行处理" and "对联效果", and "打开" for a text file. Every change is
 // stored into the current zone and the zone is rendered again.
 
@@ -15,14 +15,17 @@ class QToolButton;
 
 namespace dotsign {
 
+class EditArming;
+
 class TextPanel : public QWidget
 {
     Q_OBJECT
 public:
-    TextPanel(ProjectState& state, QWidget* parent = nullptr);
+    // The panel stores edits only while `edits` is armed.
+    TextPanel(ProjectState& state, const EditArming& edits, QWidget* parent = nullptr);
 
-    // Fills the panel from a zone without storing anything (callers hold
-    // memoChangeArmed at 0 while they do).
+    // Fill the panel from a zone without storing anything (callers hold the
+    // edits while they do).
     void showZoneText(const ZoneRecord& zone);
     void showFontChoice(const ZoneRecord& zone);
     void showColour(int zoneColour);
@@ -40,7 +43,11 @@ public:
     QToolButton* colourButton(int zoneColour) const;
     int fontIndex(const QString& family) const;
 
+    // The memo changed: an edit of the zone's text.
     void zoneTextChanged();
+    // Stores the memo's text into the current zone and asks for a new
+    // rendering, without counting as an edit.
+    void storeText();
 
 signals:
     // The zone's text or settings changed and it wants rendering.
@@ -54,6 +61,7 @@ private:
     void fontChoiceChanged();
 
     ProjectState& m_state;
+    const EditArming& m_edits;
     QPlainTextEdit* m_memo = nullptr;
     QComboBox* m_font = nullptr;
     QComboBox* m_size = nullptr;

@@ -2,6 +2,7 @@
 
 #include "app/devicecontext.h"
 #include "link/senders.h"
+#include "project/projectfile.h"
 
 #include <QCoreApplication>
 #include <QGridLayout>
@@ -106,11 +107,7 @@ void TimerDialog::store()
     s.powerOffHour = static_cast<uint8_t>(m_powerOff->time().hour());
     s.powerOffMinute = static_cast<uint8_t>(m_powerOff->time().minute());
     const Status written =
-        writeDefaultKeys(state, QStringLiteral("显示屏参数"),
-                         {{QStringLiteral("开机时间小时"), QString::number(s.powerOnHour)},
-                          {QStringLiteral("开机时间分钟"), QString::number(s.powerOnMinute)},
-                          {QStringLiteral("关机时间小时"), QString::number(s.powerOffHour)},
-                          {QStringLiteral("关机时间分钟"), QString::number(s.powerOffMinute)}});
+        writeDefaultProjectKeys(state, {s.powerOnHour, s.powerOnMinute, s.powerOffHour, s.powerOffMinute});
     state.hw.powerOnHour = s.powerOnHour;
     state.hw.powerOnMinute = s.powerOnMinute;
     state.hw.powerOffHour = s.powerOffHour;

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <limits>
 
 namespace dotsign {
@@ -27,8 +28,15 @@ public:
     virtual void number(const QString& section, const QString& key, int& field, int def) = 0;
     virtual void byte(const QString& section, const QString& key, uint8_t& field, int def) = 0;
     virtual void text(const QString& section, const QString& key, QString& field, const QString& def) = 0;
-    // Called right after a zone's "分区文件" key.
-    virtual void zoneFileVisited(int program, int slot) {}
+    // A zone's content file: a text key that the loader follows to the zone's
+    // text and the saver points at the text file it writes.
+    virtual void zoneFile(const QString& section, const QString& key, int program, int slot, ZoneRecord& zone,
+                          const QString& def)
+    {
+        Q_UNUSED(program);
+        Q_UNUSED(slot);
+        text(section, key, zone.zoneFile, def);
+    }
     virtual bool stopped() const { return false; }
     // The loader reads the per-slot blocks 1..4 before the clock positions;
     // the file holds the clock positions between slots 2 and 3.
@@ -106,10 +114,8 @@ struct ProgramWalk
         v.number(section, pre + QStringLiteral("分区信息高度"), z.zoneInfoHeight, 16);
         v.number(section, pre + QStringLiteral("分区纯文本"), z.zonePlainText, 0);
         v.number(section, pre + QStringLiteral("分区宽度"), z.zoneWidth, defWidth);
-        v.text(section, pre + QStringLiteral("分区文件"), z.zoneFile,
-               projectDir + QStringLiteral("Test.kvf"));
-        if (!v.stopped())
-            v.zoneFileVisited(n, slot);
+        v.zoneFile(section, pre + QStringLiteral("分区文件"), n, slot, z,
+                   projectDir + QStringLiteral("Test.kvf"));
         v.number(section, pre + QStringLiteral("分区播放方式"), z.zoneEffect, 1);
         v.number(section, pre + QStringLiteral("分区播放前清场"), z.zoneClearFirst, 1);
         v.number(section, pre + QStringLiteral("分区播放速度"), z.zoneSpeed, 3);
@@ -230,10 +236,11 @@ public:
         if (!stopped())
             field = m_ini.readString(section, key, def);
     }
-    void zoneFileVisited(int program, int slot) override
+    void zoneFile(const QString& section, const QString& key, int, int slot, ZoneRecord& z,
+                  const QString& def) override
     {
-        ZoneRecord& z = m_state.zone(program, slot);
-        if (z.zoneType != ZoneText)
+        text(section, key, z.zoneFile, def);
+        if (stopped() || z.zoneType != ZoneText)
             return;
         bool exists = false;
         z.zoneText = readZoneTextFile(resolveZoneFile(m_state, z.zoneFile), &exists);
@@ -289,16 +296,17 @@ public:
     {
         m_ini.writeString(section, key, field);
     }
-    void zoneFileVisited(int program, int slot) override
+    // A text zone's text goes to its own file, which the key then names.
+    void zoneFile(const QString& section, const QString& key, int program, int slot, ZoneRecord& z,
+                  const QString& def) override
     {
-        ZoneRecord& z = m_state.zone(program, slot);
-        if (z.zoneType != ZoneText || stopped())
+        if (z.zoneType != ZoneText || stopped()) {
+            text(section, key, z.zoneFile, def);
             return;
+        }
         z.zoneFile = zoneTextFilePath(m_state, program, slot);
         m_status = m_files.stage(z.zoneFile, toGbk(normaliseZoneText(z.zoneText)));
-        m_ini.writeString(programSection(program),
-                          QString::fromUtf8(kSlotPrefix[slot]) + QStringLiteral("分区文件"),
-                          QDir::toNativeSeparators(z.zoneFile));
+        m_ini.writeString(section, key, QDir::toNativeSeparators(z.zoneFile));
     }
 
 private:
@@ -306,6 +314,53 @@ private:
     ProjectState& m_state;
     FileTransaction& m_files;
     Status m_status;
+};
+
+// Finds the key of a field: one walk over the screen and every program slot
+// records where each field is written and the text the saver writes for it.
+class KeyFinder : public KeyVisitor
+{
+public:
+    struct Key
+    {
+        QString section;
+        QString key;
+        QString value;
+    };
+
+    explicit KeyFinder(ScreenRecord& screen)
+    {
+        visitScreen(*this, screen);
+        visitProgramCounts(*this, screen);
+        visitUnitBoard(*this, screen);
+        for (int n = 1; n <= kMaxPrograms; ++n) {
+            ProgramWalk walk{*this, screen.program(n), n, programSection(n), screen.screenWidth, QString()};
+            walk.run();
+        }
+    }
+
+    const Key* find(const void* field) const
+    {
+        const auto it = m_keys.constFind(field);
+        return it == m_keys.constEnd() ? nullptr : &it.value();
+    }
+
+    bool readingOrder() const override { return false; }
+    void number(const QString& section, const QString& key, int& field, int) override
+    {
+        m_keys.insert(&field, {section, key, QString::number(field)});
+    }
+    void byte(const QString& section, const QString& key, uint8_t& field, int) override
+    {
+        m_keys.insert(&field, {section, key, QString::number(field)});
+    }
+    void text(const QString& section, const QString& key, QString& field, const QString&) override
+    {
+        m_keys.insert(&field, {section, key, field});
+    }
+
+private:
+    QHash<const void*, Key> m_keys;
 };
 
 void applyScreenToSettings(ProjectState& state)
@@ -320,16 +375,7 @@ void applyScreenToSettings(ProjectState& state)
     hw.unitBoardType = s.unitBoardType;
     state.serial.portName = s.serialPort;
 
-    auto& panels = state.statusPanels;
-    panels[PanelScreenSize] =
-        QCoreApplication::translate("ProjectFile", "显示屏大小:%1*%2").arg(s.screenHeight).arg(s.screenWidth);
-    if (const QString colour = colourTypeCaption(s.colourType); !colour.isEmpty())
-        panels[PanelColourType] = colour;
-    panels[PanelPort] = s.serialPort;
-    panels[PanelBaud] = QString::number(s.baudRate);
-    panels[PanelUser] = QCoreApplication::translate("ProjectFile", "注册用户:%1").arg(s.userName);
-    if (const QString board = unitBoardCaption(s.unitBoardType); !board.isEmpty())
-        panels[PanelUnitBoard] = board;
+    showScreenStatus(state, ShowScreenSize | ShowColourType | ShowPort | ShowBaud | ShowUser | ShowUnitBoard);
 }
 
 // Beside the project file: ".Project.kvp.journal".
@@ -391,13 +437,10 @@ Status LoadProject(ProjectState& state, const QString& path, QStringList* warnin
 
 Status SaveProject(ProjectState& state, const QString& path)
 {
-    state.memoChangeArmed = 0;
     recoverFileTransaction(saveJournalPath(path));
     IniFile ini(path);
-    if (!ini.loadStatus()) {
-        state.memoChangeArmed = 200;
+    if (!ini.loadStatus())
         return ini.loadStatus(); // an unreadable file is never replaced blindly
-    }
     ScreenRecord& s = state.cur();
 
     // The text files and the project file are replaced together, so a full
@@ -418,8 +461,32 @@ Status SaveProject(ProjectState& state, const QString& path)
         status = files.stage(path, ini.toBytes());
     if (status)
         status = files.commit();
-    state.memoChangeArmed = 200;
     return status;
+}
+
+Status writeProjectKeys(const QString& path, const ScreenRecord& screen,
+                        const std::vector<ProjectField>& fields)
+{
+    // The walk takes its records by reference to write into them; the finder
+    // only reads.
+    const KeyFinder keys(const_cast<ScreenRecord&>(screen));
+    IniFile ini(path);
+    if (!ini.loadStatus())
+        return ini.loadStatus();
+    for (const ProjectField& field : fields) {
+        const KeyFinder::Key* key = keys.find(field.address());
+        Q_ASSERT_X(key, "writeProjectKeys", "a field that the project file does not hold");
+        if (key)
+            ini.writeString(key->section, key->key, key->value);
+    }
+    return ini.save();
+}
+
+Status writeDefaultProjectKeys(const ProjectState& state, const std::vector<ProjectField>& fields)
+{
+    if (state.defaultProjectFilePath.isEmpty())
+        return Status::success();
+    return writeProjectKeys(state.defaultProjectFilePath, state.cur(), fields);
 }
 
 } // namespace dotsign

@@ -8,6 +8,7 @@
 #include "project/status.h"
 
 #include <QStringList>
+#include <vector>
 
 namespace dotsign {
 
@@ -26,5 +27,37 @@ Status LoadProject(ProjectState& state, const QString& path, QStringList* warnin
 // beside it, setting their zoneFile. The file is replaced in one atomic write:
 // a failure leaves the previous file whole.
 Status SaveProject(ProjectState& state, const QString& path);
+
+// Names a field of a screen record, or of one of its programs or zones, for
+// writeProjectKeys: `screen.dayBrightness`, `screen.program(2).zone(1).zoneHeight`.
+class ProjectField
+{
+public:
+    ProjectField(const int& field) : m_field(&field) {}
+    ProjectField(const uint8_t& field) : m_field(&field) {}
+    ProjectField(const QString& field) : m_field(&field) {}
+    // A computed value has no key.
+    ProjectField(int&&) = delete;
+    ProjectField(uint8_t&&) = delete;
+    ProjectField(QString&&) = delete;
+
+    const void* address() const { return m_field; }
+
+private:
+    const void* m_field;
+};
+
+// Writes the keys of the given fields of `screen` into the project file at
+// `path`, in the order given, under the section and key names and in the
+// number format SaveProject uses; every other line of the file stays as it
+// was, and a key the file lacks is added at the end of its section. The file
+// is replaced in one atomic write. For the dialogs that store a few settings
+// at once.
+Status writeProjectKeys(const QString& path, const ScreenRecord& screen,
+                        const std::vector<ProjectField>& fields);
+
+// writeProjectKeys into the default project file, the store of the hardware
+// and link settings, from the current screen; nothing when there is none.
+Status writeDefaultProjectKeys(const ProjectState& state, const std::vector<ProjectField>& fields);
 
 } // namespace dotsign

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <algorithm>
 
 namespace dotsign {
 
@@ -17,17 +18,12 @@ void ProjectState::setProjectFile(const QString& filePath)
 
 bool isStandardBaudRate(int baud)
 {
-    switch (baud) {
-    case 4800:
-    case 9600:
-    case 19200:
-    case 38400:
-    case 57600:
-    case 115200:
-        return true;
-    default:
-        return false;
-    }
+    return std::find(kBaudRates.begin(), kBaudRates.end(), baud) != kBaudRates.end();
+}
+
+int speedFromBaudRate(int baudRate)
+{
+    return isStandardBaudRate(baudRate) ? baudRate : 9600;
 }
 
 QString unitBoardCaption(int unitBoardType)
@@ -73,6 +69,26 @@ QString linkTypeCaption(int linkType)
     default:
         return QString();
     }
+}
+
+void showScreenStatus(ProjectState& state, unsigned panels)
+{
+    const ScreenRecord& s = state.cur();
+    auto& text = state.statusPanels;
+    auto show = [&text, panels](StatusPanel panel, const QString& caption) {
+        if ((panels & (1u << panel)) && !caption.isEmpty())
+            text[panel] = caption;
+    };
+    show(PanelScreenSize, QCoreApplication::translate("ScreenSettings", "显示屏大小:%1*%2")
+                              .arg(s.screenHeight)
+                              .arg(s.screenWidth));
+    show(PanelColourType, colourTypeCaption(s.colourType));
+    show(PanelUnitBoard, unitBoardCaption(s.unitBoardType));
+    show(PanelLinkType, linkTypeCaption(s.linkType));
+    if (panels & ShowPort)
+        text[PanelPort] = s.serialPort;
+    show(PanelBaud, QString::number(s.baudRate));
+    show(PanelUser, QCoreApplication::translate("ScreenSettings", "注册用户:%1").arg(s.userName));
 }
 
 static void initProgram(ProgramRecord& p, int n, const HardwareSettings& hw)
@@ -135,44 +151,16 @@ void setNewProjectDefaults(ProjectState& state)
     s.projectPath = state.projectFilePath;
     s.screenName = QStringLiteral("显示屏-1");
 
-    s.screenWidth = hw.screenWidth;
-    s.screenHeight = hw.screenHeight;
-    s.colourType = hw.colourType;
-    s.greyLevel = hw.greyLevel;
-    s.cardModel = hw.cardModel;
-    s.cardAddress = hw.cardAddress;
-    s.usbDiskMode = hw.usbDiskMode;
-    s.powerOnHour = hw.powerOnHour;
-    s.powerOnMinute = hw.powerOnMinute;
-    s.powerOffHour = hw.powerOffHour;
-    s.powerOffMinute = hw.powerOffMinute;
-    s.dayBrightnessHour = hw.dayBrightnessHour;
-    s.dayBrightnessMinute = hw.dayBrightnessMinute;
-    s.nightBrightnessHour = hw.nightBrightnessHour;
-    s.nightBrightnessMinute = hw.nightBrightnessMinute;
-    s.dayBrightness = hw.dayBrightness;
-    s.nightBrightness = hw.nightBrightness;
-    s.refreshRate = hw.refreshRate;
-    s.colourThreshold = hw.colourThreshold;
-    s.dataLogic = hw.dataLogic;
-    s.oeLogic = hw.oeLogic;
-
+    static_cast<ScreenHardware&>(s) = hw;
     s.serialPort = state.serial.portName;
-    s.baudRate = isStandardBaudRate(state.serial.baudRate) ? state.serial.baudRate : 9600;
+    s.baudRate = speedFromBaudRate(state.serial.baudRate);
 
     s.storageSize = 409600;
     s.storageUsed = 0;
-    s.powerOnText = hw.powerOnText;
-    s.userName = hw.userName;
-    s.password = hw.password;
-    s.linkType = hw.linkType;
     s.programCount = 0;
     s.maxPrograms = 16;
-    s.unitBoardType = hw.unitBoardType;
 
-    const QString board = unitBoardCaption(s.unitBoardType);
-    if (!board.isEmpty())
-        state.statusPanels[PanelUnitBoard] = board;
+    showScreenStatus(state, ShowUnitBoard);
     state.programTotal = s.programCount;
 
     for (int n = 1; n <= kMaxPrograms; ++n)
@@ -181,34 +169,16 @@ void setNewProjectDefaults(ProjectState& state)
 
 void copyScreenToHardwareSettings(ProjectState& state)
 {
-    const ScreenRecord& s = state.cur();
     HardwareSettings& hw = state.hw;
-    hw.screenWidth = s.screenWidth;
-    hw.screenHeight = s.screenHeight;
-    hw.colourType = s.colourType;
-    hw.greyLevel = s.greyLevel;
-    hw.refreshRate = s.refreshRate;
-    hw.cardModel = s.cardModel;
-    hw.usbDiskMode = s.usbDiskMode;
-    hw.cardAddress = s.cardAddress;
-    hw.powerOnHour = s.powerOnHour;
-    hw.powerOnMinute = s.powerOnMinute;
-    hw.powerOffHour = s.powerOffHour;
-    hw.powerOffMinute = s.powerOffMinute;
-    hw.dayBrightnessHour = s.dayBrightnessHour;
-    hw.dayBrightnessMinute = s.dayBrightnessMinute;
-    hw.nightBrightnessHour = s.nightBrightnessHour;
-    hw.nightBrightnessMinute = s.nightBrightnessMinute;
-    hw.dayBrightness = s.dayBrightness;
-    hw.nightBrightness = s.nightBrightness;
-    hw.colourThreshold = s.colourThreshold;
-    hw.dataLogic = s.dataLogic;
-    hw.oeLogic = s.oeLogic;
-    hw.powerOnText = s.powerOnText;
-    hw.linkType = s.linkType;
-    hw.userName = s.userName;
-    hw.password = s.password;
-    hw.unitBoardType = s.unitBoardType;
+    // The account and the unit-board interface are not the shown screen's:
+    // they come from the project file and the hardware dialog.
+    const QString userName = hw.userName;
+    const QString password = hw.password;
+    const int unitBoardType = hw.unitBoardType;
+    static_cast<ScreenHardware&>(hw) = state.cur();
+    hw.userName = userName;
+    hw.password = password;
+    hw.unitBoardType = unitBoardType;
 }
 
 } // namespace dotsign

@@ -84,69 +84,67 @@ struct ProgramRecord
     const ZoneRecord& zone(int slot) const { return zones.at(static_cast<size_t>(slot)); }
 };
 
-// One display screen.
-struct ScreenRecord
+// The hardware and link settings of a screen: the fields that the screen
+// record and the current hardware settings both hold. Copies between the two
+// take the group as a whole (copyScreenToHardwareSettings leaves three of
+// them, see there).
+struct ScreenHardware
 {
-    int32_t firstWord = 0; // never set; its low byte travels in the program index frame
-    QString projectPath;
-    QString screenName;
-    QString password;
-    QString userName;
-    int programCount = 0;
-    int maxPrograms = 16;
-    int linkType = 0; // 0 serial, 1 TCP, 2 GSM, 3 GPRS/GSM
-    QString serialPort;
-    int baudRate = 0;
+    int screenWidth = 0;
+    int screenHeight = 0;
+    int colourType = 0; // 0 single, 1 dual, 2 full
+    int greyLevel = 0;
     int refreshRate = 0;
-    int colourThreshold = 0;
+    int dataLogic = 0;
+    int oeLogic = 0;
     int cardAddress = 0;
     int usbDiskMode = 0;
+    QString powerOnText;
+    QString userName;
+    QString password;
+    QString cardModel; // "A类卡", "B类卡", "C类卡"
+    int colourThreshold = 0;
+    int linkType = 0; // 0 serial, 1 TCP, 2 GSM, 3 GPRS/GSM
+    int unitBoardType = 0;
     uint8_t powerOnHour = 0, powerOnMinute = 0;
     uint8_t powerOffHour = 0, powerOffMinute = 0;
     uint8_t dayBrightnessHour = 0, dayBrightnessMinute = 0;
     uint8_t nightBrightnessHour = 0, nightBrightnessMinute = 0;
     uint8_t dayBrightness = 0, nightBrightness = 0;
-    int screenWidth = 0;
-    int screenHeight = 0;
-    QString cardModel;  // "A类卡", "B类卡", "C类卡"
-    int colourType = 0; // 0 single, 1 dual, 2 full
-    int greyLevel = 0;
+};
+
+// One display screen.
+struct ScreenRecord : ScreenHardware
+{
+    int32_t firstWord = 0; // never set; its low byte travels in the program index frame
+    QString projectPath;
+    QString screenName;
+    int programCount = 0;
+    int maxPrograms = 16;
+    QString serialPort;
+    int baudRate = 0;
     int storageSize = 0;
     int storageUsed = 0;
-    int unitBoardType = 0;
-    int dataLogic = 0;
-    int oeLogic = 0;
-    QString powerOnText;
     std::array<ProgramRecord, kProgramSlots + 1> programs{}; // 1..17; index 0 unused
 
     ProgramRecord& program(int n) { return programs.at(static_cast<size_t>(n)); }
     const ProgramRecord& program(int n) const { return programs.at(static_cast<size_t>(n)); }
 };
 
-// The current hardware and link settings (one value per screen field).
-struct HardwareSettings
+// The current hardware and link settings (one value per screen field). At
+// start-up the power times are 07:00 and 07:00, day brightness 10 from 07:00
+// and night brightness 10 from 20:00; everything else is zero or empty.
+struct HardwareSettings : ScreenHardware
 {
-    int screenWidth = 0;
-    int screenHeight = 0;
-    int colourType = 0;
-    int greyLevel = 0;
-    int refreshRate = 0;
-    int dataLogic = 0;
-    int oeLogic = 0;
-    int cardAddress = 0;
-    int usbDiskMode = 0;
-    QString powerOnText;
-    QString userName;
-    QString password;
-    QString cardModel;
-    int colourThreshold = 0;
-    int linkType = 0;
-    int unitBoardType = 0;
-    uint8_t powerOnHour = 7, powerOnMinute = 0;
-    uint8_t powerOffHour = 7, powerOffMinute = 0;
-    uint8_t dayBrightnessHour = 7, dayBrightnessMinute = 0;
-    uint8_t nightBrightnessHour = 20, nightBrightnessMinute = 0;
-    uint8_t dayBrightness = 10, nightBrightness = 10;
+    HardwareSettings()
+    {
+        powerOnHour = 7;
+        powerOffHour = 7;
+        dayBrightnessHour = 7;
+        nightBrightnessHour = 20;
+        dayBrightness = 10;
+        nightBrightness = 10;
+    }
 };
 
 // What the serial port component is set to (its port name and speed setting).
@@ -182,9 +180,9 @@ struct ProjectState
     QString projectFileName;        // "Project.kvp"
     QString projectFilePath;        // projectDir + projectFileName
     QString defaultProjectFilePath; // the file that also stores the hardware and link settings
+    // Unsaved edits when greater than 0: the text editor marks 100, the clock
+    // editor 200, the document editor 1; the toolbar's save clears it.
     int modifiedFlag = 0;
-    int memoChangeArmed = 0;
-    int clockChangeGuard = 0;
 
     HardwareSettings hw;
     SerialSettings serial;
@@ -202,8 +200,14 @@ struct ProjectState
     void setProjectFile(const QString& filePath);
 };
 
-// Speeds the link can be set to; anything else is stored as 9600.
+// The speed table: the speeds the link can be set to; anything else is
+// stored as 9600.
+inline constexpr std::array<int, 6> kBaudRates = {4800, 9600, 19200, 38400, 57600, 115200};
 bool isStandardBaudRate(int baud);
+// The speed the serial line is set to for a stored speed, and the speed it is
+// stored as again: 4800, 9600, 19200, 38400, 57600 and 115200 bit/s as they
+// are, anything else 9600.
+int speedFromBaudRate(int baudRate);
 
 // Unit-board caption of status panel 2, or an empty string for an unknown value.
 QString unitBoardCaption(int unitBoardType);
@@ -212,14 +216,32 @@ QString colourTypeCaption(int colourType);
 // Link-type caption of status panel 3, or an empty string for an unknown value.
 QString linkTypeCaption(int linkType);
 
+// The status panels showScreenStatus fills, as flags to combine.
+enum ScreenStatusPanels : unsigned {
+    ShowScreenSize = 1u << PanelScreenSize,
+    ShowColourType = 1u << PanelColourType,
+    ShowUnitBoard = 1u << PanelUnitBoard,
+    ShowLinkType = 1u << PanelLinkType,
+    ShowPort = 1u << PanelPort,
+    ShowBaud = 1u << PanelBaud,
+    ShowUser = 1u << PanelUser,
+};
+
+// Fills the chosen status panels from the current screen: "显示屏大小:"
+// with height*width, the colour-type, unit-board and link-type captions (an
+// unknown code leaves its panel as it was), the port, the speed, and
+// "注册用户:" with the user name.
+void showScreenStatus(ProjectState& state, unsigned panels);
+
 // Gives the screen and programs 1..16 their defaults and sets the program count
 // to 0. Leaves zoneBackColour and the clock positions as they were. Does not
 // touch currentProgram, currentZone or modifiedFlag. (The pixel planes are
 // cleared by their owner, which clears them again before every render.)
 void setNewProjectDefaults(ProjectState& state);
 
-// The hardware settings take every value of the current screen, as when a
-// screen is shown for editing.
+// The hardware settings take the current screen's values, as when a screen is
+// shown for editing (Loadtoscreen): every shared field but the user name, the
+// password and the unit-board interface, which stay as they are.
 void copyScreenToHardwareSettings(ProjectState& state);
 
 } // namespace dotsign

@@ -3,6 +3,7 @@
 #include "project/gbk.h"
 #include "render/fonts.h"
 #include "render/gbktext.h"
+#include "render/ledpalette.h"
 #include "render/textrender.h"
 
 #include <QFontMetrics>
@@ -141,20 +142,6 @@ int gbkLength(const QString& text)
     return int(toGbk(text).size());
 }
 
-QColor backColour(int zoneBackColour)
-{
-    switch (zoneBackColour) {
-    case 1:
-        return QColor(255, 0, 0);
-    case 2:
-        return QColor(0, 128, 0);
-    case 3:
-        return QColor(255, 255, 0);
-    default:
-        return QColor(0, 0, 0);
-    }
-}
-
 class ClockPainter
 {
 public:
@@ -163,7 +150,7 @@ public:
           m_ascent(QFontMetrics(m_font).ascent()), m_half(S / 2)
     {
         m_painter.setFont(m_font);
-        m_painter.setPen(textColourForZone(zone.zoneColour));
+        m_painter.setPen(ledTextColour(zone.zoneColour));
     }
 
     // One line on the byte grid with its top-left corner at (x, y).
@@ -339,7 +326,7 @@ QImage ClocktoImage(ZoneRecord& zone, int mode, const QStringList& weekdayNames)
         image = QImage(layout.zoneWidth, layout.zoneHeight, QImage::Format_RGB32);
     QImage scratch(1, 1, QImage::Format_RGB32); // positions are laid out even for a zone without size
     QImage& target = image.isNull() ? scratch : image;
-    target.fill(backColour(zone.zoneBackColour));
+    target.fill(ledBackColour(zone.zoneBackColour));
 
     ClockPainter painter(target, layout, S);
     if (layout.clockMultiLine == 0)

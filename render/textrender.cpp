@@ -1,6 +1,7 @@
 #include "render/textrender.h"
 
 #include "render/fonts.h"
+#include "render/ledpalette.h"
 
 #include <QFontMetrics>
 #include <QHash>
@@ -305,14 +306,7 @@ int stripScrollMode(const ZoneRecord& zone)
 
 QColor textColourForZone(int zoneColour)
 {
-    switch (zoneColour) {
-    case 2:
-        return QColor(0, 128, 0);
-    case 3:
-        return QColor(255, 255, 0);
-    default:
-        return QColor(255, 0, 0);
-    }
+    return ledTextColour(zoneColour);
 }
 
 int bytesPerLine(int zoneWidth, int leds)

@@ -95,13 +95,6 @@
     </message>
 </context>
 <context>
-    <name>DeviceWiring</name>
-    <message>
-        <source>A类卡不支持这个功能，只有B类卡和C类卡支持。</source>
-        <translation>Class A cards do not support this function; only class B and C cards do.</translation>
-    </message>
-</context>
-<context>
     <name>Document</name>
     <message>
         <source>不是RTF文件。</source>
@@ -711,14 +704,6 @@
         <translation>Error</translation>
     </message>
     <message>
-        <source>显示屏大小:%1*%2</source>
-        <translation>Sign size: %1*%2</translation>
-    </message>
-    <message>
-        <source>注册用户:%1</source>
-        <translation>Registered user: %1</translation>
-    </message>
-    <message>
         <source>项目文件中的节目数 %1 超过了最大节目数 %2，只打开前 %2 个节目。</source>
         <translation>The project file has %1 programs, more than the maximum of %2; only the first %2 programs are opened.</translation>
     </message>
@@ -756,6 +741,14 @@
     <message>
         <source>TCP通讯</source>
         <translation>TCP link</translation>
+    </message>
+    <message>
+        <source>显示屏大小:%1*%2</source>
+        <translation>Sign size: %1*%2</translation>
+    </message>
+    <message>
+        <source>注册用户:%1</source>
+        <translation>Registered user: %1</translation>
     </message>
 </context>
 <context>
@@ -803,13 +796,6 @@
     </message>
 </context>
 <context>
-    <name>VirtualSignWiring</name>
-    <message>
-        <source>在屏幕上播放控制卡将要显示的内容</source>
-        <translation>Play on screen what the controller card is going to show</translation>
-    </message>
-</context>
-<context>
     <name>ZoneRender</name>
     <message>
         <source>节目 %1 没有分区 %2。</source>
@@ -822,6 +808,13 @@
     <message>
         <source>错误</source>
         <translation>Error</translation>
+    </message>
+</context>
+<context>
+    <name>VirtualSignCommand</name>
+    <message>
+        <source>在屏幕上播放控制卡将要显示的内容</source>
+        <translation>Play on screen what the controller card is going to show</translation>
     </message>
 </context>
 <context>
@@ -1594,18 +1587,10 @@ Press &apos;Yes&apos; to send, &apos;No&apos; not to send.</translation>
         <translation>Unit board test</translation>
     </message>
     <message>
-        <source>显示屏大小:%1*%2</source>
-        <translation>Sign size: %1*%2</translation>
-    </message>
-    <message>
         <source>该注意显示屏的大小改变,系统对各节目做自适应调整,请<byte value="xd"/>
 查看一下当前节目表中的所有节目的分区大小和信息是否还符合你的要求。</source>
         <translation>The sign&apos;s size has changed, and every program has been adjusted to fit it.
 Please check that the zone sizes and contents of all programs in the list still suit you.</translation>
-    </message>
-    <message>
-        <source>注册用户:%1</source>
-        <translation>Registered user: %1</translation>
     </message>
     <message>
         <source>用户信息录入不正确.</source>
@@ -2137,14 +2122,6 @@ Press &apos;Yes&apos; to exit, &apos;No&apos; to stay.</translation>
 Press &apos;Yes&apos; to save, &apos;No&apos; to discard them.</translation>
     </message>
     <message>
-        <source>此功能将在后续版本中提供</source>
-        <translation>This function comes with a later release</translation>
-    </message>
-    <message>
-        <source>%1（%2）</source>
-        <translation>%1 (%2)</translation>
-    </message>
-    <message>
         <source>文件</source>
         <translation>&amp;File</translation>
     </message>
@@ -2210,6 +2187,10 @@ Press &apos;Yes&apos; to delete, &apos;No&apos; to keep it.</translation>
         <source>%1%2</source>
         <extracomment>The playback group&apos;s title: a program&apos;s tree label, then its zone&apos;s, e.g. &quot;节目1分区2*&quot;.</extracomment>
         <translation>%1 – %2</translation>
+    </message>
+    <message>
+        <source>A类卡不支持这个功能，只有B类卡和C类卡支持。</source>
+        <translation>Class A cards do not support this function; only class B and C cards do.</translation>
     </message>
 </context>
 <context>

@@ -1,6 +1,5 @@
 #include "support_devices.h"
 
-#include "app/devicewiring.h"
 #include "project/inifile.h"
 
 #include <QAction>
@@ -36,12 +35,12 @@ MainWindow& DeviceRig::open(const ScreenSetup& setup)
         if (setup.edit)
             setup.edit(s);
     });
-    planes = std::make_unique<LedPlanes>();
     MainWindow& window = fx.open();
-    window.setPlanes(planes.get());
-    context = std::make_unique<DeviceContext>(fx.state, fx.dialogs, planes.get());
+    context = &fx.app->devices;
     context->portNames = [port] { return QStringList{port}; };
-    wireDeviceCommands(window, *context);
+    // Tests that talk to the card straight through the exchange find it on
+    // the project's port, as every command does.
+    context->resolvePort();
     return window;
 }
 

@@ -1,15 +1,13 @@
 #pragma once
-// A main window wired to the device commands, talking to a virtual card on a
-// pseudo-terminal, with dialogs driven by the test.
+// The assembled main window talking to a virtual card on a pseudo-terminal,
+// with dialogs driven by the test.
 
 #include "app/devicecontext.h"
-#include "render/ledplanes.h"
 #include "sim/virtualcard.h"
 #include "support_window.h"
 
 #include <QDialog>
 #include <functional>
-#include <memory>
 #include <utility>
 #include <vector>
 
@@ -35,7 +33,7 @@ public:
     explicit DeviceRig(char cardClass = 'B');
     ~DeviceRig();
 
-    // Writes the project (its port the card's), opens the window and wires it.
+    // Writes the project (its port the card's) and opens the window.
     MainWindow& open(const ScreenSetup& setup = {});
     void trigger(const char* action) const;
 
@@ -56,8 +54,7 @@ public:
 
     WindowFixture fx;
     VirtualCard card;
-    std::unique_ptr<LedPlanes> planes;
-    std::unique_ptr<DeviceContext> context;
+    DeviceContext* context = nullptr; // the window's
 };
 
 // Clicks the button with this caption inside `parent`.

@@ -86,9 +86,16 @@ void WindowFixture::writeProject(int width, int height, const std::vector<int>& 
 
 MainWindow& WindowFixture::open()
 {
-    window = std::make_unique<MainWindow>(state, dialogs);
+    app = assembleMainWindow(state, dialogs);
+    window = &app->window;
     window->show();
     return *window;
+}
+
+void WindowFixture::discard()
+{
+    window = nullptr;
+    app.reset();
 }
 
 void WindowFixture::addProgram(int layoutTemplate)

@@ -1,8 +1,10 @@
 #pragma once
-// A main window on a project in a temporary folder, with dialogs that answer
-// by script and record what they were asked.
+// A main window on a project in a temporary folder, assembled as the
+// application assembles it, with dialogs that answer by script and record
+// what they were asked.
 
 #include "app/dialogs.h"
+#include "app/mainassembly.h"
 #include "app/mainwindow.h"
 #include "project/projectstate.h"
 
@@ -42,8 +44,10 @@ public:
     // screen of width × height before the window opens.
     void writeProject(int width, int height, const std::vector<int>& templates = {},
                       const std::function<void(ProjectState&)>& edit = {});
-    // Creates and shows the window, which loads the project.
+    // Assembles and shows the window, which loads the project.
     MainWindow& open();
+    // Destroys the window (after it was closed) and what it was given.
+    void discard();
 
     // Adds a program through the toolbar with the template chosen in the dialog.
     void addProgram(int layoutTemplate);
@@ -56,7 +60,8 @@ public:
     QTemporaryDir dir;
     ProjectState state;
     ScriptedDialogs dialogs;
-    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<MainWindowAssembly> app;
+    MainWindow* window = nullptr;
 };
 
 } // namespace dotsign

@@ -5,6 +5,7 @@
 #include "app/lightdialog.h"
 #include "app/mainwindow.h"
 #include "app/timerdialog.h"
+#include "link/devicecommands.h"
 #include "link/exchange.h"
 #include "support_devices.h"
 #include "support_translator.h"
@@ -25,16 +26,10 @@ namespace {
 
 const QString kNoReply = QString::fromUtf8(kNoReplyMessage);
 
-// The main window's texts in a made-up second language: every caption and
-// hint gets a prefix, and the later-release note its own wording and brackets.
-// The main window's command texts marked "EN:", and the two texts the wiring
-// takes apart, in English.
+// The main window's command texts in a made-up second language: every
+// caption and hint marked "EN:".
 QString mainWindowInEnglish(const QByteArray& context, const QString& text)
 {
-    if (context == "dotsign::MainWindow" && text == QStringLiteral("此功能将在后续版本中提供"))
-        return QStringLiteral("Coming in a later release");
-    if (context == "dotsign::MainWindow" && text == QStringLiteral("%1（%2）"))
-        return QStringLiteral("%1 (%2)");
     if (context == "MainWindowCommands")
         return QStringLiteral("EN:") + text;
     return QString();
@@ -198,10 +193,9 @@ TEST(DeviceControl, FlowingBorderDialogKeepsItsBoxBetweenOpenings)
     EXPECT_EQ(rig.card.border(), false);
 }
 
-// The main window shows device commands as coming later until the wiring
-// enables them; the wiring then gives back each command's own hint, in
-// whichever language the window wrote it.
-TEST(DeviceControl, WiredCommandsGetTheirOwnHintsBack)
+// Each command shows its own hint as tooltip and status tip, or its caption
+// as tooltip when it has none, in whichever language the window is shown.
+TEST(DeviceControl, CommandsShowTheirOwnHints)
 {
     for (const bool english : {false, true}) {
         std::unique_ptr<test::RuleTranslator> translator(
@@ -218,4 +212,28 @@ TEST(DeviceControl, WiredCommandsGetTheirOwnHintsBack)
             EXPECT_TRUE(border->statusTip().isEmpty()) << english;
         }
     }
+}
+
+// The switch every device command's action follows.
+TEST(DeviceCommands, SwitchAndItems)
+{
+    DeviceCommands commands;
+    std::vector<bool> seen;
+    QObject::connect(&commands, &DeviceCommands::enabledChanged, &commands,
+                     [&seen](bool enabled) { seen.push_back(enabled); });
+    {
+        DeviceCommandsGuard guard(commands);
+        EXPECT_FALSE(commands.isEnabled());
+        EXPECT_FALSE(commands.property("enabled").toBool());
+    }
+    EXPECT_TRUE(commands.isEnabled());
+    commands.enableAll(); // already enabled: no signal
+    EXPECT_EQ(seen, (std::vector<bool>{false, true}));
+
+    ASSERT_EQ(DeviceCommands::items().size(), 19u);
+    int menuPause = 0;
+    for (const DeviceCommandItem& item : DeviceCommands::items())
+        if (item.caption == QStringLiteral("暂停显示") && item.bar != DeviceCommandItem::HiddenToolbar)
+            ++menuPause;
+    EXPECT_EQ(menuPause, 0) << "the menu's own pause stays enabled";
 }

@@ -77,7 +77,7 @@ TEST(Discovery, FindsTheCardOnTheSecondOfThreePorts)
     EXPECT_EQ(silent->log().size(), 1u);
     EXPECT_EQ(rig.fx.state.cur().serialPort, ports.at(1));
     EXPECT_EQ(rig.iniValue(QStringLiteral("显示屏串口"), QStringLiteral("串口")), ports.at(1));
-    EXPECT_EQ(rig.fx.window->findChild<QComboBox*>(QStringLiteral("Combo1"))->currentText(), ports.at(1))
+    EXPECT_EQ(rig.fx.window->findChild<QComboBox*>(QStringLiteral("portList"))->currentText(), ports.at(1))
         << "the status bar shows the port found";
 }
 

@@ -4,6 +4,8 @@
 #include "project/zonefiles.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -28,7 +30,7 @@ TEST(MainWindowClose, UnmodifiedAsksOnlyTheExitQuestion)
     f.dialogs.answers = {true};
     EXPECT_TRUE(w.close());
     EXPECT_EQ(f.dialogs.questions, (std::vector<QString>{kExitQuestion, kExitQuestion}));
-    f.window.reset();
+    f.discard();
 }
 
 TEST(MainWindowClose, EditedTextAsksToSaveAndSaves)
@@ -43,7 +45,7 @@ TEST(MainWindowClose, EditedTextAsksToSaveAndSaves)
     f.dialogs.answers = {true, true};
     EXPECT_TRUE(w.close());
     EXPECT_EQ(f.dialogs.questions, (std::vector<QString>{kExitQuestion, kSaveQuestion}));
-    f.window.reset();
+    f.discard();
 
     // The saved project has the text.
     WindowFixture g;
@@ -65,5 +67,24 @@ TEST(MainWindowClose, MenuSaveKeepsTheModifiedMarkToolbarSaveClearsIt)
     w.action(QStringLiteral("T_Save"))->trigger();
     EXPECT_EQ(f.state.modifiedFlag, 0);
     EXPECT_EQ(f.selectedLabel(), QStringLiteral("分区1*")); // the toolbar's save selects zone 1 again
-    EXPECT_EQ(f.state.memoChangeArmed, 200);
+    EXPECT_TRUE(w.edits().armed());
+}
+
+TEST(MainWindowClose, AFailedSaveLeavesTheEditorStoringEdits)
+{
+    WindowFixture f;
+    f.writeProject(128, 32, {1});
+    MainWindow& w = f.open();
+    auto* memo = w.findChild<TextPanel*>()->memo();
+    QTest::keyClicks(memo, QStringLiteral("X"));
+    // The zone's text file cannot be written: a folder has its name.
+    const QString textFile = zoneTextFilePath(f.state, 1, 1);
+    QFile::remove(textFile);
+    ASSERT_TRUE(QDir().mkpath(textFile));
+    w.action(QStringLiteral("N_Save"))->trigger();
+    ASSERT_FALSE(f.dialogs.messages.empty());
+    EXPECT_NE(f.dialogs.messages.back(), QStringLiteral("保存成功!"));
+    EXPECT_TRUE(w.edits().armed());
+    QTest::keyClicks(memo, QStringLiteral("Y"));
+    EXPECT_EQ(f.state.program(1).zone(1).zoneText, QStringLiteral("XY"));
 }

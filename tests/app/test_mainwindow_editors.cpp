@@ -32,13 +32,13 @@ TEST(MainWindowEditors, ClockAlignmentButtons)
     MainWindow& w = f.open();
     auto* clock = w.findChild<ClockPanel*>();
     const ZoneRecord& z = f.state.program(1).zone(1);
-    clock->alignButton(QStringLiteral("SpeedButton7"))->click(); // right
+    clock->alignButton(QStringLiteral("alignRight"))->click(); // right
     EXPECT_EQ(clock->ClockTextWidth, 64);
     EXPECT_EQ(z.zoneInfoX, 0);
-    clock->alignButton(QStringLiteral("SpeedButton10"))->click(); // top
+    clock->alignButton(QStringLiteral("alignTop"))->click(); // top
     EXPECT_EQ(z.zoneInfoY, 0);
-    clock->elementBox(5)->click();                               // "分" off: "08:01" is 5 bytes = 40 LEDs
-    clock->alignButton(QStringLiteral("SpeedButton6"))->click(); // centre
+    clock->elementBox(5)->click();                              // "分" off: "08:01" is 5 bytes = 40 LEDs
+    clock->alignButton(QStringLiteral("alignCentre"))->click(); // centre
     EXPECT_EQ(z.zoneInfoX, (64 - 40) / 2);
     // Switching to "多行" centres again.
     clock->xField()->setValue(0);
@@ -59,10 +59,10 @@ TEST(MainWindowEditors, SingleLineBoxSwitchesToStripMode)
     });
     MainWindow& w = f.open();
     auto* text = w.findChild<TextPanel*>();
-    EXPECT_TRUE(w.image1()->isVisibleTo(&w));
+    EXPECT_TRUE(w.zonePreview()->isVisibleTo(&w));
     text->singleLineBox()->click();
     EXPECT_EQ(f.state.program(1).zone(1).zonePlainText, 1);
-    EXPECT_TRUE(w.image100()->isVisibleTo(&w));
+    EXPECT_TRUE(w.zonePreviewStrip()->isVisibleTo(&w));
     text->colourButton(3)->click();
     EXPECT_EQ(f.state.program(1).zone(1).zoneColour, 3);
     EXPECT_TRUE(text->colourButton(3)->isChecked());
@@ -89,7 +89,7 @@ TEST(MainWindowEditors, OpenReadsUtf8AndGbkTextFiles)
         file.write(c.bytes);
         file.close();
         f.dialogs.fileToOpen = path;
-        QTest::mouseClick(w.findChild<QToolButton*>(QStringLiteral("SpeedButton1")), Qt::LeftButton);
+        QTest::mouseClick(w.findChild<QToolButton*>(QStringLiteral("openTextFileButton")), Qt::LeftButton);
         EXPECT_EQ(f.state.program(1).zone(1).zoneText, c.expect);
         EXPECT_EQ(text->memoText(), c.expect);
     }

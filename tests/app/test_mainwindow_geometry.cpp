@@ -51,27 +51,27 @@ TEST(MainWindowGeometry, Template2HeightsOn128x32)
     f.writeProject(128, 32, {2});
     MainWindow& w = f.open();
     f.click(QStringLiteral("分区1 "));
-    field(w, "E_H")->setValue(20);
+    field(w, "zoneHeightField")->setValue(20);
     EXPECT_EQ(rectOf(f.state.program(1).zone(1)), ZoneRect({0, 0, 128, 16}));
     EXPECT_EQ(rectOf(f.state.program(1).zone(2)), ZoneRect({0, 16, 128, 16}));
-    EXPECT_EQ(field(w, "E_H")->value(), 16); // the field shows what was stored
+    EXPECT_EQ(field(w, "zoneHeightField")->value(), 16); // the field shows what was stored
     EXPECT_EQ(f.selectedLabel(), QStringLiteral("分区1 "));
 
     f.click(QStringLiteral("分区2*"));
-    field(w, "E_H")->setValue(8); // top = 32 - 8 = 24
+    field(w, "zoneHeightField")->setValue(8); // top = 32 - 8 = 24
     EXPECT_EQ(rectOf(f.state.program(1).zone(1)), ZoneRect({0, 0, 128, 24}));
     EXPECT_EQ(rectOf(f.state.program(1).zone(2)), ZoneRect({0, 24, 128, 8}));
-    field(w, "E_H")->setValue(24); // top = 8, raised to 16
+    field(w, "zoneHeightField")->setValue(24); // top = 8, raised to 16
     EXPECT_EQ(rectOf(f.state.program(1).zone(1)), ZoneRect({0, 0, 128, 16}));
     EXPECT_EQ(f.selectedLabel(), QStringLiteral("分区2*"));
 
     // The width of a full-width zone is restored and nothing is stored.
-    field(w, "E_W")->setValue(64);
-    EXPECT_EQ(field(w, "E_W")->value(), 128);
+    field(w, "zoneWidthField")->setValue(64);
+    EXPECT_EQ(field(w, "zoneWidthField")->value(), 128);
     EXPECT_EQ(f.state.program(1).zone(2).zoneWidth, 128);
 
     // Zone 2's y moves the splitter and selects the program.
-    field(w, "e_y")->setValue(24);
+    field(w, "zoneYField")->setValue(24);
     EXPECT_EQ(f.state.program(1).zone(1).zoneHeight, 24);
     EXPECT_EQ(f.selectedLabel(), QStringLiteral("节目1"));
 }
@@ -87,7 +87,7 @@ TEST(MainWindowGeometry, Template2SplitterDragIsClampedAndSelectsTheProgram)
     EXPECT_EQ(f.state.program(1).zone(1).zoneHeight, 24);
     EXPECT_EQ(rectOf(f.state.program(1).zone(2)), ZoneRect({0, 24, 128, 8}));
     EXPECT_EQ(f.selectedLabel(), QStringLiteral("节目1"));
-    EXPECT_EQ(w.findChild<QWidget*>(QStringLiteral("M2_1"))->height(), 24);
+    EXPECT_EQ(w.findChild<QWidget*>(QStringLiteral("layout2Zone1"))->height(), 24);
 }
 
 TEST(MainWindowGeometry, Template3Widths)
@@ -96,18 +96,18 @@ TEST(MainWindowGeometry, Template3Widths)
     f.writeProject(128, 32, {3});
     MainWindow& w = f.open();
     f.click(QStringLiteral("分区2*"));
-    field(w, "E_W")->setValue(100); // left = 28, rounded down to 24
+    field(w, "zoneWidthField")->setValue(100); // left = 28, rounded down to 24
     EXPECT_EQ(rectOf(f.state.program(1).zone(1)), ZoneRect({0, 0, 24, 32}));
     EXPECT_EQ(rectOf(f.state.program(1).zone(2)), ZoneRect({24, 0, 104, 32}));
 
     f.click(QStringLiteral("分区1 "));
-    field(w, "E_W")->setValue(40);
+    field(w, "zoneWidthField")->setValue(40);
     f.click(QStringLiteral("分区2*"));
     EXPECT_EQ(rectOf(f.state.program(1).zone(2)), ZoneRect({40, 0, 88, 32}));
     EXPECT_EQ(rectOf(f.state.program(1).zone(1)), ZoneRect({0, 0, 40, 32}));
-    EXPECT_EQ(field(w, "e_x")->value(), 40);
-    field(w, "E_H")->setValue(16);
-    EXPECT_EQ(field(w, "E_H")->value(), 32);
+    EXPECT_EQ(field(w, "zoneXField")->value(), 40);
+    field(w, "zoneHeightField")->setValue(16);
+    EXPECT_EQ(field(w, "zoneHeightField")->value(), 32);
 }
 
 TEST(MainWindowGeometry, Template4Zone3Widths)
@@ -116,10 +116,10 @@ TEST(MainWindowGeometry, Template4Zone3Widths)
     f.writeProject(128, 32, {4});
     MainWindow& w = f.open();
     f.click(QStringLiteral("分区3*"));
-    field(w, "E_W")->setValue(120);
+    field(w, "zoneWidthField")->setValue(120);
     EXPECT_EQ(f.state.program(1).zone(2).zoneWidth, 8);
     EXPECT_EQ(rectOf(f.state.program(1).zone(3)), ZoneRect({8, 16, 120, 16}));
-    field(w, "E_W")->setValue(10);
+    field(w, "zoneWidthField")->setValue(10);
     EXPECT_EQ(f.state.program(1).zone(2).zoneWidth, 112);
     EXPECT_EQ(rectOf(f.state.program(1).zone(3)), ZoneRect({112, 16, 16, 16}));
     EXPECT_EQ(f.selectedLabel(), QStringLiteral("分区3*"));
@@ -130,7 +130,7 @@ TEST(MainWindowGeometry, Template1RestoresTypedWidthAndKeepsTheRecord)
     WindowFixture f;
     f.writeProject(128, 32, {1});
     MainWindow& w = f.open();
-    QSpinBox* width = field(w, "E_W");
+    QSpinBox* width = field(w, "zoneWidthField");
     width->selectAll();
     QTest::keyClicks(width, QStringLiteral("64"));
     QTest::keyClick(width, Qt::Key_Return);
@@ -144,11 +144,11 @@ TEST(MainWindowGeometry, PressOnTheTemplate1ImageGivesZone1TheWholeScreen)
     WindowFixture f;
     f.writeProject(128, 32, {1}, [](ProjectState& s) { s.program(1).zone(1).zoneWidth = 64; });
     MainWindow& w = f.open();
-    QWidget* image = w.findChild<QWidget*>(QStringLiteral("m1_bmp"));
+    QWidget* image = w.findChild<QWidget*>(QStringLiteral("layout1Zone1Image"));
     QTest::mousePress(image, Qt::LeftButton, Qt::NoModifier, {3, 3});
     QTest::mouseRelease(image, Qt::LeftButton, Qt::NoModifier, {3, 3});
     EXPECT_EQ(rectOf(f.state.program(1).zone(1)), ZoneRect({0, 0, 128, 32}));
-    EXPECT_EQ(field(w, "E_W")->value(), 128);
+    EXPECT_EQ(field(w, "zoneWidthField")->value(), 128);
     EXPECT_EQ(f.selectedLabel(), QStringLiteral("分区1*"));
 }
 

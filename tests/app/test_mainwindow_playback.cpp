@@ -1,5 +1,6 @@
 #include "app/support_window.h"
 
+#include "app/clockpanel.h"
 #include "app/playbackgroup.h"
 #include "app/programpage.h"
 
@@ -177,7 +178,7 @@ TEST(MainWindowPlayback, VolumesAndUnreadableTimes)
     EXPECT_EQ(f.state.program(1).slotVolume[1], 11);                          // shown as none, kept
     EXPECT_EQ(f.state.program(1).slotStart[2], QStringLiteral("not a time")); // kept as stored
     EXPECT_FALSE(w.GeometryLoading);
-    EXPECT_EQ(f.state.clockChangeGuard, 0);
+    EXPECT_FALSE(w.findChild<ClockPanel*>()->isLoading());
 
     page->timedPlayBox()->click();
     page->volumeList(1)->setCurrentIndex(10);

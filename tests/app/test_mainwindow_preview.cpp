@@ -75,19 +75,19 @@ TEST(MainWindowPreview, ZoomEnlargesTheStripInStripMode)
         z.zoneFontSize = 1; // 16 LEDs
     });
     MainWindow& w = f.open();
-    EXPECT_TRUE(w.image100()->isVisibleTo(&w));
-    EXPECT_FALSE(w.image1()->isVisibleTo(&w));
+    EXPECT_TRUE(w.zonePreviewStrip()->isVisibleTo(&w));
+    EXPECT_FALSE(w.zonePreview()->isVisibleTo(&w));
     EXPECT_EQ(w.PreviewWidth, 128);
     EXPECT_EQ(w.PreviewHeight, 16);
-    EXPECT_EQ(w.image1()->image().size(), QSize(64, 32)); // two pages: the halves of the line
-    const QSize image1Before = w.image1()->size();
+    EXPECT_EQ(w.zonePreview()->image().size(), QSize(64, 32)); // two pages: the halves of the line
+    const QSize image1Before = w.zonePreview()->size();
 
-    w.findChild<QAction*>(QStringLiteral("N13"))->trigger(); // "放大3倍"
-    EXPECT_EQ(w.image100()->size(), QSize(384, 48));
-    EXPECT_EQ(w.image1()->size(), image1Before);
+    w.findChild<QAction*>(QStringLiteral("zoom3"))->trigger(); // "放大3倍"
+    EXPECT_EQ(w.zonePreviewStrip()->size(), QSize(384, 48));
+    EXPECT_EQ(w.zonePreview()->size(), image1Before);
     // Each LED is a sharp 3 × 3 block.
-    const QImage shown = w.image100()->grab().toImage();
-    const QImage strip = w.image100()->image();
+    const QImage shown = w.zonePreviewStrip()->grab().toImage();
+    const QImage strip = w.zonePreviewStrip()->image();
     for (int x = 0; x < 40; ++x)
         for (int y = 0; y < 16; ++y) {
             const QRgb led = strip.pixel(x, y);
@@ -95,13 +95,13 @@ TEST(MainWindowPreview, ZoomEnlargesTheStripInStripMode)
             ASSERT_EQ(shown.pixel(3 * x + 2, 3 * y + 2), led);
         }
 
-    // With a pause the same text pages vertically and the zoom enlarges Image1.
+    // With a pause the same text pages vertically and the zoom enlarges the zone preview.
     f.click(QStringLiteral("分区1*"));
-    auto* stay = w.findChild<QWidget*>(QStringLiteral("Edit1"));
+    auto* stay = w.findChild<QWidget*>(QStringLiteral("pauseField"));
     QTest::keyClicks(stay, QStringLiteral("2"));
-    EXPECT_TRUE(w.image1()->isVisibleTo(&w));
-    w.findChild<QAction*>(QStringLiteral("N12"))->trigger();
-    EXPECT_EQ(w.image1()->size(), QSize(w.PreviewWidth * 2, w.PreviewHeight * 2));
+    EXPECT_TRUE(w.zonePreview()->isVisibleTo(&w));
+    w.findChild<QAction*>(QStringLiteral("zoom2"))->trigger();
+    EXPECT_EQ(w.zonePreview()->size(), QSize(w.PreviewWidth * 2, w.PreviewHeight * 2));
 }
 
 TEST(MainWindowPreview, CharactersOutsideGbkAreReported)

@@ -86,7 +86,7 @@ TEST(MainWindowPrograms, AddingWithEachTemplateOn128x32)
         EXPECT_EQ(f.state.currentZone, c.labels.size());
         EXPECT_EQ(f.selectedLabel(), c.labels.last());
         EXPECT_TRUE(w.layoutView(c.t)->isVisible());
-        EXPECT_EQ(f.state.memoChangeArmed, 200);
+        EXPECT_TRUE(w.edits().armed());
     }
     EXPECT_EQ(f.state.cur().programCount, 4);
     EXPECT_EQ(f.state.programTotal, 4);
@@ -200,7 +200,7 @@ TEST(MainWindowPrograms, TreeWorksWithTranslatedLabels)
     EXPECT_EQ(f.state.currentZone, 2);
 
     // "时钟" in the radio group changes the selected zone and its node.
-    w.findChild<QWidget*>(QStringLiteral("RadioGroup1"))->findChildren<QAbstractButton*>().at(1)->click();
+    w.findChild<QWidget*>(QStringLiteral("zoneTypeGroup"))->findChildren<QAbstractButton*>().at(1)->click();
     EXPECT_EQ(f.state.program(2).zone(2).zoneType, ZoneClock);
     EXPECT_EQ(imageOf(f.node(QStringLiteral("Zone 2*"), QStringLiteral("Program 2"))), ImageClock);
     EXPECT_EQ(f.state.currentProgram, 2);
@@ -235,7 +235,8 @@ TEST(MainWindowPrograms, ZoneTypeFromPopupMenuAndRadioGroup)
     EXPECT_EQ(f.selectedLabel(), QStringLiteral("分区2*"));
 
     // "文本" in the radio group gives the default text file and the memo's text.
-    auto* text = w.findChild<QWidget*>(QStringLiteral("RadioGroup1"))->findChildren<QAbstractButton*>().at(0);
+    auto* text =
+        w.findChild<QWidget*>(QStringLiteral("zoneTypeGroup"))->findChildren<QAbstractButton*>().at(0);
     text->click();
     const ZoneRecord& z = f.state.program(1).zone(2);
     EXPECT_EQ(z.zoneType, ZoneText);

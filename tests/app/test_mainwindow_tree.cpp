@@ -23,13 +23,13 @@ namespace {
 
 QWidget* visiblePage(MainWindow& w)
 {
-    auto* pages = w.findChild<QWidget*>(QStringLiteral("Panel3"))->parentWidget();
+    auto* pages = w.findChild<QWidget*>(QStringLiteral("programPage"))->parentWidget();
     return static_cast<QStackedWidget*>(pages)->currentWidget();
 }
 
 QWidget* visibleEditor(MainWindow& w)
 {
-    auto* editors = w.findChild<QWidget*>(QStringLiteral("Panel5"))->parentWidget();
+    auto* editors = w.findChild<QWidget*>(QStringLiteral("textEditor"))->parentWidget();
     return static_cast<QStackedWidget*>(editors)->currentWidget();
 }
 
@@ -41,14 +41,14 @@ TEST(MainWindowStart, EmptyProjectShowsOnlyTheRootAndWritesNothing)
     MainWindow& w = f.open();
     EXPECT_EQ(f.labels(), QStringList{QStringLiteral("显示屏-1")});
     EXPECT_EQ(f.state.cur().programCount, 0);
-    EXPECT_EQ(f.state.memoChangeArmed, 200);
+    EXPECT_TRUE(w.edits().armed());
     EXPECT_FALSE(w.PlayModeLoading);
     EXPECT_EQ(w.WeekdayNames.first(), QStringLiteral("星期日"));
     EXPECT_EQ(w.DigitStrings.at(9), QStringLiteral("09"));
     // Nothing was written into program 1's record.
     EXPECT_EQ(f.state.program(1).zone(1).zoneFile, QString());
     EXPECT_FALSE(w.action(QStringLiteral("T_Delete"))->isEnabled());
-    EXPECT_FALSE(w.findChild<QWidget*>(QStringLiteral("Memo1"))->isEnabled()); // nothing to edit yet
+    EXPECT_FALSE(w.findChild<QWidget*>(QStringLiteral("zoneTextEdit"))->isEnabled()); // nothing to edit yet
     EXPECT_FALSE(w.action(QStringLiteral("T_New"))->isVisible());
     EXPECT_TRUE(w.action(QStringLiteral("T_Save"))->isVisible());
     EXPECT_EQ(w.action(QStringLiteral("N_AddProgram"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+X")));
@@ -83,26 +83,26 @@ TEST(MainWindowSelection, ProgramZoneAndRootNodes)
     f.click(QStringLiteral("节目2"));
     EXPECT_EQ(f.state.currentProgram, 2);
     EXPECT_EQ(f.state.currentZone, 3); // the last zone of the program
-    EXPECT_EQ(visiblePage(w)->objectName(), QStringLiteral("Panel3"));
-    EXPECT_EQ(w.findChild<QWidget*>(QStringLiteral("GroupBox10"))->property("title").toString(),
+    EXPECT_EQ(visiblePage(w)->objectName(), QStringLiteral("programPage"));
+    EXPECT_EQ(w.findChild<QWidget*>(QStringLiteral("scheduleGroup"))->property("title").toString(),
               QStringLiteral("节目2属性信息"));
     EXPECT_TRUE(w.action(QStringLiteral("T_Delete"))->isEnabled());
     EXPECT_TRUE(w.action(QStringLiteral("N_DeleteProgram"))->isEnabled());
-    EXPECT_EQ(f.state.clockChangeGuard, 0);
-    EXPECT_EQ(f.state.memoChangeArmed, 200);
+    EXPECT_FALSE(w.findChild<ClockPanel*>()->isLoading());
+    EXPECT_TRUE(w.edits().armed());
 
     f.click(QStringLiteral("分区2 "), QStringLiteral("节目2"));
     EXPECT_EQ(f.state.currentZone, 2);
-    EXPECT_EQ(visiblePage(w)->objectName(), QStringLiteral("Panel1"));
-    EXPECT_EQ(visibleEditor(w)->objectName(), QStringLiteral("Panel5"));
-    EXPECT_EQ(w.findChild<QWidget*>(QStringLiteral("GroupBox11"))->property("title").toString(),
+    EXPECT_EQ(visiblePage(w)->objectName(), QStringLiteral("zonePage"));
+    EXPECT_EQ(visibleEditor(w)->objectName(), QStringLiteral("textEditor"));
+    EXPECT_EQ(w.findChild<QWidget*>(QStringLiteral("playbackGroup"))->property("title").toString(),
               QStringLiteral("节目2分区2 "));
     EXPECT_FALSE(w.action(QStringLiteral("T_Delete"))->isEnabled());
     for (int zone = 1; zone <= 3; ++zone)
         EXPECT_EQ(w.layoutView(4)->zoneColour(zone), QColor(Qt::black));
 
     f.click(QStringLiteral("分区3*"), QStringLiteral("节目2"));
-    EXPECT_EQ(visibleEditor(w)->objectName(), QStringLiteral("Panel12"));
+    EXPECT_EQ(visibleEditor(w)->objectName(), QStringLiteral("clockEditor"));
 
     // The root keeps the current program and zone.
     f.click(QStringLiteral("显示屏-1"));
@@ -141,10 +141,10 @@ TEST(MainWindowSelection, ZoneImageSelectsItsZone)
     WindowFixture f;
     f.writeProject(128, 32, {4});
     MainWindow& w = f.open();
-    QTest::mousePress(w.findChild<QWidget*>(QStringLiteral("M4_3_BMP")), Qt::LeftButton, Qt::NoModifier,
-                      {4, 4});
-    QTest::mouseRelease(w.findChild<QWidget*>(QStringLiteral("M4_3_BMP")), Qt::LeftButton, Qt::NoModifier,
-                        {4, 4});
+    QTest::mousePress(w.findChild<QWidget*>(QStringLiteral("layout4Zone3Image")), Qt::LeftButton,
+                      Qt::NoModifier, {4, 4});
+    QTest::mouseRelease(w.findChild<QWidget*>(QStringLiteral("layout4Zone3Image")), Qt::LeftButton,
+                        Qt::NoModifier, {4, 4});
     EXPECT_EQ(f.state.currentZone, 3);
     EXPECT_EQ(f.selectedLabel(), QStringLiteral("分区3*"));
 }

@@ -68,20 +68,20 @@ TEST(Screenshots, MainStatesShowTheirContent)
 
     f.click(QStringLiteral("节目1"));
     QTest::qWait(50);
-    for (const char* zone : {"M4_1_BMP", "M4_2_BMP", "M4_3_BMP"})
+    for (const char* zone : {"layout4Zone1Image", "layout4Zone2Image", "layout4Zone3Image"})
         EXPECT_TRUE(anyLit(w.findChild<PixelImage*>(QLatin1String(zone))->image())) << zone;
     save(w, "template4-program.png");
 
     f.click(QStringLiteral("分区1*"), QStringLiteral("节目2"));
     QTest::qWait(50);
-    EXPECT_TRUE(anyLit(w.image1()->image()));
+    EXPECT_TRUE(anyLit(w.zonePreview()->image()));
     save(w, "clock-zone.png");
 
     f.click(QStringLiteral("分区1*"), QStringLiteral("节目3"));
-    w.findChild<QAction*>(QStringLiteral("N13"))->trigger();
+    w.findChild<QAction*>(QStringLiteral("zoom3"))->trigger();
     QTest::qWait(50);
-    EXPECT_TRUE(w.image100()->isVisibleTo(&w));
-    EXPECT_EQ(w.image100()->width(), w.PreviewWidth * 3);
+    EXPECT_TRUE(w.zonePreviewStrip()->isVisibleTo(&w));
+    EXPECT_EQ(w.zonePreviewStrip()->width(), w.PreviewWidth * 3);
     save(w, "strip-zoom3.png");
 }
 

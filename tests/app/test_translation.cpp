@@ -7,7 +7,6 @@
 #include "app/mainwindow.h"
 #include "app/managerdialog.h"
 #include "app/virtualsign.h"
-#include "app/virtualsignwiring.h"
 #include "editor/documenteditor.h"
 #include "editor/findreplacedialog.h"
 #include "editor/tablesizedialog.h"
@@ -162,7 +161,6 @@ TEST_F(EnglishWindows, MainWindowAndItsDialogsShowNoChineseCaption)
               "dotsign::DiscoveryDialog dotsign::AboutDialog");
     // The windows that live beside the main window: the virtual sign, the
     // document editor and its dialogs.
-    wireVirtualSign(window, *rig.context);
     rig.trigger("N_VirtualSign");
     if (auto* sign = window.findChild<VirtualSignWindow*>())
         leftovers << chineseCaptions(*sign);

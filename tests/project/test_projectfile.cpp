@@ -217,5 +217,4 @@ TEST_F(ProjectFileTest, FailedSaveLeavesThePreviousProjectWhole)
     const Status status = SaveProject(state, state.projectFilePath);
     EXPECT_FALSE(status.ok);
     EXPECT_EQ(readAll(state.projectFilePath), before);
-    EXPECT_EQ(state.memoChangeArmed, 200);
 }

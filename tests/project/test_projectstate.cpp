@@ -1,6 +1,7 @@
 #include "project/projectstate.h"
 #include "project/zonefiles.h"
 
+#include <QStringList>
 #include <gtest/gtest.h>
 
 using namespace dotsign;
@@ -75,6 +76,96 @@ TEST(setNewProjectDefaults, UnitBoardPanel)
     state.hw.unitBoardType = 2;
     setNewProjectDefaults(state);
     EXPECT_EQ(state.statusPanels[PanelUnitBoard], QStringLiteral("P10单元板"));
+}
+
+namespace {
+
+// Every shared hardware field, in one line, so that a comparison names the
+// field that differs.
+QString describe(const ScreenHardware& h)
+{
+    QStringList parts;
+    for (int v : {h.screenWidth,
+                  h.screenHeight,
+                  h.colourType,
+                  h.greyLevel,
+                  h.refreshRate,
+                  h.dataLogic,
+                  h.oeLogic,
+                  h.cardAddress,
+                  h.usbDiskMode,
+                  h.colourThreshold,
+                  h.linkType,
+                  h.unitBoardType,
+                  int(h.powerOnHour),
+                  int(h.powerOnMinute),
+                  int(h.powerOffHour),
+                  int(h.powerOffMinute),
+                  int(h.dayBrightnessHour),
+                  int(h.dayBrightnessMinute),
+                  int(h.nightBrightnessHour),
+                  int(h.nightBrightnessMinute),
+                  int(h.dayBrightness),
+                  int(h.nightBrightness)})
+        parts << QString::number(v);
+    parts << h.powerOnText << h.userName << h.password << h.cardModel;
+    return parts.join(QLatin1Char('|'));
+}
+
+// A screen whose every hardware field differs from the start-up settings.
+ScreenHardware unusualHardware()
+{
+    ScreenHardware h;
+    h.screenWidth = 256;
+    h.screenHeight = 48;
+    h.colourType = 1;
+    h.greyLevel = 2;
+    h.refreshRate = 120;
+    h.dataLogic = 1;
+    h.oeLogic = 1;
+    h.cardAddress = 5;
+    h.usbDiskMode = 1;
+    h.colourThreshold = 99;
+    h.linkType = 3;
+    h.unitBoardType = 2;
+    h.powerOnHour = 6;
+    h.powerOnMinute = 15;
+    h.powerOffHour = 23;
+    h.powerOffMinute = 45;
+    h.dayBrightnessHour = 8;
+    h.dayBrightnessMinute = 30;
+    h.nightBrightnessHour = 19;
+    h.nightBrightnessMinute = 5;
+    h.dayBrightness = 180;
+    h.nightBrightness = 40;
+    h.powerOnText = QStringLiteral("欢迎光临");
+    h.userName = QStringLiteral("screen-user");
+    h.password = QStringLiteral("screen-password");
+    h.cardModel = QStringLiteral("C类卡");
+    return h;
+}
+
+} // namespace
+
+// Showing a screen copies its hardware into the settings, all but the
+// account and the unit-board interface; a new project takes them all.
+TEST(HardwareCopies, ShowingAScreenKeepsTheAccountAndUnitBoardNewTakesEverything)
+{
+    ProjectState state;
+    static_cast<ScreenHardware&>(state.cur()) = unusualHardware();
+    state.hw.userName = QStringLiteral("settings-user");
+    state.hw.password = QStringLiteral("settings-password");
+    state.hw.unitBoardType = 1;
+    copyScreenToHardwareSettings(state);
+
+    ScreenHardware expected = unusualHardware();
+    expected.userName = QStringLiteral("settings-user");
+    expected.password = QStringLiteral("settings-password");
+    expected.unitBoardType = 1;
+    EXPECT_EQ(describe(state.hw), describe(expected));
+
+    setNewProjectDefaults(state);
+    EXPECT_EQ(describe(state.cur()), describe(expected));
 }
 
 TEST(ZoneFiles, NamesAndResolution)

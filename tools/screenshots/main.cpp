@@ -1,5 +1,5 @@
 // dotsign-shots: the pictures of the operator's manual, taken from the real
-// windows. It builds the main window as the application does, on a fresh copy
+// windows. It assembles the main window as the application does, on a fresh copy
 // of the sample project in a temporary folder, walks through the operator's
 // tasks with the real commands (found by object name) and saves each window
 // into the output folder. Everything talks to the built-in virtual sign, so no
@@ -9,13 +9,13 @@
 
 #include "app/apptitle.h"
 #include "app/devicecontext.h"
-#include "app/devicewiring.h"
 #include "app/discoverydialog.h"
 #include "app/downloaddialog.h"
 #include "app/findingsdialog.h"
 #include "app/hardwaredialog.h"
 #include "app/language.h"
 #include "app/lightdialog.h"
+#include "app/mainassembly.h"
 #include "app/mainwindow.h"
 #include "app/managerdialog.h"
 #include "app/programpage.h"
@@ -23,11 +23,9 @@
 #include "app/timerdialog.h"
 #include "app/usbdialog.h"
 #include "app/virtualsign.h"
-#include "app/virtualsignwiring.h"
 #include "project/projectfolder.h"
 #include "project/projectstate.h"
 #include "render/fonts.h"
-#include "render/ledplanes.h"
 #include "sim/cardcontent.h"
 
 #include <QAction>
@@ -68,16 +66,12 @@ public:
             std::exit(1);
         }
         state.serial.portName = QString::fromUtf8(kVirtualSignPort);
-        devices = std::make_unique<DeviceContext>(state, dialogs, planes.get());
+        app = assembleMainWindow(state, dialogs);
+        window = &app->window;
         // A stand-in USB disk, so that the export has somewhere to go.
         QDir(root).mkpath(QStringLiteral("USBDISK"));
         const QString usb = QDir(root).filePath(QStringLiteral("USBDISK"));
-        devices->volumes = [usb] { return QList<UsbVolume>{{QStringLiteral("USBDISK"), usb, true}}; };
-        window = std::make_unique<MainWindow>(state, dialogs);
-        window->setPlanes(planes.get());
-        devices->refreshStatus = [this] { window->refreshStatusBar(); };
-        wireDeviceCommands(*window, *devices);
-        wireVirtualSign(*window, *devices);
+        app->devices.volumes = [usb] { return QList<UsbVolume>{{QStringLiteral("USBDISK"), usb, true}}; };
         window->resize(1180, 760);
         window->move(0, 0);
         window->show();
@@ -124,10 +118,9 @@ public:
 
     QString out;
     ProjectState state;
-    std::unique_ptr<LedPlanes> planes = std::make_unique<LedPlanes>();
     ShotDialogs dialogs;
-    std::unique_ptr<DeviceContext> devices;
-    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<MainWindowAssembly> app;
+    MainWindow* window = nullptr;
 };
 
 template <typename T> T* as(QDialog& d)
@@ -147,20 +140,20 @@ void clickButton(QWidget& parent, const QString& caption)
 
 void firstStartAndZones(Session& s)
 {
-    s.picture(s.window.get(), "main-window");
+    s.picture(s.window, "main-window");
     s.select(1, 1);
-    s.picture(s.window.get(), "text-zone");
+    s.picture(s.window, "text-zone");
     s.select(2, 2);
-    s.picture(s.window.get(), "clock-zone");
+    s.picture(s.window, "clock-zone");
     // At the first start the last zone of the last program is selected: the
     // graphic-text zone of program 3, pictured as "main-window".
     s.select(3, 1);
     // "进入编辑" opens the document editor over the main window.
-    if (auto* enter = s.window->findChild<QPushButton*>(QStringLiteral("BitBtn1"))) {
+    if (auto* enter = s.window->findChild<QPushButton*>(QStringLiteral("editDocumentButton"))) {
         enter->click();
         settle(800);
         QWidget* editor = QApplication::activeModalWidget();
-        if (editor && editor != s.window.get()) {
+        if (editor && editor != s.window) {
             s.picture(editor, "editor");
             editor->close();
             settle(300);
@@ -333,7 +326,7 @@ void templates(Session& s)
         };
         s.trigger("T_Add");
         settle(300);
-        auto* area = s.window->findChild<QScrollArea*>(QStringLiteral("ScrollBox1"));
+        auto* area = s.window->findChild<QScrollArea*>(QStringLiteral("layoutScroll"));
         if (!area)
             continue;
         const QPixmap layout = area->viewport()->grab(QRect(QPoint(0, 0), cell));

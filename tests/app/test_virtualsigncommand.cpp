@@ -1,8 +1,5 @@
-// The virtual sign's menu item joins the send menu whatever language the
-// menu titles are shown in.
-#include "app/devicecontext.h"
-#include "app/virtualsignwiring.h"
-#include "render/ledplanes.h"
+// The virtual sign's command joins the send menu whatever language the menu
+// titles are shown in.
 #include "support_translator.h"
 #include "support_window.h"
 
@@ -14,7 +11,7 @@
 
 using namespace dotsign;
 
-TEST(VirtualSignWiring, ItemJoinsTheSendMenuInAnyLanguage)
+TEST(VirtualSignCommand, ItemJoinsTheSendMenuInAnyLanguage)
 {
     for (bool english : {false, true}) {
         SCOPED_TRACE(english);
@@ -28,9 +25,6 @@ TEST(VirtualSignWiring, ItemJoinsTheSendMenuInAnyLanguage)
         WindowFixture f;
         f.writeProject(128, 32, {1});
         MainWindow& w = f.open();
-        LedPlanes planes;
-        DeviceContext context(f.state, f.dialogs, &planes);
-        wireVirtualSign(w, context);
 
         auto* send = w.findChild<QMenu*>(QStringLiteral("M_Send"));
         ASSERT_NE(send, nullptr);

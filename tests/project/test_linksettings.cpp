@@ -1,8 +1,8 @@
-// Port settings, the port drop-down and the device-command switch.
+// The screen's port and speed: the speed table, applying them, the port
+// drop-down and what goes to the default project file.
 
-#include "link/devicecommands.h"
-#include "link/portsettings.h"
 #include "project/inifile.h"
+#include "project/linksettings.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -39,7 +39,7 @@ TEST(PortSettings, SpeedTable)
                                          {-1, 9600},     {2400, 9600}};
     for (const auto& [stored, speed] : cases) {
         EXPECT_EQ(speedFromBaudRate(stored), speed) << stored;
-        EXPECT_EQ(baudRateFromSpeed(stored), speed) << stored;
+        EXPECT_EQ(speedFromBaudRate(speedFromBaudRate(stored)), speed) << stored << ": stored back as set";
     }
 }
 
@@ -72,46 +72,20 @@ TEST(PortSettings, DropDownChangeFollowsTheRecordWhileThePanelsLoad)
     const QStringList ports = {QStringLiteral("ttyS0"), QStringLiteral("ttyS1"), QStringLiteral("ttyUSB0")};
     {
         Fixture f;
-        f.state.memoChangeArmed = 0; // loading
-        ASSERT_TRUE(selectPort(f.state, ports, QStringLiteral("ttyUSB0")).ok);
+        ASSERT_TRUE(selectPort(f.state, ports, QStringLiteral("ttyUSB0"), false).ok); // the panels load
         EXPECT_EQ(f.state.serial.portName, QStringLiteral("ttyS1"));
         EXPECT_EQ(f.state.cur().serialPort, QStringLiteral("ttyS1"));
     }
     {
         Fixture f;
-        f.state.memoChangeArmed = 1;
-        ASSERT_TRUE(selectPort(f.state, ports, QStringLiteral("ttyUSB0")).ok);
+        ASSERT_TRUE(selectPort(f.state, ports, QStringLiteral("ttyUSB0"), true).ok);
         EXPECT_EQ(f.state.serial.portName, QStringLiteral("ttyUSB0"));
         EXPECT_EQ(f.state.cur().serialPort, QStringLiteral("ttyUSB0"));
         EXPECT_EQ(f.key("显示屏串口", "串口"), QStringLiteral("ttyUSB0"));
     }
     {
         Fixture f;
-        f.state.memoChangeArmed = 1;
-        ASSERT_TRUE(selectPort(f.state, {}, QStringLiteral("ttyUSB0")).ok);
+        ASSERT_TRUE(selectPort(f.state, {}, QStringLiteral("ttyUSB0"), true).ok);
         EXPECT_EQ(f.key("显示屏串口", "串口"), QStringLiteral("<missing>")) << "no port: nothing happens";
     }
-}
-
-TEST(DeviceCommands, SwitchAndItems)
-{
-    DeviceCommands commands;
-    std::vector<bool> seen;
-    QObject::connect(&commands, &DeviceCommands::enabledChanged, &commands,
-                     [&seen](bool enabled) { seen.push_back(enabled); });
-    {
-        DeviceCommandsGuard guard(commands);
-        EXPECT_FALSE(commands.isEnabled());
-        EXPECT_FALSE(commands.property("enabled").toBool());
-    }
-    EXPECT_TRUE(commands.isEnabled());
-    commands.enableAll(); // already enabled: no signal
-    EXPECT_EQ(seen, (std::vector<bool>{false, true}));
-
-    ASSERT_EQ(DeviceCommands::items().size(), 19u);
-    int menuPause = 0;
-    for (const DeviceCommandItem& item : DeviceCommands::items())
-        if (item.caption == QStringLiteral("暂停显示") && item.bar != DeviceCommandItem::HiddenToolbar)
-            ++menuPause;
-    EXPECT_EQ(menuPause, 0) << "the menu's own pause stays enabled";
 }

@@ -1,15 +1,12 @@
-#include "app/virtualsignwiring.h"
+#include "app/virtualsigncommand.h"
 
 #include "app/devicecontext.h"
-#include "app/mainwindow.h"
 #include "app/virtualsign.h"
 #include "sim/cardcontent.h"
 #include "sim/virtualcard.h"
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QMenu>
-#include <QMenuBar>
 #include <QPointer>
 #include <QTimer>
 #include <memory>
@@ -25,14 +22,9 @@ SignContent cardContent(DeviceContext& context, VirtualCard& card)
                                context.state.cur().colourType == 0 ? 1 : 2);
 }
 
-QMenu* sendMenu(MainWindow& window)
-{
-    return window.findChild<QMenu*>(QStringLiteral("M_Send"));
-}
-
 } // namespace
 
-void wireVirtualSign(MainWindow& window, DeviceContext& context)
+QAction* createVirtualSignCommand(QWidget& window, DeviceContext& context)
 {
     auto* sign = new VirtualSignWindow(&window);
     sign->setWindowFlag(Qt::Window);
@@ -67,17 +59,14 @@ void wireVirtualSign(MainWindow& window, DeviceContext& context)
     auto* action = new QAction(QCoreApplication::translate("VirtualSign", kVirtualSignPort), &window);
     action->setObjectName(QStringLiteral("N_VirtualSign"));
     action->setStatusTip(
-        QCoreApplication::translate("VirtualSignWiring", "在屏幕上播放控制卡将要显示的内容"));
+        QCoreApplication::translate("VirtualSignCommand", "在屏幕上播放控制卡将要显示的内容"));
     QObject::connect(action, &QAction::triggered, sign, [sign, showCard] {
         showCard();
         sign->show();
         sign->raise();
         sign->activateWindow();
     });
-    if (QMenu* menu = sendMenu(window)) {
-        menu->addSeparator();
-        menu->addAction(action);
-    }
+    return action;
 }
 
 } // namespace dotsign

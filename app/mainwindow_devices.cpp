@@ -1,0 +1,84 @@
+// The commands that talk to the card: power, pause, clock and timer,
+// brightness, flowing border, hardware settings and the display search.
+
+#include "app/borderdialog.h"
+#include "app/devicecontext.h"
+#include "app/dialogs.h"
+#include "app/discoverydialog.h"
+#include "app/hardwaredialog.h"
+#include "app/lightdialog.h"
+#include "app/mainwindow.h"
+#include "app/managerdialog.h"
+#include "app/timerdialog.h"
+#include "link/frames.h"
+
+#include <algorithm>
+
+namespace dotsign {
+
+// A command starts from an empty receive buffer on the project's port and
+// keeps the other device commands disabled until it ends, whichever way.
+void MainWindow::runOnCard(const std::function<void()>& work)
+{
+    m_devices.startCommand(ReplyToTarget);
+    const DeviceCommandsGuard guard(m_devices.commands);
+    work();
+}
+
+// Power and pause: one frame, no dialog.
+void MainWindow::sendFrame(const std::function<Status(Exchange&)>& send)
+{
+    runOnCard([this, &send] { m_devices.report(this, send(*m_devices.exchange)); });
+}
+
+void MainWindow::runTimerDialog()
+{
+    runOnCard([this] {
+        TimerDialog dialog(m_devices, this);
+        m_dialogs.exec(dialog);
+    });
+}
+
+void MainWindow::runBrightnessDialog()
+{
+    runOnCard([this] {
+        BrightnessDialog dialog(m_devices, this);
+        m_dialogs.exec(dialog);
+    });
+}
+
+void MainWindow::runBorderDialog()
+{
+    runOnCard([this] { m_dialogs.exec(*m_borderDialog); });
+}
+
+// Behind the administrator prompt; afterwards the re-fitted zones are shown.
+void MainWindow::configureHardware()
+{
+    {
+        const DeviceCommandsGuard guard(m_devices.commands);
+        m_adminPrompt->prepare();
+        if (m_dialogs.exec(*m_adminPrompt) != QDialog::Accepted)
+            return;
+        HardwareDialog dialog(m_devices, this);
+        m_dialogs.exec(dialog);
+    }
+    if (m_state.currentProgram >= 1 && m_state.currentProgram <= m_state.cur().programCount) {
+        showZoneInTree(std::clamp(m_state.currentZone, 1, kZoneSlots));
+        OBJECT_TREEMouseDown(this);
+    } else {
+        Loadtoscreen(0);
+    }
+}
+
+void MainWindow::findSign()
+{
+    if (isCardClassA(m_state.cur().cardModel)) {
+        m_dialogs.information(this, tr("A类卡不支持这个功能，只有B类卡和C类卡支持。"));
+        return;
+    }
+    DiscoveryDialog dialog(m_devices, this);
+    m_dialogs.exec(dialog);
+}
+
+} // namespace dotsign
