@@ -1,8 +1,8 @@
 #include "app/borderdialog.h"
 
 #include "app/devicecontext.h"
-#include "link/frames.h"
 #include "link/senders.h"
+#include "protocol/frames.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -32,7 +32,8 @@ BorderDialog::BorderDialog(DeviceContext& context, QWidget* parent) : QDialog(pa
 void BorderDialog::send()
 {
     m_send->setEnabled(false);
-    const Status sent = Sendlsbk(*m_context.exchange, m_border->isChecked() ? kBorderOn : kBorderOff);
+    const Status sent =
+        SendFlowingBorder(*m_context.exchange, m_border->isChecked() ? kBorderOn : kBorderOff);
     m_send->setEnabled(true);
     m_context.report(this, sent);
 }

@@ -5,7 +5,6 @@
 
 #include "app/dialogs.h"
 #include "link/portsettings.h"
-#include "project/inifile.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -61,18 +60,6 @@ QList<UsbVolume> mountedUsbVolumes()
         (v.removable ? removable : fixed).append(v);
     }
     return removable + fixed;
-}
-
-Status writeDefaultKeys(const ProjectState& state, const QString& section, const IniValues& values)
-{
-    if (state.defaultProjectFilePath.isEmpty())
-        return Status::success();
-    IniFile ini(state.defaultProjectFilePath);
-    if (!ini.loadStatus())
-        return ini.loadStatus();
-    for (const auto& [key, value] : values)
-        ini.writeString(section, key, value);
-    return ini.save();
 }
 
 QString nativeSaveFileName(QWidget* parent, const QString& dir, const QString& filter)

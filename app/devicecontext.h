@@ -46,11 +46,6 @@ QList<UsbVolume> mountedUsbVolumes();
 // The save-as file dialog: the chosen file, empty when cancelled.
 QString nativeSaveFileName(QWidget* parent, const QString& dir, const QString& filter);
 
-// Writes keys of one section into the default project file, the store of
-// the hardware and link settings, in one atomic replacement.
-using IniValues = QList<std::pair<QString, QString>>;
-Status writeDefaultKeys(const ProjectState& state, const QString& section, const IniValues& values);
-
 class DeviceContext
 {
 public:

@@ -1,6 +1,6 @@
 #include "app/findingsdialog.h"
 
-#include "link/contentcheck.h"
+#include "download/contentcheck.h"
 #include "render/ledplanes.h"
 
 #include <memory>

@@ -176,7 +176,7 @@ void HardwareDialog::sendToCard()
     if (SettingsDirty > 0)
         saveSettings();
     SettingsDirty = 0;
-    const Status sent = SendDispScreenSet(*m_context.exchange);
+    const Status sent = SendScreenSettings(*m_context.exchange);
     m_sendToCard->setEnabled(true);
     m_context.report(this, sent);
 }

@@ -80,8 +80,8 @@ void MainWindow::createCommands()
     const auto timer = [this] { runTimerDialog(); };
     const auto powerOn = [this] { sendFrame([](Exchange& ex) { return SendPower(ex, 1); }); };
     const auto powerOff = [this] { sendFrame([](Exchange& ex) { return SendPower(ex, 0); }); };
-    const auto pause = [this] { sendFrame([](Exchange& ex) { return SendPAUSE(ex, 1); }); };
-    const auto resume = [this] { sendFrame([](Exchange& ex) { return SendPAUSE(ex, 0); }); };
+    const auto pause = [this] { sendFrame([](Exchange& ex) { return SendPause(ex, 1); }); };
+    const auto resume = [this] { sendFrame([](Exchange& ex) { return SendPause(ex, 0); }); };
     const auto send = [this] { startDownload(m_devices, *this, *m_downloadProgress); };
     const Command commands[] = {
         {"N_New", QT_TRANSLATE_NOOP("MainWindowCommands", "新建"), "", CommandIcon::New, "Ctrl+N", FileMenu,

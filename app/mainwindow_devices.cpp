@@ -10,7 +10,7 @@
 #include "app/mainwindow.h"
 #include "app/managerdialog.h"
 #include "app/timerdialog.h"
-#include "link/frames.h"
+#include "protocol/frames.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "cli/command.h"
 #include "cli/options.h"
 #include "cli/projectload.h"
-#include "link/contentcheck.h"
+#include "download/contentcheck.h"
 #include "render/fonts.h"
 
 #include <QJsonArray>

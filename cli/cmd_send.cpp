@@ -92,7 +92,7 @@ static int send(const QStringList& args)
         return fail(QStringLiteral("nothing sent (answer y, or pass --yes)"));
 
     state.serial.portName = port;
-    state.serial.baudRate = isStandardBaudRate(state.screen.baudRate) ? state.screen.baudRate : 9600;
+    state.serial.baudRate = speedFromBaudRate(state.screen.baudRate);
     LinkState link;
     link.resetReceive();
     link.ReplyAddressMode = ReplyToTarget;

@@ -340,10 +340,10 @@ void DocumentEditor::showEvent(QShowEvent* event)
         return;
     m_shownOnce = true;
     m_bitmapPending = 0;
-    const int index = m_fontName->findText(kSongTi);
+    const int index = m_fontName->findText(kSongFont);
     if (index >= 0)
         m_fontName->setCurrentIndex(index);
-    applyFontFamily(kSongTi);
+    applyFontFamily(kSongFont);
     ShowFilename();
     refreshPreview();
     updateFormatControls();

@@ -40,6 +40,3 @@ Status unitTestMessage(const ExchangeResult& r, const LinkState& link, const QSt
 Status commTestMessage(const ExchangeResult& r, const LinkState& link, const QString& cardModel);
 
 } // namespace dotsign
-
-// Callers that still use the former names of the senders.
-#include "link/formernames.h"

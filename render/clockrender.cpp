@@ -146,7 +146,7 @@ class ClockPainter
 {
 public:
     ClockPainter(QImage& image, const ZoneRecord& zone, int S)
-        : m_painter(&image), m_font(ledFont(zone.zoneFont == 0 ? kSongTi : kHeiTi, S)),
+        : m_painter(&image), m_font(ledFont(zone.zoneFont == 0 ? kSongFont : kHeiFont, S)),
           m_ascent(QFontMetrics(m_font).ascent()), m_half(S / 2)
     {
         m_painter.setFont(m_font);

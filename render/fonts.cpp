@@ -40,7 +40,7 @@ void installLedFontSubstitutions()
 
 QStringList ledFontFamilies()
 {
-    QStringList families{kSongTi, kHeiTi};
+    QStringList families{kSongFont, kHeiFont};
     for (const QString& family : QFontDatabase::families()) {
         if (!families.contains(family))
             families << family;

@@ -12,8 +12,8 @@
 
 namespace dotsign {
 
-inline const QString kSongTi = QStringLiteral("宋体");
-inline const QString kHeiTi = QStringLiteral("黑体");
+inline const QString kSongFont = QStringLiteral("宋体");
+inline const QString kHeiFont = QStringLiteral("黑体");
 
 // Makes "宋体" and "黑体" (and their Latin names) resolve to the installed
 // CJK faces. Call once the QGuiApplication exists; calling again changes nothing.

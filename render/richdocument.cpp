@@ -40,7 +40,7 @@ DocumentFormat documentFormatForPath(const QString& path)
 
 QFont defaultDocumentFont()
 {
-    QFont font = ledFont(kSongTi, pixelsForPoints(12));
+    QFont font = ledFont(kSongFont, pixelsForPoints(12));
     font.setPointSize(12); // the editor shows sizes in points; the layout runs at 96 dpi
     return font;
 }

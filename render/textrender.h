@@ -52,8 +52,8 @@ struct TextInput
 
 struct TextRender
 {
-    QImage image;      // Image1: zoneWidth wide, whole pages of zoneHeight
-    QImage stripImage; // Image100: the long line of the strip modes (null otherwise)
+    QImage image;      // zoneWidth wide, whole pages of zoneHeight
+    QImage stripImage; // the long line of the strip modes (null otherwise)
     bool stripMode = false;
     int zoneInfoHeight = 0; // height of image
     int zoneHeight = 0;     // the zone's height, which the couplet page mode raises from 0 to 8

@@ -52,7 +52,7 @@ void renderText(const ZoneRecord& zone, ZoneRender& out, ZoneRecord& record)
     if (fileNamePart(zone.zoneFile).endsWith(QLatin1String(".txt")))
         input.text = zone.zoneText;
     // A font position from another machine's list falls back to 宋体.
-    input.fontName = ledFontFamilies().value(zone.zoneFont, kSongTi);
+    input.fontName = ledFontFamilies().value(zone.zoneFont, kSongFont);
     input.sizeText = ledSizeTexts().value(zone.zoneFontSize);
     input.colour = textColourForZone(zone.zoneColour);
     input.couplet = zone.clockYearFormat > 0;

@@ -6,7 +6,7 @@
 #include "app/mainwindow.h"
 #include "app/managerdialog.h"
 #include "link/exchange.h"
-#include "link/frames.h"
+#include "protocol/frames.h"
 #include "support_devices.h"
 
 #include <QButtonGroup>

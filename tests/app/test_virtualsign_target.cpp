@@ -2,7 +2,7 @@
 // content the virtual sign then plays.
 #include "app/devicecontext.h"
 #include "app/dialogs.h"
-#include "link/transdata.h"
+#include "download/cardsink.h"
 #include "project/projectfile.h"
 #include "project/projectfolder.h"
 #include "render/fonts.h"
@@ -51,7 +51,7 @@ TEST(VirtualSignTarget, SendingToTheVirtualSignFillsTheBuiltInCard)
     EXPECT_TRUE(QFileInfo::exists(context.resolvedSerial.portName));       // the card's pseudo-terminal
     EXPECT_EQ(state.serial.portName, QString::fromUtf8(kVirtualSignPort)); // the project keeps the name
 
-    const Status sent = transdata(*context.exchange, planes, {});
+    const Status sent = downloadToCard(state, *context.exchange, planes, {});
     ASSERT_TRUE(sent.ok) << sent.message.toStdString();
     const SignContent content = signContentFromCard(*context.virtualCard, 128, 32, 2);
     ASSERT_EQ(content.programs.size(), 3);

@@ -15,18 +15,19 @@ TEST(LedFonts, WindowsFaceNamesResolveToInstalledCjkFaces)
     installLedFontSubstitutions();
     installLedFontSubstitutions(); // idempotent
     EXPECT_EQ(
-        QFont::substitutes(kSongTi).filter(QStringLiteral("AR PL UMing CN"), Qt::CaseInsensitive).size(), 1);
-    EXPECT_EQ(QFontInfo(ledFont(kSongTi, 16)).family(), QStringLiteral("AR PL UMing CN"));
+        QFont::substitutes(kSongFont).filter(QStringLiteral("AR PL UMing CN"), Qt::CaseInsensitive).size(),
+        1);
+    EXPECT_EQ(QFontInfo(ledFont(kSongFont, 16)).family(), QStringLiteral("AR PL UMing CN"));
     EXPECT_EQ(QFontInfo(ledFont(QStringLiteral("SimSun"), 16)).family(), QStringLiteral("AR PL UMing CN"));
-    EXPECT_TRUE(QFontInfo(ledFont(kHeiTi, 16)).family().startsWith(QStringLiteral("WenQuanYi Zen Hei")));
+    EXPECT_TRUE(QFontInfo(ledFont(kHeiFont, 16)).family().startsWith(QStringLiteral("WenQuanYi Zen Hei")));
 }
 
 TEST(LedFonts, FamilyListStartsWithTheTwoWindowsNames)
 {
     const QStringList families = ledFontFamilies();
     ASSERT_GE(families.size(), 3);
-    EXPECT_EQ(families.at(0), kSongTi);
-    EXPECT_EQ(families.at(1), kHeiTi);
+    EXPECT_EQ(families.at(0), kSongFont);
+    EXPECT_EQ(families.at(1), kHeiFont);
     EXPECT_TRUE(families.contains(QStringLiteral("AR PL UMing CN")));
     QStringList unique = families;
     EXPECT_EQ(unique.removeDuplicates(), 0);
@@ -42,10 +43,10 @@ TEST(LedFonts, PixelSizesAtNinetySixDpiWithoutSmoothing)
     for (const auto& c : cases)
         EXPECT_EQ(pixelsForPoints(c.points), c.pixels) << c.points;
 
-    const QFont font = ledFont(kSongTi, 16);
+    const QFont font = ledFont(kSongFont, 16);
     EXPECT_EQ(font.pixelSize(), 16);
     EXPECT_TRUE(font.styleStrategy() & QFont::NoAntialias);
-    EXPECT_EQ(ledFont(kSongTi, 0).pixelSize(), 1);
+    EXPECT_EQ(ledFont(kSongFont, 0).pixelSize(), 1);
 }
 
 // 宋体 at 12 and 16 px: a full-width glyph fits its LED cell exactly and a
@@ -54,7 +55,7 @@ TEST(LedFonts, SongTiGlyphsFitTheirCells)
 {
     installLedFontSubstitutions();
     for (int px : {12, 16}) {
-        const QFont font = ledFont(kSongTi, px);
+        const QFont font = ledFont(kSongFont, px);
         const QFontMetrics fm(font);
         EXPECT_EQ(fm.horizontalAdvance(QStringLiteral("汉")), px);
         EXPECT_EQ(fm.horizontalAdvance(QLatin1Char('W')), px / 2);

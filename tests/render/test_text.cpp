@@ -30,7 +30,7 @@ TextInput inputOf(const QString& text, const QString& size = kSize16)
 {
     TextInput in;
     in.text = text;
-    in.fontName = kSongTi;
+    in.fontName = kSongFont;
     in.sizeText = size;
     return in;
 }
@@ -335,7 +335,7 @@ TEST(Couplet, StripModeAdvancesOneCellPerCharacter)
 // Without smoothing every pixel is either background or the text colour.
 TEST(Rendering, EveryPixelIsFullyOnOrOff)
 {
-    for (const QString& font : {kSongTi, kHeiTi})
+    for (const QString& font : {kSongFont, kHeiFont})
         for (const QString& size : {kSize12, kSize16, kSize32})
             for (int colour : {1, 2, 3}) {
                 TextInput in = inputOf(QStringLiteral("价格 Price 8.5元/㎡"), size);
