@@ -3,6 +3,7 @@
 #include "app/language.h"
 #include "app/mainassembly.h"
 #include "link/portsettings.h"
+#include "project/gbk.h"
 #include "project/projectfolder.h"
 #include "project/projectstate.h"
 #include "render/fonts.h"
@@ -95,10 +96,18 @@ int main(int argc, char** argv)
     QApplication::setApplicationDisplayName(dotsign::applicationTitle());
     dotsign::installLedFontSubstitutions();
 
+    // Project files and the texts sent to the card are GBK: without the
+    // converter a save would replace every text file with an empty one.
+    dotsign::WidgetDialogs dialogs;
+    if (const dotsign::Status codec = dotsign::checkGbkConverter(); !codec) {
+        std::fprintf(stderr, "dotsign: %s\n", qPrintable(codec.message));
+        dialogs.error(nullptr, QString(), codec.message);
+        return 1;
+    }
+
     // One project state, one set of dialogs and one main window with its
     // planes and its link to the card for the whole run.
     dotsign::ProjectState state;
-    dotsign::WidgetDialogs dialogs;
     const QString root =
         dotsign::chooseProjectRoot(QCoreApplication::applicationDirPath(),
                                    QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
@@ -107,6 +116,10 @@ int main(int argc, char** argv)
     if (!prepared)
         dialogs.error(nullptr, prepared.caption, prepared.message);
 
+    // The serial component starts as it was designed, on COM1 at 4800 bit/s;
+    // loading a project replaces both, and a new project made before any
+    // loads stores these.
+    state.serial.baudRate = 4800;
     // Without a serial port, a new project targets the built-in virtual sign.
     if (dotsign::availablePortNames().isEmpty())
         state.serial.portName = QString::fromUtf8(dotsign::kVirtualSignPort);

@@ -1,4 +1,5 @@
 #include "cli/command.h"
+#include "project/gbk.h"
 
 #include <QDir>
 #include <QFile>
@@ -90,5 +91,9 @@ int main(int argc, char** argv)
         out(QStringLiteral("Usage: dotsign-cli %1\n\n%2\n").arg(it->second.synopsis, it->second.help));
         return 0;
     }
+    // Every command reads or writes GBK text; without the converter a save
+    // would write every text file empty.
+    if (const dotsign::Status codec = dotsign::checkGbkConverter(); !codec)
+        return fail(codec.message, 1);
     return it->second.run(args);
 }

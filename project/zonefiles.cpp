@@ -89,11 +89,14 @@ QString readZoneTextFile(const QString& path, bool* exists)
         *exists = ok;
     if (!ok)
         return QString();
-    return normaliseZoneText(fromGbk(file.readAll()));
+    return fromGbk(file.readAll());
 }
 
 Status writeZoneTextFile(const QString& path, const QString& text)
 {
+    // Without the converter the file would be replaced by an empty one.
+    if (Status codec = checkGbkConverter(); !codec)
+        return codec;
     return writeFileAtomically(path, toGbk(normaliseZoneText(text)));
 }
 

@@ -35,9 +35,12 @@ QString extFileFolder(const ProjectState& state);
 Status ensureExtFileFolder(const ProjectState& state);
 
 // A zone text file: GBK, every line ended by CR LF (the last one too).
-// Reading normalises line breaks to CR LF; `exists` tells whether the file was there.
+// Reading keeps the text as the file holds it, so a file written by another
+// program without a final line break gains no bytes (and no page); `exists`
+// tells whether the file was there.
 QString readZoneTextFile(const QString& path, bool* exists = nullptr);
-// Written atomically (a temporary file in the same folder, then a rename).
+// Written atomically (a temporary file in the same folder, then a rename),
+// with its line breaks as CR LF and a final CR LF.
 Status writeZoneTextFile(const QString& path, const QString& text);
 
 // Text with every line break as CR LF and a final CR LF, as the text file holds it.

@@ -1,17 +1,8 @@
 #include "render/gbktext.h"
 
-#include <QStringEncoder>
+#include "project/gbk.h"
 
 namespace dotsign {
-
-namespace {
-
-bool isLeadByte(uchar b)
-{
-    return b >= 0x81 && b <= 0xFE;
-}
-
-} // namespace
 
 bool GbkText::isBlank() const
 {
@@ -25,26 +16,16 @@ bool GbkText::isBlank() const
 GbkText encodeGbkText(const QString& text)
 {
     GbkText out;
-    QStringEncoder encoder("GBK", QStringConverter::Flag::Default);
-    out.bytes = encoder.encode(text);
-    const int n = int(out.bytes.size());
-    out.characters.reserve(size_t(text.size()));
-
-    // The encoder gives every code point one or two bytes (a '?' for one it
-    // cannot carry), so characters and bytes can be walked side by side.
-    int p = 0;
-    for (int i = 0; i < text.size() && p < n;) {
-        const int units = (text.at(i).isHighSurrogate() && i + 1 < text.size()) ? 2 : 1;
-        const int bytes = (isLeadByte(uchar(out.bytes.at(p))) && p + 1 < n) ? 2 : 1;
-        QString ch = text.mid(i, units);
-        if (bytes == 1 && out.bytes.at(p) == '?' && ch != QLatin1String("?")) {
-            if (!out.replaced.contains(ch))
-                out.replaced += ch;
-            ch = QStringLiteral("?");
+    GbkEncoding encoded = encodeGbkCharacters(text);
+    out.bytes = std::move(encoded.bytes);
+    out.characters.reserve(encoded.codes.size());
+    for (GbkCode& code : encoded.codes) {
+        if (!code.carried) {
+            if (!out.replaced.contains(code.character))
+                out.replaced += code.character;
+            code.character = QStringLiteral("?");
         }
-        out.characters.push_back({ch, bytes});
-        i += units;
-        p += bytes;
+        out.characters.push_back({std::move(code.character), code.bytes});
     }
     return out;
 }

@@ -198,7 +198,8 @@ TEST_F(ProjectFileTest, TextsComeFromTheProjectFolderWhateverPathIsStored)
                  "[节目2]\r\n上分区文件=..\\..\\etc\\passwd\r\n下分区文件=0-1-4.TXT\r\n"));
     writeGbk(path(QStringLiteral("0-0-1.txt")), QStringLiteral("今日特价\nline two"));
     ASSERT_TRUE(load(QStringLiteral("Project.kvp")).ok);
-    EXPECT_EQ(state.program(1).zone(1).zoneText, QStringLiteral("今日特价\r\nline two\r\n"));
+    // The text as the file holds it: no line break is added or converted.
+    EXPECT_EQ(state.program(1).zone(1).zoneText, QStringLiteral("今日特价\nline two"));
     EXPECT_EQ(state.currentZone, 1);
     EXPECT_EQ(state.program(2).zone(1).zoneText, QString()); // "passwd" looked up in the project folder only
 }

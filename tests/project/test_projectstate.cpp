@@ -1,7 +1,9 @@
 #include "project/projectstate.h"
 #include "project/zonefiles.h"
 
+#include <QFile>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace dotsign;
@@ -188,4 +190,30 @@ TEST(ZoneFiles, TextNormalisedToCrLf)
     EXPECT_EQ(normaliseZoneText(QStringLiteral("a\r\nb\r\n")), QStringLiteral("a\r\nb\r\n"));
     EXPECT_EQ(normaliseZoneText(QStringLiteral("a\rb")), QStringLiteral("a\r\nb\r\n"));
     EXPECT_EQ(normaliseZoneText(QString()), QString());
+}
+
+// Reading keeps the file's text as it is: a file another program wrote
+// without a final line break must not gain two bytes (and maybe a page).
+TEST(ZoneFiles, TextReadAsTheFileHoldsIt)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("0-0-1.txt"));
+    const std::pair<QByteArray, QString> cases[] = {
+        {"\xbd\xf1\xc8\xd5\xcc\xd8\xbc\xdb", QStringLiteral("今日特价")}, // no final CR LF
+        {"a\nb", QStringLiteral("a\nb")},
+        {"a\r\nb\r\n", QStringLiteral("a\r\nb\r\n")},
+        {"a\rb\r\n\r\n", QStringLiteral("a\rb\r\n\r\n")},
+    };
+    for (const auto& [bytes, text] : cases) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        f.close();
+        bool exists = false;
+        EXPECT_EQ(readZoneTextFile(path, &exists), text) << bytes.toHex().toStdString();
+        EXPECT_TRUE(exists);
+    }
+    bool exists = true;
+    EXPECT_EQ(readZoneTextFile(dir.filePath(QStringLiteral("none.txt")), &exists), QString());
+    EXPECT_FALSE(exists);
 }
