@@ -4,10 +4,8 @@
 #include "render/fonts.h"
 #include "render/gbktext.h"
 #include "render/ledpalette.h"
-#include "render/textrender.h"
+#include "render/textline.h"
 
-#include <QFontMetrics>
-#include <QPainter>
 #include <algorithm>
 
 namespace dotsign {
@@ -142,32 +140,12 @@ int gbkLength(const QString& text)
     return int(toGbk(text).size());
 }
 
-class ClockPainter
+// A line of the clock text as it is drawn, its top-left corner at (x, y).
+struct DrawnLine
 {
-public:
-    ClockPainter(QImage& image, const ZoneRecord& zone, int S)
-        : m_painter(&image), m_font(ledFont(zone.zoneFont == 0 ? kSongFont : kHeiFont, S)),
-          m_ascent(QFontMetrics(m_font).ascent()), m_half(S / 2)
-    {
-        m_painter.setFont(m_font);
-        m_painter.setPen(ledTextColour(zone.zoneColour));
-    }
-
-    // One line on the byte grid with its top-left corner at (x, y).
-    void draw(const QString& line, int x, int y)
-    {
-        for (const GbkCharacter& ch : encodeGbkText(line).characters) {
-            if (!ch.text.isEmpty() && ch.text.at(0).unicode() > 0x20)
-                m_painter.drawText(QPoint(x, y + m_ascent), ch.text);
-            x += ch.bytes * m_half;
-        }
-    }
-
-private:
-    QPainter m_painter;
-    QFont m_font;
-    int m_ascent;
-    int m_half;
+    QString text;
+    int x = 0;
+    int y = 0;
 };
 
 struct ElementSlot
@@ -198,12 +176,25 @@ void placeElements(ZoneRecord& zone, const ClockTexts& t, const QString& sample,
     }
 }
 
-void singleLine(ClockPainter& painter, ZoneRecord& zone, const ClockTexts& t, int mode, int c)
+// The layout of a clock: the lines drawn and, written into the zone, the
+// positions the controller draws the digits at. `fixed` receives the
+// rectangle of the fixed text (empty when none is drawn).
+struct ClockLines
 {
+    std::vector<DrawnLine> lines;
+    QRect fixed;
+};
+
+ClockLines singleLine(ZoneRecord& zone, const ClockTexts& t, int mode, int S)
+{
+    const int c = S / 2;
     const QString& F = zone.clockFixedText;
     const QString sample = F + t.date.sample + t.week.sample + t.time.sample;
     const QString drawn = mode == ClockDownload ? F + t.date.mask + t.week.mask + t.time.mask : sample;
-    painter.draw(drawn, zone.zoneInfoX, zone.zoneInfoY);
+    ClockLines out;
+    out.lines.push_back({drawn, zone.zoneInfoX, zone.zoneInfoY});
+    if (!F.trimmed().isEmpty())
+        out.fixed = QRect(zone.zoneInfoX, zone.zoneInfoY, c * gbkLength(F), S);
 
     placeElements(zone, t, sample, zone.zoneInfoX, zone.zoneInfoY, c);
     if (t.weekday) {
@@ -216,10 +207,12 @@ void singleLine(ClockPainter& painter, ZoneRecord& zone, const ClockTexts& t, in
     }
     if (t.hour || t.minute || t.second)
         zone.clockTimePos = zone.zoneInfoY;
+    return out;
 }
 
-void multiLine(ClockPainter& painter, ZoneRecord& zone, const ClockTexts& t, int mode, int S, int c)
+ClockLines multiLine(ZoneRecord& zone, const ClockTexts& t, int mode, int S)
 {
+    const int c = S / 2;
     enum Kind { Fixed, Date, Week, Time };
     struct Line
     {
@@ -240,12 +233,15 @@ void multiLine(ClockPainter& painter, ZoneRecord& zone, const ClockTexts& t, int
     for (const Line& line : lines)
         w = std::max(w, c * gbkLength(line.group.sample));
 
+    ClockLines out;
     int y = zone.zoneInfoY + zone.zoneInfoSpacing;
     for (const Line& line : lines) {
-        const int x = zone.zoneInfoX + (w - c * gbkLength(line.group.sample)) / 2;
-        painter.draw(mode == ClockDownload ? line.group.mask : line.group.sample, x, y);
+        const int width = c * gbkLength(line.group.sample);
+        const int x = zone.zoneInfoX + (w - width) / 2;
+        out.lines.push_back({mode == ClockDownload ? line.group.mask : line.group.sample, x, y});
         switch (line.kind) {
         case Fixed:
+            out.fixed = QRect(x, y, width, S);
             // The line after the fixed text touches it.
             y = zone.zoneInfoY + S + zone.zoneInfoSpacing;
             continue;
@@ -264,6 +260,25 @@ void multiLine(ClockPainter& painter, ZoneRecord& zone, const ClockTexts& t, int
         }
         y += S + zone.zoneInfoSpacing;
     }
+    return out;
+}
+
+// Lays the clock out on a copy whose offsets and size a damaged record cannot
+// push into overflowing arithmetic.
+ZoneRecord clampedLayoutRecord(const ZoneRecord& zone)
+{
+    ZoneRecord layout = zone;
+    layout.zoneWidth = std::clamp(zone.zoneWidth, 0, kMaxClockSide);
+    layout.zoneHeight = std::clamp(zone.zoneHeight, 0, kMaxClockSide);
+    layout.zoneInfoX = std::clamp(zone.zoneInfoX, -kMaxClockOffset, kMaxClockOffset);
+    layout.zoneInfoY = std::clamp(zone.zoneInfoY, -kMaxClockOffset, kMaxClockOffset);
+    layout.zoneInfoSpacing = std::clamp(zone.zoneInfoSpacing, -kMaxClockOffset, kMaxClockOffset);
+    return layout;
+}
+
+ClockLines layClockOut(ZoneRecord& layout, const ClockTexts& t, int mode, int S)
+{
+    return layout.clockMultiLine == 0 ? singleLine(layout, t, mode, S) : multiLine(layout, t, mode, S);
 }
 
 } // namespace
@@ -309,17 +324,8 @@ QImage ClocktoImage(ZoneRecord& zone, int mode, const QStringList& weekdayNames)
 {
     installLedFontSubstitutions();
     const int S = clockDigitSize(zone.zoneFontSize);
-    const int c = S / 2;
     const ClockTexts t = clockTexts(zone, weekdaySample(weekdayNames));
-
-    // Laid out on a copy whose offsets and size a damaged record cannot push
-    // into overflowing arithmetic; the positions are then copied back.
-    ZoneRecord layout = zone;
-    layout.zoneWidth = std::clamp(zone.zoneWidth, 0, kMaxClockSide);
-    layout.zoneHeight = std::clamp(zone.zoneHeight, 0, kMaxClockSide);
-    layout.zoneInfoX = std::clamp(zone.zoneInfoX, -kMaxClockOffset, kMaxClockOffset);
-    layout.zoneInfoY = std::clamp(zone.zoneInfoY, -kMaxClockOffset, kMaxClockOffset);
-    layout.zoneInfoSpacing = std::clamp(zone.zoneInfoSpacing, -kMaxClockOffset, kMaxClockOffset);
+    ZoneRecord layout = clampedLayoutRecord(zone);
 
     QImage image;
     if (layout.zoneWidth > 0 && layout.zoneHeight > 0)
@@ -328,13 +334,49 @@ QImage ClocktoImage(ZoneRecord& zone, int mode, const QStringList& weekdayNames)
     QImage& target = image.isNull() ? scratch : image;
     target.fill(ledBackColour(zone.zoneBackColour));
 
-    ClockPainter painter(target, layout, S);
-    if (layout.clockMultiLine == 0)
-        singleLine(painter, layout, t, mode, c);
-    else
-        multiLine(painter, layout, t, mode, S, c);
+    const ClockLines drawn = layClockOut(layout, t, mode, S);
+    {
+        // Each line is drawn once, in one piece.
+        LedLineWriter writer(target, zone.zoneFont == 0 ? kSongFont : kHeiFont, S,
+                             ledTextColour(zone.zoneColour));
+        for (const DrawnLine& line : drawn.lines)
+            writer.drawLine(encodeGbkText(line.text), line.x, line.y);
+    }
     copyClockPositions(layout, zone);
     return image;
+}
+
+std::vector<ClockPartPlace> clockPartPlaces(const ZoneRecord& zone, const QStringList& weekdayNames)
+{
+    const int S = clockDigitSize(zone.zoneFontSize);
+    const int c = S / 2;
+    const ClockTexts t = clockTexts(zone, weekdaySample(weekdayNames));
+    ZoneRecord layout = clampedLayoutRecord(zone);
+    const ClockLines drawn = layClockOut(layout, t, ClockPreview, S);
+
+    std::vector<ClockPartPlace> places;
+    if (!drawn.fixed.isEmpty())
+        places.push_back({ClockPart::FixedText, drawn.fixed});
+    const struct
+    {
+        bool shown;
+        ClockPart part;
+        int x, y, bytes;
+    } elements[] = {
+        {t.year, ClockPart::Year, layout.clockYearX, layout.clockYearY, int(t.yearSample.size())},
+        {t.month, ClockPart::Month, layout.clockMonthX, layout.clockMonthY, 2},
+        {t.day, ClockPart::Day, layout.clockDayX, layout.clockDayY, 2},
+        // The weekday's one full-width character after "星期".
+        {t.weekday, ClockPart::Weekday, layout.clockWeekX, layout.clockWeekY, 2},
+        {t.hour, ClockPart::Hour, layout.clockHourX, layout.clockHourY, 2},
+        {t.minute, ClockPart::Minute, layout.clockMinuteX, layout.clockMinuteY, 2},
+        {t.second, ClockPart::Second, layout.clockSecondX, layout.clockSecondY, 2},
+    };
+    for (const auto& e : elements) {
+        if (e.shown)
+            places.push_back({e.part, QRect(e.x, e.y, c * e.bytes, S)});
+    }
+    return places;
 }
 
 } // namespace dotsign

@@ -12,8 +12,10 @@
 #include "project/projectstate.h"
 
 #include <QImage>
+#include <QRect>
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 namespace dotsign {
 
@@ -49,5 +51,18 @@ int clockDigitSize(int zoneFontSize);
 // zone (clockYearX ... clockWeekY, clockWeekPos, clockTimePos). Saving the
 // bitmap, zoneFile and the copy into the planes are the caller's.
 QImage ClocktoImage(ZoneRecord& zone, int mode, const QStringList& weekdayNames);
+
+// The parts of a clock as the sign shows them: the fixed text the zone bitmap
+// carries, and the digits the controller draws itself at the positions the
+// program index gives it, each S rows high and half an S wide per digit.
+enum class ClockPart { FixedText, Year, Month, Day, Weekday, Hour, Minute, Second };
+struct ClockPartPlace
+{
+    ClockPart part;
+    QRect rect; // zone coordinates
+};
+
+// Where each shown part of the zone's clock lies; the zone is left unchanged.
+std::vector<ClockPartPlace> clockPartPlaces(const ZoneRecord& zone, const QStringList& weekdayNames);
 
 } // namespace dotsign

@@ -48,6 +48,15 @@ QStringList ledFontFamilies()
     return families;
 }
 
+bool hasFixedCellAdvances(const QString& family)
+{
+    for (const Substitution& s : kSubstitutions) {
+        if (family == QString::fromUtf8(s.windowsName))
+            return true;
+    }
+    return false;
+}
+
 QFont ledFont(const QString& family, int pixelSize)
 {
     QFont font(family);

@@ -33,4 +33,13 @@ constexpr int pixelsForPoints(int points)
 // A font of `family` at `pixelSize` pixels with smoothing off.
 QFont ledFont(const QString& family, int pixelSize);
 
+// Whether `family` is one of the Windows faces projects name ("宋体", "黑体"
+// and their other names). Those faces advance every half-width character by
+// half an em and every full-width one by a whole em. Their stand-ins here do
+// not quite: Zen Hei's Latin letters are proportional, and UMing's hinted
+// advances stray by a pixel at some sizes. Text in these faces is therefore
+// placed on the Windows faces' advances, so that it looks as it does on
+// Windows and lines up with the byte positions the clock digits are sent at.
+bool hasFixedCellAdvances(const QString& family);
+
 } // namespace dotsign

@@ -2,6 +2,7 @@
 
 #include "render/fonts.h"
 #include "render/ledpalette.h"
+#include "render/textline.h"
 
 #include <QFontMetrics>
 #include <QHash>
@@ -47,39 +48,6 @@ bool isDrawable(const QString& ch)
 {
     return !ch.isEmpty() && ch.at(0).unicode() > 0x20;
 }
-
-// Draws characters on a grid of half-cells: a one-byte character takes S / 2
-// columns, a two-byte one S, whatever the face's own advances are, so that
-// text lines up with the byte counts of the layout in any font.
-class GridWriter
-{
-public:
-    GridWriter(QImage& target, const QString& fontName, int points, const QColor& colour)
-        : m_painter(&target), m_font(ledFont(fontName, pixelsForPoints(points))),
-          m_ascent(QFontMetrics(m_font).ascent())
-    {
-        m_painter.setFont(m_font);
-        m_painter.setPen(colour);
-        m_painter.setRenderHint(QPainter::TextAntialiasing, false);
-    }
-
-    // Draws `count` characters from `first` with the line's top-left corner at (x, top).
-    void drawLine(const GbkCharacter* first, int count, int x, int top, int halfCell)
-    {
-        const int right = m_painter.device()->width();
-        for (int i = 0; i < count && x < right; ++i) {
-            const GbkCharacter& ch = first[i];
-            if (isDrawable(ch.text))
-                m_painter.drawText(QPoint(x, top + m_ascent), ch.text);
-            x += ch.bytes * halfCell;
-        }
-    }
-
-private:
-    QPainter m_painter;
-    QFont m_font;
-    int m_ascent;
-};
 
 // Characters turned a quarter turn counter-clockwise. Each glyph is drawn
 // upright into a cell of its own and the cell is turned by exactly 90
@@ -142,7 +110,7 @@ QImage cutStrip(const QImage& strip, int zoneWidth, int zoneHeight, int stripWid
 {
     const int pages = (stripWidth + 1) / zoneWidth;
     QImage pagesImage = blackImage(zoneWidth, pages * zoneHeight);
-    if (pagesImage.isNull())
+    if (pagesImage.isNull() || strip.isNull())
         return pagesImage;
     QPainter p(&pagesImage);
     for (int x0 = 0, k = 0; x0 <= stripWidth && k < pages; x0 += zoneWidth, ++k)
@@ -184,14 +152,14 @@ void pageUpright(const ZoneRecord& zone, const TextInput& in, const GbkText& tex
     if (blank || out.image.isNull())
         return;
 
-    GridWriter writer(out.image, in.fontName, size.points, in.colour);
+    LedLineWriter writer(out.image, in.fontName, pixelsForPoints(size.points), in.colour);
     for (int i = 0; i < L; ++i) {
         const qint64 y = plain ? qint64(i) * zone.zoneHeight + (zone.zoneHeight - S) / 2
                                : qint64(i) * S - (S == 32 ? 1 : 0);
         if (y >= H)
             break;
         const TextLine& line = lines[size_t(i)];
-        writer.drawLine(&text.characters[size_t(line.firstCharacter)], line.characterCount, 0, int(y), S / 2);
+        writer.drawLine(&text.characters[size_t(line.firstCharacter)], line.characterCount, 0, int(y));
     }
 }
 
@@ -238,11 +206,11 @@ void pageCouplet(const ZoneRecord& zone, const TextInput& in, const GbkText& tex
     }
 }
 
-// Strip width: rounded up to whole zone widths, at least one page, at most
-// the pages the sign can hold.
+// Strip width: rounded up to whole zone widths (none for an empty text), at
+// most the pages the sign can hold.
 int stripWidth(qint64 contentWidth, const ZoneRecord& zone, bool& truncated)
 {
-    qint64 W = std::max<qint64>(roundUpTo(contentWidth, zone.zoneWidth), zone.zoneWidth);
+    qint64 W = roundUpTo(contentWidth, zone.zoneWidth);
     const qint64 limit = qint64(maxStripPages(zone.zoneHeight)) * zone.zoneWidth;
     if (W > limit) {
         W = limit;
@@ -258,22 +226,21 @@ void strip(const ZoneRecord& zone, const TextInput& in, const GbkText& text, Led
     if (zone.zoneWidth <= 0 || zone.zoneHeight <= 0)
         return;
     const qint64 content = in.couplet ? qint64(text.characters.size()) * S : qint64(text.size()) * S / 2;
+    // An empty text is a strip of width 0: no pages, and zoneInfoHeight 0.
     const int W = stripWidth(content, zone, out.truncated);
     out.PreviewHeight = zone.zoneHeight;
     out.PreviewWidth = W;
+    out.zoneInfoHeight = (W + 1) / zone.zoneWidth * zone.zoneHeight;
     out.stripImage = blackImage(W, zone.zoneHeight);
-    if (out.stripImage.isNull())
-        return;
-
-    if (in.couplet) {
-        drawTurnedCentred(out.stripImage, text, S, in.colour, size.points, in.fontName, zone.zoneHeight);
-    } else {
-        GridWriter writer(out.stripImage, in.fontName, size.points, in.colour);
-        writer.drawLine(text.characters.data(), int(text.characters.size()), 0, (zone.zoneHeight - S) / 2 - 1,
-                        S / 2);
+    if (!out.stripImage.isNull()) {
+        if (in.couplet) {
+            drawTurnedCentred(out.stripImage, text, S, in.colour, size.points, in.fontName, zone.zoneHeight);
+        } else {
+            LedLineWriter writer(out.stripImage, in.fontName, pixelsForPoints(size.points), in.colour);
+            writer.drawLine(text, 0, (zone.zoneHeight - S) / 2 - 1);
+        }
     }
     out.image = cutStrip(out.stripImage, zone.zoneWidth, zone.zoneHeight, W);
-    out.zoneInfoHeight = out.image.height();
 }
 
 } // namespace

@@ -40,6 +40,11 @@ QImage blackPage(int width, int height)
     return image;
 }
 
+bool isKnownZoneType(int type)
+{
+    return type == ZoneText || type == ZoneClock || type == ZoneDocument;
+}
+
 bool documentExists(const ProjectState& state, const ZoneRecord& zone)
 {
     const QString path = resolveZoneFile(state, zone.zoneFile);
@@ -116,9 +121,15 @@ ZoneRender renderZone(ProjectState& state, int program, int slot, RenderMode mod
         case ZoneDocument:
             renderDocument(state, zone, mode, out);
             break;
-        default:
+        case ZoneText:
             renderText(zone, out, zone);
             return out;
+        default:
+            // A type a damaged or hand-edited file gave the zone: the download
+            // renders nothing for it, and the preview shows it dark.
+            if (mode == RenderMode::Preview)
+                out.image = blackPage(zone.zoneWidth, zone.zoneHeight);
+            break;
         }
     }
     out.PreviewWidth = out.image.width();
@@ -203,6 +214,8 @@ ZonePlanesResult renderZoneToPlanes(ProjectState& state, LedPlanes& planes, int 
     if (fileNamePart(zone.zoneFile).isEmpty())
         return result;
     if (zone.zoneType == ZoneDocument && !documentExists(state, zone))
+        return result;
+    if (!isKnownZoneType(zone.zoneType))
         return result;
 
     const ZoneRender render = renderZone(state, program, slot, RenderMode::Download);

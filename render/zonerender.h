@@ -37,7 +37,8 @@ QStringList WeekdayNames();
 // into the zone record (zoneInfoHeight, the clock positions, a couplet zone's
 // zoneHeight, a previewed document zone's zoneHeight). Saves nothing.
 // Text zones render zoneText only when zoneFile ends in ".txt"; in the preview
-// a zone without a file is one black page.
+// a zone without a file is one black page. A zone type other than text, clock
+// or document renders nothing (the preview shows one black page).
 ZoneRender renderZone(ProjectState& state, int program, int slot, RenderMode mode);
 
 // Writes the zone bitmap to ZoneBitmapPath as a Windows bitmap, creating
@@ -59,8 +60,8 @@ struct ZonePlanesResult : Status
     QString noteCaption;
 };
 
-// The download path for one zone: skip a zone without a file (and a
-// document zone whose document is missing), render as the download does,
+// The download path for one zone: skip a zone without a file (a document
+// zone whose document is missing, a zone of an unknown type), render as the download does,
 // save the bitmap and copy it into the planes (6144 rows for text and clocks,
 // 4096 for documents; clocks and documents report an overflow). Tools that
 // must leave the project folder alone pass saveBitmap = false.

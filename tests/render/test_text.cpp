@@ -270,7 +270,10 @@ TEST(StripMode, TenBytesInA64WideZoneMakeTwoPages)
     }
 }
 
-TEST(StripMode, EmptyTextStillGivesOneBlackPage)
+// An empty text is a strip of width 0: no pages and content height 0 (so the
+// program of a last zone like this one has no frames). A blank still fills
+// one page.
+TEST(StripMode, EmptyTextHasNoPages)
 {
     ZoneRecord z = zoneOf(64, 16);
     z.zonePlainText = 1;
@@ -278,8 +281,16 @@ TEST(StripMode, EmptyTextStillGivesOneBlackPage)
     z.zoneStay = 0;
     const TextRender r = renderTextZone(z, inputOf(QString()));
     ASSERT_TRUE(r.stripMode);
-    EXPECT_EQ(r.image.size(), QSize(64, 16));
-    EXPECT_TRUE(isBlack(r.image));
+    EXPECT_TRUE(r.image.isNull());
+    EXPECT_TRUE(r.stripImage.isNull());
+    EXPECT_EQ(r.zoneInfoHeight, 0);
+    EXPECT_EQ(r.PreviewWidth, 0);
+    EXPECT_EQ(r.PreviewHeight, 16);
+
+    const TextRender blank = renderTextZone(z, inputOf(QStringLiteral(" ")));
+    EXPECT_EQ(blank.image.size(), QSize(64, 16));
+    EXPECT_TRUE(isBlack(blank.image));
+    EXPECT_EQ(blank.zoneInfoHeight, 16);
 }
 
 QImage turnedCounterClockwise(const QImage& image)
@@ -379,3 +390,45 @@ TEST(TextColours, FollowTheZoneColour)
 }
 
 } // namespace
+
+// The rightmost column with a lit pixel, or -1.
+static int lastLitColumn(const QImage& image)
+{
+    for (int x = image.width() - 1; x >= 0; --x)
+        for (int y = 0; y < image.height(); ++y)
+            if ((image.pixel(x, y) & 0xFFFFFF) != 0)
+                return x;
+    return -1;
+}
+
+// A line is drawn in one piece with the face's own advances: in a
+// proportional face eight narrow letters take far less than eight half
+// cells, in strips as on pages. The faces named from Windows keep half an em
+// per byte, as those faces do, whatever their stand-ins' own Latin advances.
+TEST(TextDrawing, LinesFollowTheFacesOwnAdvances)
+{
+    installLedFontSubstitutions();
+    const QString proportional = QStringLiteral("DejaVu Sans");
+    if (!ledFontFamilies().contains(proportional))
+        GTEST_SKIP() << "no DejaVu Sans on this machine";
+    ZoneRecord strip = zoneOf(128, 16);
+    strip.zonePlainText = 1;
+    strip.zoneEffect = 6;
+    strip.zoneStay = 0;
+    for (const ZoneRecord& z : {zoneOf(128, 16), strip}) {
+        TextInput in = inputOf(QStringLiteral("iiiiiiii"));
+        in.fontName = proportional;
+        const TextRender r = renderTextZone(z, in);
+        const QImage& line = r.stripMode ? r.stripImage : r.image;
+        const int right = lastLitColumn(line);
+        EXPECT_GT(right, 0);
+        EXPECT_LT(right, 7 * 8) << "the eighth i drawn at its own advance, not at column 56";
+
+        for (const QString& windowsFace : {kSongFont, kHeiFont}) {
+            in.fontName = windowsFace;
+            const TextRender cells = renderTextZone(z, in);
+            EXPECT_GE(lastLitColumn(cells.stripMode ? cells.stripImage : cells.image), 7 * 8)
+                << windowsFace.toStdString() << ": the eighth i starts its eighth half cell";
+        }
+    }
+}

@@ -200,6 +200,30 @@ TEST_F(ZoneRenderFixture, ZonesWithoutContentAreSkipped)
     EXPECT_FALSE(QFile::exists(ZoneBitmapPath(state, 1, 2)));
 }
 
+// A zone type from a damaged or hand-edited file (not text, clock or
+// document) is not sent, whatever text the zone carries; the preview shows it
+// dark.
+TEST_F(ZoneRenderFixture, AZoneOfAnUnknownTypeRendersNothing)
+{
+    for (int type : {3, -1, 99}) {
+        SCOPED_TRACE(type);
+        planes->Clear();
+        ZoneRecord& z = textZone(1, QStringLiteral("汉字"));
+        z.zoneType = type;
+        z.zoneInfoHeight = 48;
+        const ZonePlanesResult r = renderZoneToPlanes(state, *planes, 1, 1);
+        EXPECT_TRUE(r.ok);
+        EXPECT_FALSE(r.rendered);
+        EXPECT_EQ(z.zoneInfoHeight, 48);
+        EXPECT_EQ(planes->redByte(4, 0), 0);
+        EXPECT_FALSE(QFile::exists(ZoneBitmapPath(state, 1, 1)));
+
+        const ZoneRender preview = renderZone(state, 1, 1, RenderMode::Preview);
+        EXPECT_EQ(preview.image.size(), QSize(128, 16));
+        EXPECT_TRUE(isBlack(preview.image));
+    }
+}
+
 TEST_F(ZoneRenderFixture, TextZoneWhoseFileWasNeverSavedIsStillSent)
 {
     textZone(1, QStringLiteral("汉字"));

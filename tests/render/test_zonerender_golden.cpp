@@ -26,6 +26,7 @@ struct GoldenCase
     int font;
     bool couplet;
     RenderMode mode = RenderMode::Preview;
+    const char* family = nullptr; // a face from the list by name instead of `font`
 };
 
 class Golden : public ::testing::TestWithParam<GoldenCase>
@@ -51,6 +52,12 @@ TEST_P(Golden, MatchesTheCheckedInPicture)
     z.zoneFile = QStringLiteral("0-0-1.txt");
     z.zoneFontSize = c.fontSize;
     z.zoneFont = c.font;
+    if (c.family) {
+        installLedFontSubstitutions();
+        z.zoneFont = int(ledFontFamilies().indexOf(QString::fromUtf8(c.family)));
+        if (z.zoneFont < 0)
+            GTEST_SKIP() << "no " << c.family << " on this machine";
+    }
     z.zoneColour = c.colour;
     z.zoneEffect = 3;
     z.clockYearFormat = c.couplet ? 1 : 0;
@@ -88,7 +95,11 @@ INSTANTIATE_TEST_SUITE_P(
         GoldenCase{"couplet16_red", ZoneText, 64, 32, QStringLiteral("春回大地 福满人间"), 1, 1, 0, true},
         GoldenCase{"clock16_red", ZoneClock, 200, 16, QString(), 1, 1, 0, false},
         GoldenCase{"clock12_green", ZoneClock, 160, 16, QString(), 0, 2, 0, false},
-        GoldenCase{"clock16_mask", ZoneClock, 200, 16, QString(), 1, 3, 1, false, RenderMode::Download}),
+        GoldenCase{"clock16_mask", ZoneClock, 200, 16, QString(), 1, 3, 1, false, RenderMode::Download},
+        // A proportional Latin face keeps its own advances: "iiii" is narrow, "WWW" wide.
+        GoldenCase{"text16_proportional_red", ZoneText, 128, 32,
+                   QStringLiteral("Welcome iiii WWW12:30 元\r\n"), 1, 1, 0, false, RenderMode::Preview,
+                   "DejaVu Sans"}),
     [](const ::testing::TestParamInfo<GoldenCase>& info) { return std::string(info.param.name); });
 
 } // namespace
