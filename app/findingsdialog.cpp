@@ -1,9 +1,6 @@
 #include "app/findingsdialog.h"
 
 #include "download/contentcheck.h"
-#include "render/ledplanes.h"
-
-#include <memory>
 
 #include "app/devicecontext.h"
 #include "app/dialogs.h"
@@ -71,14 +68,9 @@ FindingsDialog::FindingsDialog(const QList<Finding>& findings, QWidget* parent)
 
 bool confirmPreflight(DeviceContext& context, MainWindow& window)
 {
-    // The check renders every program as the download will; it writes no files.
-    std::unique_ptr<LedPlanes> scratch;
-    LedPlanes* planes = context.planes;
-    if (!planes) {
-        scratch = std::make_unique<LedPlanes>();
-        planes = scratch.get();
-    }
-    const QList<Finding> findings = checkProject(context.state, *planes);
+    // The check renders a copy of every program as the download will; it
+    // changes neither the project nor the planes and writes no files.
+    const QList<Finding> findings = checkProject(context.state);
     if (findings.isEmpty())
         return true;
     FindingsDialog dialog(findings, &window);

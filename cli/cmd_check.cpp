@@ -20,8 +20,7 @@ static int check(const QStringList& args)
     if (!loadProjectForCli(state, opts.positional().first()))
         return 1;
     installLedFontSubstitutions();
-    LedPlanes planes;
-    const QList<Finding> findings = checkProject(state, planes);
+    const QList<Finding> findings = checkProject(state);
     bool errors = false;
     QJsonArray list;
     QString text;
@@ -47,7 +46,9 @@ static const CliCommand
     kCheck("check", "check PROJECT.kvp [--json]",
            "Lists what would go wrong on the sign before anything is sent: zones outside the "
            "screen or of size 0, overlapping zones, missing content files, texts the controller "
-           "cannot show, empty texts, schedule mistakes. Exits 1 when there is an error.",
+           "cannot show, empty texts, schedule mistakes, clocks that do not fit their zone, "
+           "text lines cut across pages, pages a fixed pause never shows. Exits 1 when there "
+           "is an error; warnings alone exit 0.",
            check);
 
 } // namespace dotsign::cli

@@ -1,15 +1,21 @@
 #include "download/contentcheck.h"
 
+#include "download/download.h"
 #include "download/programstream.h"
 #include "download/sendtime.h"
+#include "render/clockrender.h"
+#include "render/ledplanes.h"
 #include "render/textrender.h"
 #include "render/zonerender.h"
 
 #include <QCoreApplication>
+#include <memory>
 
 namespace dotsign {
 
 namespace {
+
+constexpr int kFixedStay = 255; // "固定不动": the first page stays for good
 
 void add(QList<Finding>& out, int program, int zone, Severity severity, const char* code,
          const QString& message)
@@ -17,45 +23,163 @@ void add(QList<Finding>& out, int program, int zone, Severity severity, const ch
     out.append(Finding{program, zone, severity, QString::fromLatin1(code), message});
 }
 
-void checkZone(const ProjectState& state, int n, int slot, const ZonePlanesResult& rendered,
-               QList<Finding>& out)
+QString partName(ClockPart part)
 {
-    const ZoneRecord& z = state.zone(n, slot);
-    const QString where = QCoreApplication::translate("Preflight", "%1 分区%2")
-                              .arg(state.program(n).programName, QString::number(slot));
-    if (!rendered.note.isEmpty()) {
-        add(out, n, slot, Severity::Error, "content-cut",
-            QCoreApplication::translate("Preflight", "%1：%2 超出部分不会发送。").arg(where, rendered.note));
-        return;
+    switch (part) {
+    case ClockPart::FixedText:
+        return QCoreApplication::translate("Preflight", "固定文字");
+    case ClockPart::Year:
+        return QCoreApplication::translate("Preflight", "年");
+    case ClockPart::Month:
+        return QCoreApplication::translate("Preflight", "月");
+    case ClockPart::Day:
+        return QCoreApplication::translate("Preflight", "日");
+    case ClockPart::Weekday:
+        return QCoreApplication::translate("Preflight", "星期");
+    case ClockPart::Hour:
+        return QCoreApplication::translate("Preflight", "时");
+    case ClockPart::Minute:
+        return QCoreApplication::translate("Preflight", "分");
+    case ClockPart::Second:
+        return QCoreApplication::translate("Preflight", "秒");
     }
-    if (z.zoneType != ZoneText || z.zoneHeight <= 0 || state.hw.screenHeight <= 0)
-        return;
-    // Text is cut silently where the frames end.
-    const int limit = z.zoneHeight * LedPlanes::kUsedRows / state.hw.screenHeight;
-    if (z.zoneInfoHeight >= limit)
-        add(out, n, slot, Severity::Error, "content-cut",
-            QCoreApplication::translate("Preflight", "%1的文字太长，超出 %2 行的部分不会发送。")
-                .arg(where, QString::number(limit)));
-    const int leds = ledSizeForText(ledSizeTexts().value(z.zoneFontSize)).leds;
-    if (leds > z.zoneHeight || leds > z.zoneWidth)
-        add(out, n, slot, Severity::Warning, "text-larger-than-zone",
-            QCoreApplication::translate("Preflight", "%1的字高 %2 点大于分区（%3×%4），文字显示不全。")
-                .arg(where, QString::number(leds), QString::number(z.zoneWidth),
-                     QString::number(z.zoneHeight)));
+    return QString();
 }
+
+class ZoneChecker
+{
+public:
+    ZoneChecker(const ProjectState& state, int n, int slot, QList<Finding>& out)
+        : m_state(state), m_n(n), m_slot(slot), m_zone(state.zone(n, slot)), m_out(out),
+          m_where(QCoreApplication::translate("Preflight", "%1 分区%2")
+                      .arg(state.program(n).programName, QString::number(slot)))
+    {}
+
+    void run(const ZonePlanesResult& rendered)
+    {
+        if (!rendered.note.isEmpty()) {
+            add(m_out, m_n, m_slot, Severity::Error, "content-cut",
+                QCoreApplication::translate("Preflight", "%1：%2 超出部分不会发送。")
+                    .arg(m_where, rendered.note));
+            return;
+        }
+        // A zone the download leaves out has nothing to look wrong.
+        if (!rendered.rendered || m_zone.zoneWidth <= 0 || m_zone.zoneHeight <= 0)
+            return;
+        checkFixedPause();
+        if (m_zone.zoneType == ZoneClock)
+            checkClock();
+        else if (m_zone.zoneType == ZoneText)
+            checkText();
+    }
+
+private:
+    int pages() const { return (m_zone.zoneInfoHeight + m_zone.zoneHeight - 1) / m_zone.zoneHeight; }
+
+    void warn(const char* code, const QString& message)
+    {
+        add(m_out, m_n, m_slot, Severity::Warning, code, message);
+    }
+
+    void checkFixedPause()
+    {
+        if (m_zone.zoneStay == kFixedStay && pages() > 1)
+            warn("fixed-pause-pages",
+                 QCoreApplication::translate(
+                     "Preflight", "%1设为“固定不动”，但内容有 %2 页：显示屏只显示第 1 页，后面的页不会显示。")
+                     .arg(m_where, QString::number(pages())));
+    }
+
+    // The controller draws the digits where the program index says, and the
+    // zone cuts off whatever lies beyond its edges.
+    void checkClock()
+    {
+        QStringList wide, low;
+        int right = 0, bottom = 0;
+        for (const ClockPartPlace& place : clockPartPlaces(m_zone, WeekdayNames())) {
+            const QRect& r = place.rect;
+            right = std::max(right, r.x() + r.width());
+            bottom = std::max(bottom, r.y() + r.height());
+            if (r.x() + r.width() > m_zone.zoneWidth)
+                wide << partName(place.part);
+            if (r.y() + r.height() > m_zone.zoneHeight)
+                low << partName(place.part);
+        }
+        const QString separator = QCoreApplication::translate("Preflight", "、");
+        if (!low.isEmpty())
+            warn("clock-too-low",
+                 QCoreApplication::translate(
+                     "Preflight",
+                     "%1的时钟文字需要 %2 行高，分区只有 %3 行：显示屏上%4只显示上面一部分或不显示。")
+                     .arg(m_where, QString::number(bottom), QString::number(m_zone.zoneHeight),
+                          low.join(separator)));
+        if (!wide.isEmpty())
+            warn("clock-too-wide",
+                 QCoreApplication::translate(
+                     "Preflight", "%1的时钟文字需要 %2 点宽，分区只有 %3 点：显示屏上%4显示不全或不显示。")
+                     .arg(m_where, QString::number(right), QString::number(m_zone.zoneWidth),
+                          wide.join(separator)));
+    }
+
+    void checkText()
+    {
+        const ProjectState& state = m_state;
+        const ZoneRecord& z = m_zone;
+        // Text is cut silently where the frames end.
+        if (state.hw.screenHeight > 0) {
+            const int limit = z.zoneHeight * LedPlanes::kUsedRows / state.hw.screenHeight;
+            if (z.zoneInfoHeight >= limit)
+                add(m_out, m_n, m_slot, Severity::Error, "content-cut",
+                    QCoreApplication::translate("Preflight", "%1的文字太长，超出 %2 行的部分不会发送。")
+                        .arg(m_where, QString::number(limit)));
+        }
+        const int leds = ledSizeForText(ledSizeTexts().value(z.zoneFontSize)).leds;
+        if (leds > z.zoneHeight || leds > z.zoneWidth) {
+            warn("text-larger-than-zone",
+                 QCoreApplication::translate("Preflight", "%1的字高 %2 点大于分区（%3×%4），文字显示不全。")
+                     .arg(m_where, QString::number(leds), QString::number(z.zoneWidth),
+                          QString::number(z.zoneHeight)));
+            return;
+        }
+        // Lines of S rows stacked from the top of the content meet the page
+        // boundaries only when the zone is a whole number of lines high; a
+        // single-line zone centres each line in its own page instead.
+        const bool paged = stripScrollMode(z) == 0 && z.zonePlainText != 1;
+        if (paged && z.zoneHeight % leds != 0 && pages() > 1)
+            warn("text-lines-cut",
+                 QCoreApplication::translate(
+                     "Preflight",
+                     "%1高 %2 点，不是字高 %3 点的整数倍：翻页时有的文字行被上下切开，分在两页显示。")
+                     .arg(m_where, QString::number(z.zoneHeight), QString::number(leds)));
+    }
+
+    const ProjectState& m_state;
+    int m_n;
+    int m_slot;
+    const ZoneRecord& m_zone;
+    QList<Finding>& m_out;
+    QString m_where;
+};
 
 } // namespace
 
-QList<Finding> checkProject(ProjectState& state, LedPlanes& planes)
+QList<Finding> checkProject(const ProjectState& project)
 {
+    ProjectState state = project;
     QList<Finding> out = checkProjectRecords(state);
     const int programs = std::clamp(state.cur().programCount, 0, kMaxPrograms);
+    if (programs > 0 && !screenCanShowPrograms(state))
+        add(out, 0, 0, Severity::Error, "screen-empty-size",
+            QCoreApplication::translate("Preflight", "%1发送会失败。").arg(screenWithoutSizeMessage(state)));
+    const auto planes = std::make_unique<LedPlanes>();
     qint64 storage = 0;
     for (int n = 1; n <= programs; ++n) {
-        planes.Clear();
+        planes->Clear();
         const int zones = std::clamp(state.program(n).zoneCount, 0, kZoneSlots);
-        for (int slot = 1; slot <= zones; ++slot)
-            checkZone(state, n, slot, renderZoneToPlanes(state, planes, n, slot, false), out);
+        for (int slot = 1; slot <= zones; ++slot) {
+            const ZonePlanesResult rendered = renderZoneToPlanes(state, *planes, n, slot, false);
+            ZoneChecker(state, n, slot, out).run(rendered);
+        }
         if (const auto shape = programShape(state, n))
             storage += estimateProgram(*shape, 9600).wireBytes;
     }

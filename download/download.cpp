@@ -2,9 +2,22 @@
 
 #include "protocol/programframes.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 
 namespace dotsign {
+
+bool screenCanShowPrograms(const ProjectState& state)
+{
+    return state.hw.screenWidth >= 8 && state.hw.screenHeight > 0;
+}
+
+QString screenWithoutSizeMessage(const ProjectState& state)
+{
+    return QCoreApplication::translate("Download", "显示屏大小为 %1×%2，没有可以发送的行或列。")
+        .arg(state.hw.screenWidth)
+        .arg(state.hw.screenHeight);
+}
 
 Status sendProgram(const RenderedProgram& program, DownloadSink& sink, const DownloadObserver& observer)
 {
@@ -39,6 +52,11 @@ Status downloadProject(ProjectState& state, LedPlanes& planes, DownloadSink& sin
     if (Status s = sink.begin(); !s)
         return s;
     const int programs = std::clamp(state.cur().programCount, 0, kMaxPrograms);
+    // A screen without a row or a byte of columns would get empty programs
+    // that wipe what the card shows.
+    if (programs > 0 && !screenCanShowPrograms(state))
+        return sink.refuse(ProgramFault{ProgramFault::ScreenWithoutSize, 1, state.program(1).programName,
+                                        screenWithoutSizeMessage(state)});
     const bool saveBitmaps = prepareBitmapFolder(state, observer.note);
     for (int n = 1; n <= programs; ++n) {
         const auto program = renderForDownload(state, planes, n, observer.note, saveBitmaps);

@@ -32,6 +32,12 @@ struct DownloadObserver
 // Stops at the sink's first failure or when the index cannot be built.
 Status sendProgram(const RenderedProgram& program, DownloadSink& sink, const DownloadObserver& observer);
 
+// Whether the screen has a row and a byte of columns (8 LEDs) to send; a
+// download to a screen without them stops before its first program.
+bool screenCanShowPrograms(const ProjectState& state);
+// What the operator is told about such a screen.
+QString screenWithoutSizeMessage(const ProjectState& state);
+
 // Renders every program of the screen, one after the other, and sends each
 // to the sink before the next is rendered.
 Status downloadProject(ProjectState& state, LedPlanes& planes, DownloadSink& sink,

@@ -30,7 +30,8 @@ struct ProgramFault
 {
     enum Kind {
         LastZoneWithoutHeight, // the program's last zone has height 0 and cannot be paged
-        UnreadableSchedule     // a date or slot time of the program is not a date or time
+        UnreadableSchedule,    // a date or slot time of the program is not a date or time
+        ScreenWithoutSize      // the screen is less than 8 columns wide or has no rows: nothing to send
     };
     Kind kind;
     int program = 0; // 1-based

@@ -3,11 +3,11 @@
 #include "project/gbk.h"
 #include "project/zonefiles.h"
 
+#include "project/scheduletext.h"
+
 #include <QCoreApplication>
-#include <QDate>
 #include <QFileInfo>
 #include <QRect>
-#include <QTime>
 
 namespace dotsign {
 
@@ -54,28 +54,29 @@ private:
 
     void checkSchedule(int n, const ProgramRecord& p)
     {
-        const QDate start = QDate::fromString(p.startDate, QStringLiteral("yyyy-MM-dd"));
-        const QDate end = QDate::fromString(p.endDate, QStringLiteral("yyyy-MM-dd"));
-        if (!start.isValid() || !end.isValid()) {
+        // Read as the download reads them: what passes here is what it sends.
+        const auto start = parseScheduleDate(p.startDate);
+        const auto end = parseScheduleDate(p.endDate);
+        if (!start || !end) {
             add(n, 0, Severity::Error, "schedule-date-invalid",
                 QCoreApplication::translate("Preflight",
                                             "%1的起播或停播日期“%2”/“%3”不是有效的日期，发送会失败。")
                     .arg(p.programName, p.startDate, p.endDate));
-        } else if (p.timedPlay > 0 && end < start) {
+        } else if (p.timedPlay > 0 && *end < *start) {
             add(n, 0, Severity::Error, "schedule-dates",
                 QCoreApplication::translate("Preflight",
                                             "%1的停播日期 %2 早于起播日期 %3，定时播放时该节目不会播放。")
                     .arg(p.programName, p.endDate, p.startDate));
         }
         for (int i = 0; i < 5; ++i) {
-            const QTime from = QTime::fromString(p.slotStart[i], QStringLiteral("HH:mm:ss"));
-            const QTime to = QTime::fromString(p.slotStop[i], QStringLiteral("HH:mm:ss"));
-            if (!from.isValid() || !to.isValid())
+            const auto from = parseScheduleTime(p.slotStart[i]);
+            const auto to = parseScheduleTime(p.slotStop[i]);
+            if (!from || !to)
                 add(n, 0, Severity::Error, "schedule-time-invalid",
                     QCoreApplication::translate("Preflight",
                                                 "%1的第 %2 个时段“%3-%4”不是有效的时间，发送会失败。")
                         .arg(p.programName, QString::number(i + 1), p.slotStart[i], p.slotStop[i]));
-            else if (p.timedPlay > 0 && to < from)
+            else if (p.timedPlay > 0 && *to < *from)
                 add(n, 0, Severity::Warning, "schedule-slot",
                     QCoreApplication::translate("Preflight", "%1的第 %2 个时段结束时间 %3 早于开始时间 %4。")
                         .arg(p.programName, QString::number(i + 1), p.slotStop[i], p.slotStart[i]));
@@ -102,27 +103,39 @@ private:
 
     void checkContent(int n, int slot, const ZoneRecord& z, const QString& where)
     {
-        const QString file = resolveZoneFile(m_state, z.zoneFile);
-        const bool missing = z.zoneFile.isEmpty() || (z.zoneType != ZoneClock && !QFileInfo(file).isFile());
-        if (missing) {
-            add(n, slot, Severity::Error, "content-missing",
-                z.zoneType == ZoneText
-                    ? QCoreApplication::translate(
-                          "Preflight", "%1的文本文件 %2 不存在，发送后该分区不显示。请先保存项目。")
-                          .arg(where, fileNamePart(z.zoneFile))
-                    : QCoreApplication::translate("Preflight", "%1的内容文件“%2”不存在，发送后该分区不显示。")
-                          .arg(where, fileNamePart(z.zoneFile)));
+        if (z.zoneType != ZoneText && z.zoneType != ZoneClock && z.zoneType != ZoneDocument) {
+            add(n, slot, Severity::Error, "zone-type-unknown",
+                QCoreApplication::translate("Preflight", "%1的分区类型 %2 无效，发送后该分区不显示。")
+                    .arg(where, QString::number(z.zoneType)));
+            return;
         }
+        // A text zone is sent from its text in memory, so a text file the next
+        // save will write is no fault; a zone without any file is not sent.
+        const bool hasFile = !fileNamePart(z.zoneFile).isEmpty();
+        const bool documentMissing = z.zoneType == ZoneDocument && hasFile &&
+                                     !QFileInfo(resolveZoneFile(m_state, z.zoneFile)).isFile();
+        if (!hasFile || documentMissing)
+            add(n, slot, Severity::Error, "content-missing",
+                QCoreApplication::translate("Preflight", "%1的内容文件“%2”不存在，发送后该分区不显示。")
+                    .arg(where, fileNamePart(z.zoneFile)));
+        if (z.zoneType == ZoneClock)
+            checkShowable(n, slot, z.clockFixedText, where);
         if (z.zoneType != ZoneText)
             return;
-        if (!z.zoneFile.endsWith(QLatin1String(".txt")))
+        if (hasFile && !fileNamePart(z.zoneFile).endsWith(QLatin1String(".txt")))
             add(n, slot, Severity::Warning, "text-not-txt",
                 QCoreApplication::translate("Preflight", "%1的文件“%2”不是 .txt 文件，发送时该分区为空。")
                     .arg(where, fileNamePart(z.zoneFile)));
         if (z.zoneText.trimmed().isEmpty())
             add(n, slot, Severity::Warning, "text-empty",
                 QCoreApplication::translate("Preflight", "%1没有文字。").arg(where));
-        const QString outside = charactersOutsideGbk(z.zoneText);
+        checkShowable(n, slot, z.zoneText, where);
+    }
+
+    // The characters the text editor warns of: the sign shows each as "?".
+    void checkShowable(int n, int slot, const QString& text, const QString& where)
+    {
+        const QString outside = charactersOutsideGbk(text);
         if (!outside.isEmpty())
             add(n, slot, Severity::Error, "text-outside-gbk",
                 QCoreApplication::translate("Preflight", "%1中的字符“%2”无法发送到控制卡，会显示为“?”。")

@@ -1,10 +1,7 @@
 #include "protocol/programframes.h"
 
 #include "project/gbk.h"
-
-#include <QDate>
-#include <QRegularExpression>
-#include <QTime>
+#include "project/scheduletext.h"
 
 namespace dotsign {
 
@@ -36,28 +33,6 @@ void writeTail(FrameBuffer& b, int closeTagAt, uint8_t kind, uint8_t trailer)
     b.set(closeTagAt + kTagLength + 1, trailer);
 }
 
-// Stored dates look like "2009-05-05"; the slashes of older files are taken too.
-std::optional<QDate> parseDate(const QString& text)
-{
-    static const QRegularExpression re(QStringLiteral("^\\s*(\\d{1,4})[-/.](\\d{1,2})[-/.](\\d{1,2})\\s*$"));
-    const auto m = re.match(text);
-    if (!m.hasMatch())
-        return std::nullopt;
-    const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
-}
-
-// Stored slot times look like "17:30:00"; the seconds may be missing.
-std::optional<QTime> parseTime(const QString& text)
-{
-    static const QRegularExpression re(QStringLiteral("^\\s*(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?\\s*$"));
-    const auto m = re.match(text);
-    if (!m.hasMatch())
-        return std::nullopt;
-    const QTime t(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    return t.isValid() ? std::optional<QTime>(t) : std::nullopt;
-}
-
 struct ProgramTimes
 {
     QDate start;
@@ -74,19 +49,19 @@ std::optional<ProgramTimes> parseTimes(const ProgramRecord& p, QString* error)
         return std::nullopt;
     };
     ProgramTimes t;
-    const auto start = parseDate(p.startDate);
+    const auto start = parseScheduleDate(p.startDate);
     if (!start)
         return bad(QStringLiteral("startDate"), p.startDate);
-    const auto end = parseDate(p.endDate);
+    const auto end = parseScheduleDate(p.endDate);
     if (!end)
         return bad(QStringLiteral("endDate"), p.endDate);
     t.start = *start;
     t.end = *end;
     for (size_t i = 0; i < 5; ++i) {
-        const auto a = parseTime(p.slotStart[i]);
+        const auto a = parseScheduleTime(p.slotStart[i]);
         if (!a)
             return bad(QStringLiteral("slotStart %1").arg(i + 1), p.slotStart[i]);
-        const auto b = parseTime(p.slotStop[i]);
+        const auto b = parseScheduleTime(p.slotStop[i]);
         if (!b)
             return bad(QStringLiteral("slotStop %1").arg(i + 1), p.slotStop[i]);
         t.slotStart[i] = *a;

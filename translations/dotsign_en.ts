@@ -124,6 +124,10 @@
         <source>文件读错误。</source>
         <translation>File read error.</translation>
     </message>
+    <message>
+        <source>粘贴的内容无法读取。</source>
+        <translation>The pasted content cannot be read.</translation>
+    </message>
 </context>
 <context>
     <name>Effects</name>
@@ -615,10 +619,6 @@
         <translation>%1 (%2,%3 %4×%5) lies outside the sign area %6×%7.</translation>
     </message>
     <message>
-        <source>%1的文本文件 %2 不存在，发送后该分区不显示。请先保存项目。</source>
-        <translation>The text file %2 of %1 does not exist; the zone shows nothing after sending. Please save the project first.</translation>
-    </message>
-    <message>
         <source>%1的内容文件“%2”不存在，发送后该分区不显示。</source>
         <translation>The content file “%2” of %1 does not exist; the zone shows nothing after sending.</translation>
     </message>
@@ -661,6 +661,66 @@
     <message>
         <source>全部节目共 %1 字节，超过了控制卡的存储容量 %2 字节，后面的节目可能无法保存。</source>
         <translation>All programs together take %1 bytes, more than the controller card&apos;s storage of %2 bytes; the last programs may not be stored.</translation>
+    </message>
+    <message>
+        <source>%1的分区类型 %2 无效，发送后该分区不显示。</source>
+        <translation>The zone type %2 of %1 is not valid; the zone shows nothing after sending.</translation>
+    </message>
+    <message>
+        <source>%1设为“固定不动”，但内容有 %2 页：显示屏只显示第 1 页，后面的页不会显示。</source>
+        <translation>%1 is set to “stay fixed” but its content has %2 pages: the sign shows only page 1, the later pages never show.</translation>
+    </message>
+    <message>
+        <source>%1的时钟文字需要 %2 行高，分区只有 %3 行：显示屏上%4只显示上面一部分或不显示。</source>
+        <translation>The clock text of %1 needs %2 rows but the zone has only %3: on the sign %4 shows only its upper part or not at all.</translation>
+    </message>
+    <message>
+        <source>%1的时钟文字需要 %2 点宽，分区只有 %3 点：显示屏上%4显示不全或不显示。</source>
+        <translation>The clock text of %1 needs %2 dots but the zone is only %3 wide: on the sign %4 shows only in part or not at all.</translation>
+    </message>
+    <message>
+        <source>%1高 %2 点，不是字高 %3 点的整数倍：翻页时有的文字行被上下切开，分在两页显示。</source>
+        <translation>%1 is %2 dots high, not a whole number of %3-dot character lines: some text lines are cut in two and shown half on one page, half on the next.</translation>
+    </message>
+    <message>
+        <source>%1发送会失败。</source>
+        <translation>%1 Sending will fail.</translation>
+    </message>
+    <message>
+        <source>固定文字</source>
+        <translation>the fixed text</translation>
+    </message>
+    <message>
+        <source>年</source>
+        <translation>year</translation>
+    </message>
+    <message>
+        <source>月</source>
+        <translation>month</translation>
+    </message>
+    <message>
+        <source>日</source>
+        <translation>day</translation>
+    </message>
+    <message>
+        <source>星期</source>
+        <translation>weekday</translation>
+    </message>
+    <message>
+        <source>时</source>
+        <translation>hour</translation>
+    </message>
+    <message>
+        <source>分</source>
+        <translation>minute</translation>
+    </message>
+    <message>
+        <source>秒</source>
+        <translation>second</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
     </message>
 </context>
 <context>
@@ -793,6 +853,20 @@
     <message>
         <source>虚拟显示屏</source>
         <translation>Virtual sign</translation>
+    </message>
+</context>
+<context>
+    <name>Download</name>
+    <message>
+        <source>显示屏大小为 %1×%2，没有可以发送的行或列。</source>
+        <translation>The sign is %1×%2; it has no rows or columns to send.</translation>
+    </message>
+</context>
+<context>
+    <name>TextCodec</name>
+    <message>
+        <source>系统缺少 %1 文字编码，无法读写项目文件和发送文字。请安装带 ICU 的 Qt 库后再启动。</source>
+        <translation>The system lacks the %1 text encoding; project files cannot be read or written and texts cannot be sent. Install the Qt libraries with ICU and start again.</translation>
     </message>
 </context>
 <context>

@@ -35,3 +35,28 @@ import json, sys
 f = json.load(open(sys.argv[1]))
 assert any(x["code"] == "zone-outside-screen" and x["severity"] == "error" for x in f), f
 ' "$work/json"
+
+# What looks wrong on the sign but still plays is a warning: program 1's first
+# zone pauses for good ("固定不动") on a text of several pages.
+cp -r "$src/samples/Project" "$work/w"
+mkdir -p "$work/w/ExtFile"
+"$cli" set-text "$work/w/Project.kvp" --program 1 --zone 1 --text "$(printf '今日特价鸡蛋牛奶面包%.0s' $(seq 12))"
+python3 - "$work/w/Project.kvp" <<'PY'
+import re, sys
+path = sys.argv[1]
+text = open(path, 'rb').read().decode('gbk')
+head, sep, rest = text.partition('[节目1]')
+body, nxt, tail = rest.partition('\r\n[')
+body = re.sub(r'上分区停留时间=\d+', '上分区停留时间=255', body)
+open(path, 'wb').write((head + sep + body + nxt + tail).encode('gbk'))
+PY
+status=0
+"$cli" check "$work/w/Project.kvp" --json > "$work/json" || status=$?
+python3 -c '
+import json, sys
+f = json.load(open(sys.argv[1]))
+pause = [x for x in f if x["code"] == "fixed-pause-pages"]
+assert pause and pause[0]["severity"] == "warning" and (pause[0]["program"], pause[0]["zone"]) == (1, 1), f
+errors = any(x["severity"] == "error" for x in f)
+assert int(sys.argv[2]) == (1 if errors else 0), (sys.argv[2], f)
+' "$work/json" "$status"

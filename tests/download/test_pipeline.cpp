@@ -229,3 +229,39 @@ TEST(Pipeline, OneRenderingSentToTwoSigns)
         EXPECT_EQ(a, b) << "frame " << i << " differs beyond the sign's own bytes";
     }
 }
+
+// A screen without a row or a byte of columns would get programs without
+// data that wipe what the card shows: the download stops before the first
+// program, as it does for any program it cannot build.
+TEST(Pipeline, AScreenWithoutSizeStopsBeforeTheFirstProgram)
+{
+    for (const auto& [width, height] : {std::pair{128, 0}, std::pair{0, 64}, std::pair{7, 64}}) {
+        SCOPED_TRACE(width);
+        Fixture f(2);
+        f.state.hw.screenWidth = width;
+        f.state.hw.screenHeight = height;
+        RecordingSink sink;
+        EXPECT_FALSE(downloadProject(f.state, f.planes, sink, {}).ok);
+        ASSERT_EQ(kinds(sink.log), (std::vector<Recorded::Kind>{Recorded::Begin, Recorded::Refused}));
+        EXPECT_EQ(sink.log.back().refusal, screenWithoutSizeMessage(f.state));
+    }
+}
+
+// An empty text that scrolls sideways is a strip of width 0: no pages, so a
+// program whose last zone it is has no frames: its index, then its end with
+// the count after no data block.
+TEST(Pipeline, AnEmptyScrollingTextHasNoPages)
+{
+    Fixture f(1);
+    ZoneRecord& z = f.state.zone(1, 1);
+    z.zoneText.clear();
+    z.zonePlainText = 1;
+    z.zoneEffect = 6; // "从右向左移动"
+    z.zoneStay = 0;
+    RecordingSink sink;
+    ASSERT_TRUE(downloadProject(f.state, f.planes, sink, {}).ok);
+    using R = Recorded;
+    EXPECT_EQ(kinds(sink.log), (std::vector<R::Kind>{R::Begin, R::Index, R::End, R::Finish}));
+    EXPECT_EQ(sink.log[2].bytes, twoBytes(1, 2));
+    EXPECT_EQ(f.state.zone(1, 1).zoneInfoHeight, 0);
+}

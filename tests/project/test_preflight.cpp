@@ -70,7 +70,8 @@ TEST(Preflight, EachFindingOnce)
     textZone(2, 1, QRect(0, 24, 96, 16), QStringLiteral("ok"));
     textZone(2, 2, QRect(0, 0, 8, 0), QStringLiteral("ok"));
     textZone(2, 3, QRect(8, 0, 8, 8), QStringLiteral("sale 😀"));
-    // Program 3: schedule faults; a text whose file was never written; a document that is missing.
+    // Program 3: schedule faults; a text whose file was never written (it is
+    // sent from memory, no finding); a document that is missing.
     ProgramRecord& p3 = state.program(3);
     p3.timedPlay = 1;
     p3.startDate = QStringLiteral("2026-12-31");
@@ -94,7 +95,6 @@ TEST(Preflight, EachFindingOnce)
         QStringLiteral("2/3:text-outside-gbk"),
         QStringLiteral("3/0:schedule-dates"),
         QStringLiteral("3/0:schedule-slot"),
-        QStringLiteral("3/1:content-missing"),
         QStringLiteral("3/2:content-missing"),
     };
     const QList<Finding> findings = checkProjectRecords(state);
@@ -157,4 +157,39 @@ TEST(Preflight, PercentSignsInAProgramNameStayAsTyped)
     }
     for (const char* code : {"schedule-time-invalid", "zones-overlap", "zone-empty-size"})
         EXPECT_TRUE(seen.contains(QLatin1String(code))) << code;
+}
+
+// The download reads dates and slot times leniently ("/" or "." between the
+// parts, times without seconds); so does the check, and it calls an error
+// only what the download refuses.
+TEST(Preflight, ReadsTheScheduleAsTheDownloadDoes)
+{
+    QTemporaryDir dir;
+    ProjectState state;
+    state.setProjectFile(dir.filePath(QStringLiteral("Project.kvp")));
+    QDir().mkpath(dir.filePath(QStringLiteral("ExtFile")));
+    state.hw.screenWidth = 128;
+    state.hw.screenHeight = 32;
+    setNewProjectDefaults(state);
+    state.screen.programCount = 1;
+    ZoneRecord& z = state.zone(1, 1);
+    z.zoneType = ZoneClock;
+    z.zoneFile = QStringLiteral("0-0-1.bmp");
+    const struct
+    {
+        const char* date;
+        const char* time;
+        const char* findings;
+    } cases[] = {
+        {"2009-05-05", "17:30:00", ""},
+        {"2009/5/5", "17:30", ""},
+        {" 2009.05.05 ", "8:05:00", ""},
+        {"2009-02-30", "17:30:00", "1/0:schedule-date-invalid"},
+        {"2009-05-05", "24:00:00", "1/0:schedule-time-invalid"},
+    };
+    for (const auto& c : cases) {
+        state.program(1).startDate = QString::fromUtf8(c.date);
+        state.program(1).slotStart[0] = QString::fromUtf8(c.time);
+        EXPECT_EQ(codes(checkProjectRecords(state)), c.findings) << c.date << " " << c.time;
+    }
 }
