@@ -272,6 +272,7 @@ void ClockPanel::loadClockZone()
     (z.clockYearFormat == 0 ? m_year4 : m_year2)->setChecked(true);
     m_fixedText->setText(z.clockFixedText);
     (z.clockMultiLine == 0 ? m_single : m_multi)->setChecked(true);
+    emit zoneLoaded(z);
 }
 
 void ClockPanel::clockSettingsChanged()

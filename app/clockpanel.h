@@ -53,6 +53,8 @@ public:
 signals:
     // The sample clock was drawn for the current zone.
     void drawn(const QImage& image);
+    // loadClockZone filled the panel from `zone`.
+    void zoneLoaded(const ZoneRecord& zone);
 
 private:
     QWidget* createPositionRow();

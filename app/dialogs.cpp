@@ -19,6 +19,19 @@ void WidgetDialogs::information(QWidget* parent, const QString& text)
     QMessageBox::information(parent, applicationTitle(), text, QMessageBox::Ok);
 }
 
+std::unique_ptr<QMessageBox> makeSuccessBox(QWidget* parent, const QString& text)
+{
+    auto box = std::make_unique<QMessageBox>(QMessageBox::Information, applicationTitle(), text,
+                                             QMessageBox::Yes, parent);
+    box->setDefaultButton(QMessageBox::Yes);
+    return box;
+}
+
+void WidgetDialogs::success(QWidget* parent, const QString& text)
+{
+    makeSuccessBox(parent, text)->exec();
+}
+
 void WidgetDialogs::error(QWidget* parent, const QString& caption, const QString& text)
 {
     QMessageBox::critical(parent, caption.isEmpty() ? applicationTitle() : caption, text, QMessageBox::Ok);

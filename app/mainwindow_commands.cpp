@@ -89,7 +89,7 @@ void MainWindow::createCommands()
         {"N_Open", QT_TRANSLATE_NOOP("MainWindowCommands", "打开"), "", CommandIcon::Open, "Ctrl+O", FileMenu,
          0, [this] { openProject(*this, m_devices); }},
         {"N_Save", QT_TRANSLATE_NOOP("MainWindowCommands", "保存"), "", CommandIcon::Save, "Ctrl+S", FileMenu,
-         0, [this] { saveWithProgress(*this, *m_saveProgress, false); }},
+         0, [this] { saveProject(false); }},
         {"N_SaveAs", QT_TRANSLATE_NOOP("MainWindowCommands", "另存为"), "", CommandIcon::SaveAs, "", FileMenu,
          0, [this] { saveProjectAs(*this, m_devices); }},
         {"N_Exit", QT_TRANSLATE_NOOP("MainWindowCommands", "退出"), "", CommandIcon::Exit, "", FileMenu,
@@ -135,7 +135,7 @@ void MainWindow::createCommands()
          HiddenOnToolBar, [this] { openProject(*this, m_devices); }},
         {"T_Save", QT_TRANSLATE_NOOP("MainWindowCommands", "保存"),
          QT_TRANSLATE_NOOP("MainWindowCommands", "保存一个显示工程"), CommandIcon::Save, "", ToolBar, 0,
-         [this] { saveWithProgress(*this, *m_saveProgress, true); }},
+         [this] { saveProject(true); }},
         {"T_SaveAs", QT_TRANSLATE_NOOP("MainWindowCommands", "另存为"),
          QT_TRANSLATE_NOOP("MainWindowCommands", "另存为一个显示工程"), CommandIcon::SaveAs, "", ToolBar,
          HiddenOnToolBar, [this] { saveProjectAs(*this, m_devices); }},
@@ -258,20 +258,27 @@ void MainWindow::showAbout()
     m_dialogs.exec(*m_aboutBox);
 }
 
+// The one save of "保存" (menu and toolbar) and of the close question: the
+// progress window stays up while the project is written and is gone before
+// the outcome is shown.
 bool MainWindow::saveProject(bool reselect)
 {
+    m_saveProgress->show();
+    m_saveProgress->raise();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     Status st;
     {
         const EditArming::Hold saving(m_edits);
         st = SaveProject(m_state, m_state.projectFilePath);
     }
+    m_saveProgress->hide();
     if (!st) {
         m_dialogs.error(this, st.caption, st.message);
         return false;
     }
     if (reselect)
         m_state.modifiedFlag = 0; // the menu's save keeps it, so closing still offers to save
-    m_dialogs.information(this, tr("保存成功!"));
+    m_dialogs.success(this, tr("保存成功!"));
     if (reselect && m_state.cur().programCount >= 1) {
         showZoneInTree(1);
         OBJECT_TREEMouseDown(this);

@@ -13,6 +13,7 @@
 #include "render/zonerender.h"
 
 #include "editor/openeditor.h"
+#include "editor/tablesizedialog.h"
 
 #include <QFileInfo>
 #include <QPainter>
@@ -98,8 +99,13 @@ void MainWindow::editDocumentZone()
         return;
     const ZoneRecord& z = m_state.currentZoneRecord();
     m_clockPanel->CurZoneRect = QRect(z.zoneX, z.zoneY, z.zoneWidth, z.zoneHeight);
+    // One insert-table dialog for the whole run (made when the window is
+    // assembled), so its boxes keep their values from one editor to the next.
+    auto* tables = findChild<TableSizeDialog*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!tables)
+        tables = new TableSizeDialog(this);
     QPointer<MainWindow> self(this);
-    openDocumentEditor(m_state, nullptr, this, [self] {
+    openDocumentEditor(m_state, tables, this, [self] {
         if (self)
             self->Open();
     });

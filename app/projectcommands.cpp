@@ -12,7 +12,6 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLabel>
-#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -146,18 +145,6 @@ void openProject(MainWindow& window, DeviceContext& context)
     showProgramOne(window);
 }
 
-bool saveWithProgress(MainWindow& window, SaveProgress& progress, bool reselect)
-{
-    progress.show();
-    progress.raise();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    // The window goes as soon as the success (or failure) box takes over.
-    QTimer::singleShot(0, &progress, &QWidget::hide);
-    const bool saved = window.saveProject(reselect);
-    progress.hide();
-    return saved;
-}
-
 bool saveProjectAs(MainWindow& window, DeviceContext& context)
 {
     ProjectState& state = window.state();
@@ -181,7 +168,7 @@ bool saveProjectAs(MainWindow& window, DeviceContext& context)
         context.report(&window, saved);
         return false;
     }
-    context.dialogs.information(&window, QCoreApplication::translate("ProjectCommands", "保存成功!"));
+    context.dialogs.success(&window, QCoreApplication::translate("ProjectCommands", "保存成功!"));
     return true;
 }
 

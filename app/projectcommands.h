@@ -24,8 +24,8 @@ inline const QString kProjectFilter = QStringLiteral("VeRozAradezu Format Files 
 void newProject(MainWindow& window);
 // "打开". Whether or not a file was chosen, the view returns to program 1.
 void openProject(MainWindow& window, DeviceContext& context);
-// "保存" of the menu (reselect false) and of the toolbar (reselect true).
-bool saveWithProgress(MainWindow& window, SaveProgress& progress, bool reselect);
+// "保存" of the menu, the toolbar and the close question is
+// MainWindow::saveProject, which shows SaveProgress while it writes.
 // "另存为".
 bool saveProjectAs(MainWindow& window, DeviceContext& context);
 

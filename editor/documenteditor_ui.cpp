@@ -128,7 +128,8 @@ void DocumentEditor::buildCentralArea()
     applyDocumentDefaults(m_doc.document());
     m_edit->setFrameShape(QFrame::NoFrame);
     m_edit->setLineWrapMode(QTextEdit::FixedPixelWidth);
-    m_edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The area is as wide as the zone plus its vertical bar; there is no horizontal one.
+    m_edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_edit->setAcceptRichText(true);
     QPalette palette = m_edit->palette();

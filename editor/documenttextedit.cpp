@@ -1,5 +1,6 @@
 #include "editor/documenttextedit.h"
 
+#include "render/documentclip.h"
 #include "render/richdocument.h"
 #include "render/richdocumentsafety.h"
 #include "render/rtfpicture.h"
@@ -10,6 +11,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QUrl>
+#include <memory>
 
 namespace dotsign {
 
@@ -27,6 +29,27 @@ QStringList pictureFiles(const QMimeData* source)
             files.append(url.toLocalFile());
     }
     return files;
+}
+
+// Document files dropped on the editor (".kvf", ".kvc", ".rtf" by their exact extension).
+QStringList documentFiles(const QMimeData* source)
+{
+    QStringList files;
+    if (!source->hasUrls())
+        return files;
+    for (const QUrl& url : source->urls()) {
+        if (url.isLocalFile() && documentFormatForPath(url.toLocalFile()) != DocumentFormat::None)
+            files.append(url.toLocalFile());
+    }
+    return files;
+}
+
+QByteArray readDocumentFile(const QString& path)
+{
+    QFile file(path);
+    if (file.size() > kMaxPictureFileSize || !file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
 }
 
 } // namespace
@@ -68,11 +91,21 @@ void DocumentTextEdit::paintEvent(QPaintEvent* event)
 
 bool DocumentTextEdit::canInsertFromMimeData(const QMimeData* source) const
 {
-    return source->hasImage() || !pictureFiles(source).isEmpty() || QTextEdit::canInsertFromMimeData(source);
+    return hasDocumentData(source) || source->hasImage() || !pictureFiles(source).isEmpty() ||
+           !documentFiles(source).isEmpty() || QTextEdit::canInsertFromMimeData(source);
 }
 
 void DocumentTextEdit::insertFromMimeData(const QMimeData* source)
 {
+    // Documents first: a word processor also offers its selection as a
+    // picture and as plain text, and the document keeps what they lose.
+    if (hasDocumentData(source)) {
+        QTextCursor cursor = textCursor();
+        if (insertDocumentData(cursor, source)) {
+            setTextCursor(cursor);
+            return;
+        }
+    }
     if (source->hasImage()) {
         emit imageArrived(qvariant_cast<QImage>(source->imageData()));
         return;
@@ -83,9 +116,35 @@ void DocumentTextEdit::insertFromMimeData(const QMimeData* source)
             emit imageArrived(readPictureFile(file));
         return;
     }
+    const QStringList documents = documentFiles(source);
+    if (!documents.isEmpty()) {
+        for (const QString& file : documents) {
+            QMimeData data;
+            data.setData(documentFormatForPath(file) == DocumentFormat::Native
+                             ? QString::fromLatin1(kDocumentClipMime)
+                             : rtfClipMimes().first(),
+                         readDocumentFile(file));
+            QTextCursor cursor = textCursor();
+            if (insertDocumentData(cursor, &data))
+                setTextCursor(cursor);
+        }
+        return;
+    }
     QTextEdit::insertFromMimeData(source);
     // Pasted rich text may carry sizes no sign can show.
     sanitizeDocument(document());
+}
+
+QMimeData* DocumentTextEdit::createMimeDataFromSelection() const
+{
+    // The text edit's own data lists only the formats it makes itself, so
+    // its plain and HTML text are carried into data that lists ours as well.
+    const std::unique_ptr<QMimeData> own(QTextEdit::createMimeDataFromSelection());
+    auto* mime = new QMimeData;
+    for (const QString& format : own->formats())
+        mime->setData(format, own->data(format));
+    putSelection(textCursor(), mime);
+    return mime;
 }
 
 } // namespace dotsign

@@ -1,7 +1,8 @@
 #pragma once
-// The editing area: a QTextEdit that also takes pictures, pasted or dropped
-// (bitmaps and picture files), and keeps what is pasted within the limits
-// the renderers can handle.
+// The editing area: a QTextEdit that also takes, pasted or dropped, pieces
+// of documents in its own format and in RTF, document files, and pictures
+// (bitmaps and picture files), and keeps what is pasted within the limits the
+// renderers can handle. What it copies carries its own format and RTF too.
 
 #include <QImage>
 #include <QTextEdit>
@@ -22,6 +23,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
+    QMimeData* createMimeDataFromSelection() const override;
 };
 
 // Reads a picture file (PNG, JPEG, GIF, BMP) within the size limits of a

@@ -1,11 +1,14 @@
 #include "app/support_window.h"
 
+#include "app/dialogs.h"
+#include "app/projectcommands.h"
 #include "app/textpanel.h"
 #include "project/zonefiles.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -16,6 +19,32 @@ namespace {
 
 const QString kExitQuestion = QStringLiteral("请确定是否退出该系统?\r\n退出按'Yes',不退出按'NO'.");
 const QString kSaveQuestion = QStringLiteral("请确定是否保存信息?\r\n保存按'Yes',不保存按'NO'.");
+
+// Notes when the saving window shows and hides, with the number of messages
+// shown so far: it must be up while the project is written and gone before
+// "保存成功!" is shown.
+class ProgressWatcher : public QObject
+{
+public:
+    ProgressWatcher(QWidget* progress, const ScriptedDialogs& dialogs) : m_dialogs(dialogs)
+    {
+        progress->installEventFilter(this);
+    }
+    QStringList log;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show || event->type() == QEvent::Hide)
+            log << QStringLiteral("%1@%2")
+                       .arg(event->type() == QEvent::Show ? QStringLiteral("show") : QStringLiteral("hide"))
+                       .arg(m_dialogs.messages.size());
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    const ScriptedDialogs& m_dialogs;
+};
 
 } // namespace
 
@@ -87,4 +116,37 @@ TEST(MainWindowClose, AFailedSaveLeavesTheEditorStoringEdits)
     EXPECT_TRUE(w.edits().armed());
     QTest::keyClicks(memo, QStringLiteral("Y"));
     EXPECT_EQ(f.state.program(1).zone(1).zoneText, QStringLiteral("XY"));
+}
+
+// Closing with unsaved changes saves as the menu's "保存" does: the saving
+// window is up while the project is written and gone before "保存成功!".
+TEST(MainWindowClose, SavingOnCloseShowsTheSavingWindowAsTheMenuSaveDoes)
+{
+    WindowFixture f;
+    f.writeProject(128, 32, {1});
+    MainWindow& w = f.open();
+    ProgressWatcher watcher(w.findChild<SaveProgress*>(), f.dialogs);
+    QTest::keyClicks(w.findChild<TextPanel*>()->memo(), QStringLiteral("AB"));
+
+    w.action(QStringLiteral("N_Save"))->trigger();
+    EXPECT_EQ(watcher.log, (QStringList{QStringLiteral("show@0"), QStringLiteral("hide@0")}));
+    EXPECT_EQ(f.dialogs.messages, std::vector<QString>{QStringLiteral("保存成功!")});
+
+    watcher.log.clear();
+    f.dialogs.messages.clear();
+    f.dialogs.answers = {true, true};
+    EXPECT_TRUE(w.close());
+    EXPECT_EQ(watcher.log, (QStringList{QStringLiteral("show@0"), QStringLiteral("hide@0")}));
+    EXPECT_EQ(f.dialogs.messages, std::vector<QString>{QStringLiteral("保存成功!")});
+    f.discard();
+}
+
+// "保存成功!" is a box with one button, Yes.
+TEST(MainWindowClose, SavedBoxHasASingleYesButton)
+{
+    const auto box = makeSuccessBox(nullptr, QStringLiteral("保存成功!"));
+    EXPECT_EQ(box->text(), QStringLiteral("保存成功!"));
+    ASSERT_EQ(box->buttons().size(), 1);
+    EXPECT_EQ(box->standardButton(box->buttons().first()), QMessageBox::Yes);
+    EXPECT_EQ(box->icon(), QMessageBox::Information);
 }

@@ -4,12 +4,15 @@
 #include "app/pixelimage.h"
 #include "app/textpanel.h"
 #include "editor/documenteditor.h"
+#include "editor/tablesizedialog.h"
 #include "project/gbk.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
@@ -117,4 +120,65 @@ TEST(MainWindowEditors, GraphicTextZoneWithoutItsDocumentOpensTheEditor)
     EXPECT_EQ(editors().first()->statusText(EditorPanelZoneSize), QStringLiteral("分区大小:64*16"));
     editors().first()->close();
     QApplication::processEvents();
+}
+
+// Filling the clock editor from a zone also puts the zone's font and size
+// positions into the text editor's boxes, without storing anything.
+TEST(MainWindowEditors, ClockZoneSetsTheTextEditorsFontAndSizeBoxes)
+{
+    WindowFixture f;
+    f.writeProject(128, 32, {1, 1}, [](ProjectState& s) {
+        ZoneRecord& clock = s.program(2).zone(1);
+        clock.zoneType = ZoneClock;
+        clock.zoneFont = 1;
+        clock.zoneFontSize = 2;
+    });
+    MainWindow& w = f.open();
+    auto* text = w.findChild<TextPanel*>();
+    f.click(QStringLiteral("分区1*"), QStringLiteral("节目1"));
+    ASSERT_EQ(text->fontBox()->currentIndex(), f.state.program(1).zone(1).zoneFont);
+    ASSERT_EQ(text->sizeBox()->currentIndex(), 1);
+    f.click(QStringLiteral("分区1*"), QStringLiteral("节目2"));
+    EXPECT_EQ(text->fontBox()->currentIndex(), 1);
+    EXPECT_EQ(text->sizeBox()->currentIndex(), 2);
+    EXPECT_EQ(f.state.program(1).zone(1).zoneFontSize, 1) << "the text zone keeps its own";
+    EXPECT_EQ(f.state.modifiedFlag, 0);
+}
+
+// The insert-table dialog is made once for the run and every document editor
+// uses it, so its boxes keep what the operator typed from one editor to the next.
+TEST(MainWindowEditors, OneInsertTableDialogForTheWholeRun)
+{
+    WindowFixture f;
+    f.writeProject(64, 16, {1, 1}, [](ProjectState& s) {
+        s.program(1).zone(1).zoneType = ZoneDocument;
+        s.program(1).zone(1).zoneFile = QStringLiteral("0-0-1.rtf");
+    });
+    MainWindow& w = f.open();
+    const auto shared = w.findChildren<TableSizeDialog*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(shared.size(), 1);
+    shared.first()->rowsBox()->setValue(5);
+    auto* enter = w.findChild<QPushButton*>(QStringLiteral("editDocumentButton"));
+    ASSERT_NE(enter, nullptr);
+    auto closeEditors = [] {
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (auto* e = qobject_cast<DocumentEditor*>(t); e && e->isVisible())
+                e->close();
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    f.click(QStringLiteral("分区1*"), QStringLiteral("节目1"));
+    closeEditors(); // the zone had no document yet, so selecting it opened one
+    for (int opening = 0; opening < 2; ++opening) {
+        enter->click();
+        DocumentEditor* editor = nullptr;
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (auto* e = qobject_cast<DocumentEditor*>(t); e && e->isVisible())
+                editor = e;
+        ASSERT_NE(editor, nullptr);
+        EXPECT_TRUE(editor->findChildren<TableSizeDialog*>().isEmpty()) << "no dialog of its own";
+        closeEditors();
+    }
+    EXPECT_EQ(w.findChildren<TableSizeDialog*>(QString(), Qt::FindDirectChildrenOnly), shared);
+    EXPECT_EQ(shared.first()->rowsBox()->value(), 5);
 }
