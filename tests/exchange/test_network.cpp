@@ -11,6 +11,9 @@
 #include "protocol/frames.h"
 #include "render/fonts.h"
 
+#include <QThread>
+#include <atomic>
+
 #include <sys/socket.h>
 
 using namespace dotsign;
@@ -356,4 +359,52 @@ TEST(NetworkLink, ConnectionResetMidDownload)
     }
     EXPECT_EQ(received, 3u) << "nothing went out after the reset";
     EXPECT_LT(whole, 3);
+}
+
+// A fleet runs each line's exchanges on a thread of its own: a transport made
+// on a worker thread by its link address serves that thread's exchanges, for
+// a serial port and both network kinds at once.
+TEST(NetworkLink, TransportsWorkOnTheThreadThatMadeThem)
+{
+    std::vector<std::unique_ptr<VirtualCard>> cards;
+    for (int i = 0; i < 3; ++i) {
+        cards.push_back(std::make_unique<VirtualCard>(cardB()));
+        ASSERT_TRUE(cards.back()->start().ok);
+    }
+    CardServer raw(*cards[1], CardServer::Raw);
+    CardServer telnetServer(*cards[2], CardServer::Rfc2217);
+    const QStringList addresses = {cards[0]->portPath(), raw.address(), telnetServer.address()};
+    constexpr int kFrames = 20;
+    std::vector<std::atomic<int>> acknowledged(3);
+    std::vector<QString> failures(3);
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (int i = 0; i < 3; ++i) {
+        threads.emplace_back(QThread::create([&, i] {
+            const std::unique_ptr<Transport> transport =
+                createTransport(addresses.at(i), LineSettings{115200});
+            LinkState link;
+            FrameExchange exchange(*transport, link, CardLine{false, 1, 115200});
+            for (int n = 0; n < kFrames; ++n) {
+                const ExchangeResult r = exchange.send(powerFrame(1, n % 2), 2000);
+                if (r.portFailed)
+                    failures[static_cast<size_t>(i)] = r.reason;
+                acknowledged[static_cast<size_t>(i)] += r.acknowledged ? 1 : 0;
+            }
+        }));
+        threads.back()->start();
+    }
+    // The cards and the test servers live on this thread.
+    EXPECT_TRUE(spinUntil(
+        [&] {
+            return std::all_of(threads.begin(), threads.end(), [](const auto& t) { return t->isFinished(); });
+        },
+        60000));
+    for (auto& t : threads)
+        t->wait();
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(addresses.at(static_cast<qsizetype>(i)).toStdString());
+        EXPECT_TRUE(failures[i].isEmpty()) << failures[i].toStdString();
+        EXPECT_EQ(acknowledged[i], kFrames);
+        EXPECT_EQ(cards[i]->power(), 1);
+    }
 }
