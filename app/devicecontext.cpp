@@ -75,7 +75,9 @@ QString nativeSaveFileName(QWidget* parent, const QString& dir, const QString& f
 
 DeviceContext::DeviceContext(ProjectState& s, Dialogs& d, LedPlanes* p)
     : state(s), dialogs(d), planes(p), resolvedSerial(s.serial),
-      transport(std::make_unique<SerialTransport>(resolvedSerial)),
+      transport(std::make_unique<LinkTransport>([this] {
+          return LineTarget{resolvedSerial.portName, LineSettings{resolvedSerial.baudRate, connectTimeoutMs}};
+      })),
       exchange(std::make_unique<Exchange>(*transport, link, s)), portNames(&portNamesWithVirtualSign),
       volumes(&mountedUsbVolumes), clock([] { return QDateTime::currentDateTime(); }),
       saveFileName(&nativeSaveFileName),
@@ -101,6 +103,13 @@ QStringList portNamesWithVirtualSign()
     QStringList ports = availablePortNames();
     ports << QString::fromUtf8(kVirtualSignPort);
     return ports;
+}
+
+QString portDisplayName(const QString& port)
+{
+    if (port == QString::fromUtf8(kVirtualSignPort))
+        return QCoreApplication::translate("VirtualSign", kVirtualSignPort);
+    return port;
 }
 
 VirtualCard* DeviceContext::ensureVirtualCard()

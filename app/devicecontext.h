@@ -6,7 +6,7 @@
 // file name) are functions, so that tests can offer a pseudo-terminal, a
 // temporary folder or a fixed date instead.
 
-#include "exchange/transport.h"
+#include "exchange/linktransport.h"
 #include "link/devicecommands.h"
 #include "link/exchange.h"
 #include "project/projectstate.h"
@@ -31,6 +31,9 @@ class VirtualCard;
 
 // The computer's serial ports and, last, the built-in virtual card "虚拟显示屏".
 QStringList portNamesWithVirtualSign();
+// How the port list and the dialogs show a port: the built-in virtual card in
+// the operator's language, everything else as it is stored.
+QString portDisplayName(const QString& port);
 
 // A mounted volume the USB-disk export can write to.
 struct UsbVolume
@@ -58,11 +61,14 @@ public:
     Dialogs& dialogs;
     LedPlanes* planes = nullptr;
     LinkState link;
-    // The port the transport opens: the project's port, or the pseudo-terminal
-    // of the built-in virtual card when the project's port is "虚拟显示屏".
+    // What the transport opens: the project's link address (a serial port
+    // or a network address), or the pseudo-terminal of the built-in virtual
+    // card when the project's port is "虚拟显示屏".
     SerialSettings resolvedSerial;
+    // How long a network link may take to connect.
+    int connectTimeoutMs = kConnectTimeoutMs;
     std::unique_ptr<VirtualCard> virtualCard;
-    std::unique_ptr<SerialTransport> transport;
+    std::unique_ptr<LinkTransport> transport;
     std::unique_ptr<Exchange> exchange;
     DeviceCommands commands;
 
@@ -79,7 +85,7 @@ public:
     // points the transport at the project's port, starting the virtual card
     // when that port is "虚拟显示屏".
     void startCommand(int replyAddressMode = ReplyToTarget);
-    // Points the transport at the project's current port (the virtual card's
+    // Points the transport at the project's current link (the virtual card's
     // pseudo-terminal for "虚拟显示屏"); commands that switch ports call it again.
     void resolvePort();
     // The built-in virtual card, started when it is not running yet.

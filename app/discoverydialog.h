@@ -1,11 +1,15 @@
 #pragma once
 // Display discovery: probes every serial port in turn with "CON" 0x00 and
 // stops at the first one on which a card answers; that port becomes the
-// screen's port. B- and C-class cards only (A-class cards never answer).
+// screen's port. Network addresses the operator lists ("网络地址", kept in
+// the project file) are probed after the serial ports the same way, and one
+// that answers becomes the screen's network link. B- and C-class cards only
+// (A-class cards never answer).
 
 #include <QDialog>
 
 class QLabel;
+class QLineEdit;
 class QProgressBar;
 class QPushButton;
 
@@ -21,6 +25,8 @@ public:
 
     QLabel* label() const { return m_label; }
     QProgressBar* progress() const { return m_progress; }
+    // The network addresses to probe, separated by blanks.
+    QLineEdit* addressesEntry() const { return m_addresses; }
 
     void autoSearch();   // "自动查找"
     void manualConfig(); // "手动配置"
@@ -37,9 +43,11 @@ protected:
 
 private:
     bool probe(const QStringList& ports, int i);
+    QStringList networkAddresses();
 
     DeviceContext& m_context;
     QLabel* m_label = nullptr;
+    QLineEdit* m_addresses = nullptr;
     QProgressBar* m_progress = nullptr;
     QPushButton* m_search = nullptr;
     QPushButton* m_manual = nullptr;

@@ -3,6 +3,7 @@
 #include "app/hardwaredialog.h"
 
 #include "app/devicecontext.h"
+#include "project/linksettings.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -22,6 +23,9 @@
 namespace dotsign {
 
 namespace {
+
+// Where serial device servers usually wait for the first serial port.
+constexpr int kDefaultNetworkPort = 4001;
 
 QSpinBox* spinBox(int min, int max, int step, QWidget* parent)
 {
@@ -206,14 +210,17 @@ QWidget* HardwareDialog::createAccountPage()
 QWidget* HardwareDialog::createLinkPage()
 {
     auto* page = new QWidget(this);
+    // GSM and GPRS/GSM are stored and shown; their exchanges use the local
+    // serial port, as they always did.
     QGroupBox* link =
         radioGroup(tr("通讯方式"),
                    {tr("本地串口"), QStringLiteral("TCP"), QStringLiteral("GSM"), QStringLiteral("GPRS/GSM")},
                    &m_linkType, page);
-    link->hide(); // every exchange uses the local serial port
+    link->setObjectName(QStringLiteral("linkTypeGroup"));
     auto* portRow = new QHBoxLayout;
-    QPushButton* port = button(tr("本地串口参数设置"), page, portRow);
+    m_portButton = button(tr("本地串口参数设置"), page, portRow);
     portRow->addStretch();
+    QWidget* network = createNetworkGroup(page);
 
     auto* test = new QGroupBox(tr("检测屏地址"), page);
     auto* testRow = new QHBoxLayout(test);
@@ -231,15 +238,45 @@ QWidget* HardwareDialog::createLinkPage()
     auto* v = new QVBoxLayout(page);
     v->addWidget(link);
     v->addLayout(portRow);
+    v->addWidget(network);
     v->addWidget(test);
     v->addStretch();
     v->addLayout(buttons);
-    connect(port, &QPushButton::clicked, this, &HardwareDialog::portSettings);
+    connect(m_portButton, &QPushButton::clicked, this, &HardwareDialog::portSettings);
+    connect(m_linkType, &QButtonGroup::idClicked, this, &HardwareDialog::linkTypeClicked);
     connect(comm, &QPushButton::clicked, this, &HardwareDialog::commTest);
     connect(unit, &QPushButton::clicked, this, &HardwareDialog::unitTest);
     connect(save, &QPushButton::clicked, this, &HardwareDialog::saveLink);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     return page;
+}
+
+// A serial device server on the network: host, TCP port, and whether it
+// speaks RFC 2217, which lets DotSign set the server's serial port to the
+// card's speed.
+QWidget* HardwareDialog::createNetworkGroup(QWidget* page)
+{
+    auto* box = new QGroupBox(tr("网络串口服务器"), page);
+    box->setObjectName(QStringLiteral("networkGroup"));
+    m_host = new QLineEdit(box);
+    m_host->setObjectName(QStringLiteral("networkHost"));
+    m_host->setPlaceholderText(QStringLiteral("192.168.1.20"));
+    m_networkPort = spinBox(1, 65535, 1, box);
+    m_networkPort->setObjectName(QStringLiteral("networkPort"));
+    m_rfc2217 = new QCheckBox(tr("RFC 2217（由本软件设置服务器串口的波特率）"), box);
+    m_networkSpeed = new QComboBox(box);
+    for (int speed : kBaudRates)
+        m_networkSpeed->addItem(QString::number(speed), speed);
+    auto* grid = new QGridLayout(box);
+    grid->addWidget(new QLabel(tr("主机"), box), 0, 0);
+    grid->addWidget(m_host, 0, 1);
+    grid->addWidget(new QLabel(tr("端口"), box), 1, 0);
+    grid->addWidget(m_networkPort, 1, 1);
+    grid->addWidget(new QLabel(tr("波特率"), box), 2, 0);
+    grid->addWidget(m_networkSpeed, 2, 1);
+    grid->addWidget(m_rfc2217, 3, 0, 1, 2);
+    m_network = box;
+    return box;
 }
 
 void HardwareDialog::fillFromSettings()
@@ -259,10 +296,28 @@ void HardwareDialog::fillFromSettings()
     setCardClass(cardClassIndex(hw.cardModel));
     m_dataLogic->setChecked(hw.dataLogic > 0);
     m_oeLogic->setChecked(hw.oeLogic > 0);
-    if (QAbstractButton* b = m_linkType->button(hw.linkType))
-        b->setChecked(true);
+    fillLinkControls();
     m_testAddress->setCurrentIndex(m_context.link.testIndex);
     SettingsDirty = 0;
+}
+
+void HardwareDialog::fillLinkControls()
+{
+    const ScreenRecord& s = m_context.state.cur();
+    if (QAbstractButton* b = m_linkType->button(s.linkType))
+        b->setChecked(true);
+    m_host->setText(s.networkHost);
+    m_networkPort->setValue(s.networkPort > 0 ? s.networkPort : kDefaultNetworkPort);
+    m_rfc2217->setChecked(s.networkProtocol.compare(QStringLiteral("rfc2217"), Qt::CaseInsensitive) == 0);
+    m_networkSpeed->setCurrentIndex(m_networkSpeed->findData(speedFromBaudRate(s.baudRate)));
+    linkTypeClicked(m_linkType->checkedId());
+}
+
+void HardwareDialog::linkTypeClicked(int linkType)
+{
+    const bool network = linkType == 1;
+    m_network->setVisible(network);
+    m_portButton->setVisible(!network);
 }
 
 // The card's answer to "读控制卡内设置" is already in the screen record.

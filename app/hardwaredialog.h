@@ -2,8 +2,10 @@
 // The hardware configuration dialog: the sign's size, colours, unit boards,
 // refresh and logic levels, the card class and address (page "参数设置"),
 // the user account that the administrator prompt checks ("用户密码修改"),
-// and the serial link with the communication and unit-board tests
-// ("通讯设置"). Created for each use behind the administrator prompt.
+// and the link with the communication and unit-board tests ("通讯设置":
+// the local serial port, or a serial device server on the network reached by
+// host and port, raw or with RFC 2217). Created for each use behind the
+// administrator prompt.
 //
 // Settings edited on the first page reach the screen only at "保存设置"
 // (which "发送到控制卡" and "读控制卡内设置" run too); the card class and the
@@ -51,6 +53,12 @@ public:
     QLineEdit* oldPasswordEntry() const { return m_oldPassword; }
     QLineEdit* newUserEntry() const { return m_newUser; }
     QLineEdit* newPasswordEntry() const { return m_newPassword; }
+    // Page "通讯设置".
+    QButtonGroup* linkTypeGroup() const { return m_linkType; }
+    QLineEdit* hostEntry() const { return m_host; }
+    QSpinBox* networkPortBox() const { return m_networkPort; }
+    QCheckBox* rfc2217Box() const { return m_rfc2217; }
+    QComboBox* networkSpeedBox() const { return m_networkSpeed; }
     QTabWidget* pages() const { return m_pages; }
 
     // Buttons.
@@ -67,12 +75,17 @@ public:
 
     void unitBoardClicked(int type);
     void cardClassClicked(int cardClass);
+    // Shows the network fields for "TCP", the serial port button otherwise.
+    void linkTypeClicked(int linkType);
 
 private:
     QWidget* createSettingsPage();
     QWidget* createAccountPage();
     QWidget* createLinkPage();
+    QWidget* createNetworkGroup(QWidget* page);
     void fillFromSettings();
+    void fillLinkControls();
+    bool readNetworkControls();
     void fillFromReply();
     void setCardClass(int cardClass);
     void setUnitBoard(int type);
@@ -103,6 +116,12 @@ private:
     QLineEdit* m_newUser = nullptr;
     QLineEdit* m_newPassword = nullptr;
     QButtonGroup* m_linkType = nullptr;
+    QPushButton* m_portButton = nullptr;
+    QWidget* m_network = nullptr;
+    QLineEdit* m_host = nullptr;
+    QSpinBox* m_networkPort = nullptr;
+    QCheckBox* m_rfc2217 = nullptr;
+    QComboBox* m_networkSpeed = nullptr;
     QComboBox* m_testAddress = nullptr;
 };
 

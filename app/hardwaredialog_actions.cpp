@@ -210,16 +210,47 @@ void HardwareDialog::unitTest()
     m_context.report(this, unitTestMessage(r, m_context.link, m_context.state.cur().cardModel));
 }
 
+// The port dialog may have been given a network address: the page shows
+// what the screen's link now is before it is stored.
 void HardwareDialog::portSettings()
 {
     runPortSettings(m_context, this);
+    fillLinkControls();
     saveLink();
+}
+
+bool HardwareDialog::readNetworkControls()
+{
+    LinkAddress typed;
+    typed.kind = m_rfc2217->isChecked() ? LinkAddress::Rfc2217 : LinkAddress::RawTcp;
+    typed.host = m_host->text().trimmed();
+    typed.port = m_networkPort->value();
+    QString reason;
+    const std::optional<LinkAddress> address = parseLinkAddress(typed.text(), &reason);
+    if (!address) {
+        m_context.dialogs.error(this, QString(), reason);
+        m_host->setFocus();
+        return false;
+    }
+    setLinkAddress(m_context.state, *address);
+    m_context.state.cur().baudRate = m_networkSpeed->currentData().toInt();
+    return true;
 }
 
 void HardwareDialog::saveLink()
 {
     ProjectState& state = m_context.state;
-    state.cur().linkType = std::max(0, m_linkType->checkedId());
+    ScreenRecord& s = state.cur();
+    const int linkType = std::max(0, m_linkType->checkedId());
+    if (linkType == 1) {
+        if (!readNetworkControls())
+            return;
+    } else {
+        s.linkType = linkType;
+        state.hw.linkType = linkType;
+    }
+    state.serial.portName = linkAddressOf(s);
+    state.serial.baudRate = speedFromBaudRate(s.baudRate);
     m_context.report(this, storeLinkSettings(state, true));
     m_context.statusChanged();
 }

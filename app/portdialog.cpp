@@ -2,10 +2,12 @@
 
 #include "app/devicecontext.h"
 #include "app/dialogs.h"
+#include "project/linksettings.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QLabel>
 #include <QPushButton>
 
 namespace dotsign {
@@ -30,8 +32,11 @@ PortSettingsDialog::PortSettingsDialog(const QStringList& ports, const SerialSet
     setWindowTitle(tr("串口参数设置"));
     m_port = new QComboBox(this);
     m_port->setEditable(true);
-    m_port->addItems(ports);
-    m_port->setCurrentText(current.portName);
+    m_port->setInsertPolicy(QComboBox::NoInsert);
+    for (const QString& port : ports)
+        m_port->addItem(portDisplayName(port), port);
+    m_port->setCurrentText(portDisplayName(current.portName));
+    m_port->setToolTip(tr("串口，或网络地址 tcp://主机:端口、rfc2217://主机:端口"));
     m_speed = new QComboBox(this);
     for (int speed : kBaudRates)
         m_speed->addItem(QString::number(speed), speed);
@@ -43,6 +48,12 @@ PortSettingsDialog::PortSettingsDialog(const QStringList& ports, const SerialSet
     form->addRow(tr("数据位"), fixedBox(QStringLiteral("8"), this));
     form->addRow(tr("校验"), fixedBox(tr("无"), this));
     form->addRow(tr("停止位"), fixedBox(QStringLiteral("1"), this));
+    m_problem = new QLabel(this);
+    m_problem->setObjectName(QStringLiteral("portProblem"));
+    m_problem->setWordWrap(true);
+    m_problem->setStyleSheet(QStringLiteral("color: red"));
+    m_problem->hide();
+    form->addRow(m_problem);
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton(tr("确定"), QDialogButtonBox::AcceptRole);
     buttons->addButton(tr("取消"), QDialogButtonBox::RejectRole);
@@ -54,26 +65,52 @@ PortSettingsDialog::PortSettingsDialog(const QStringList& ports, const SerialSet
 SerialSettings PortSettingsDialog::chosen() const
 {
     SerialSettings s;
-    s.portName = m_port->currentText().trimmed();
+    const QString typed = m_port->currentText().trimmed();
+    const int listed = m_port->findText(typed);
+    if (listed >= 0) {
+        s.portName = m_port->itemData(listed).toString();
+    } else if (const std::optional<LinkAddress> link = parseLinkAddress(typed)) {
+        s.portName = link->text();
+    } else {
+        s.portName = typed;
+    }
     s.baudRate = m_speed->currentData().toInt();
     return s;
+}
+
+QString PortSettingsDialog::problem() const
+{
+    const QString typed = m_port->currentText().trimmed();
+    if (typed.isEmpty() || m_port->findText(typed) >= 0)
+        return QString();
+    QString reason;
+    return parseLinkAddress(typed, &reason) ? QString() : reason;
+}
+
+void PortSettingsDialog::accept()
+{
+    const QString reason = problem();
+    m_problem->setText(reason);
+    m_problem->setVisible(!reason.isEmpty());
+    if (reason.isEmpty())
+        QDialog::accept();
 }
 
 bool runPortSettings(DeviceContext& context, QWidget* parent)
 {
     ProjectState& state = context.state;
     ScreenRecord& s = state.cur();
-    state.serial.portName = s.serialPort;
+    state.serial.portName = linkAddressOf(s);
     state.serial.baudRate = speedFromBaudRate(s.baudRate);
     PortSettingsDialog dialog(context.portNames(), state.serial, parent);
     const bool accepted = context.dialogs.exec(dialog) == QDialog::Accepted;
     if (accepted) {
         const SerialSettings chosen = dialog.chosen();
-        if (!chosen.portName.isEmpty())
-            state.serial.portName = chosen.portName;
+        if (const std::optional<LinkAddress> link = parseLinkAddress(chosen.portName))
+            setLinkAddress(state, *link);
+        state.serial.portName = linkAddressOf(s);
         state.serial.baudRate = speedFromBaudRate(chosen.baudRate);
     }
-    s.serialPort = state.serial.portName;
     s.baudRate = speedFromBaudRate(state.serial.baudRate);
     return accepted;
 }

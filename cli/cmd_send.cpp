@@ -2,8 +2,9 @@
 #include "cli/options.h"
 #include "cli/projectload.h"
 #include "download/cardsink.h"
-#include "exchange/transport.h"
+#include "exchange/linktransport.h"
 #include "link/exchange.h"
+#include "project/linksettings.h"
 #include "render/fonts.h"
 
 #include <QFileInfo>
@@ -78,26 +79,33 @@ static int send(const QStringList& args)
 {
     Options opts(args, {QStringLiteral("--port")}, {QStringLiteral("--yes")});
     if (!opts.ok() || opts.positional().size() != 1 || !opts.has(QStringLiteral("--port")))
-        return fail(opts.ok() ? QStringLiteral("usage: dotsign-cli send PROJECT.kvp --port DEVICE [--yes]")
-                              : opts.error(),
+        return fail(opts.ok()
+                        ? QStringLiteral("usage: dotsign-cli send PROJECT.kvp --port DEVICE|tcp://HOST:PORT|"
+                                         "rfc2217://HOST:PORT [--yes]")
+                        : opts.error(),
                     2);
+    QString invalid;
+    const std::optional<LinkAddress> address =
+        parseLinkAddress(opts.value(QStringLiteral("--port")), &invalid);
+    if (!address)
+        return fail(invalid, 2);
     installLedFontSubstitutions();
     ProjectState state;
     if (!loadProjectForCli(state, opts.positional().first()))
         return 1;
-    const QString port = opts.value(QStringLiteral("--port"));
-    if (!QFileInfo::exists(port))
-        return fail(QStringLiteral("电脑可能没有串口请检查后再操作。 (%1)").arg(port));
+    if (!address->isNetwork() && !QFileInfo::exists(address->portName))
+        return fail(QStringLiteral("电脑可能没有串口请检查后再操作。 (%1)").arg(address->portName));
     if (!opts.has(QStringLiteral("--yes")) && !confirmed())
         return fail(QStringLiteral("nothing sent (answer y, or pass --yes)"));
 
-    state.serial.portName = port;
+    state.serial.portName = address->text();
     state.serial.baudRate = speedFromBaudRate(state.screen.baudRate);
     LinkState link;
     link.resetReceive();
     link.ReplyAddressMode = ReplyToTarget;
-    SerialTransport transport(state.serial);
-    Exchange exchange(transport, link, state);
+    const std::unique_ptr<Transport> transport =
+        createTransport(state.serial.portName, LineSettings{state.serial.baudRate});
+    Exchange exchange(*transport, link, state);
     LedPlanes planes;
     ProgressBar bar;
     DownloadObserver observer;
@@ -106,13 +114,23 @@ static int send(const QStringList& args)
     observer.note = printMessage;
     const Status status = downloadToCard(state, exchange, planes, observer);
     bar.finish();
-    return status ? 0 : fail(status.message);
+    if (status)
+        return 0;
+    // A network link says which server failed and how.
+    const ExchangeResult& line = exchange.lastFailure();
+    QString message = status.message;
+    if (line.explained && !message.contains(line.reason))
+        message += QLatin1Char('\n') + line.reason;
+    return fail(message);
 }
 
-static const CliCommand kSend("send", "send PROJECT.kvp --port DEVICE [--yes]",
-                              "Downloads every program of the project to the controller card on DEVICE (for "
-                              "example /dev/ttyUSB0), at the project's speed, showing progress on stderr. "
-                              "Asks for confirmation unless --yes is given.",
-                              send);
+static const CliCommand
+    kSend("send", "send PROJECT.kvp --port DEVICE|tcp://HOST:PORT|rfc2217://HOST:PORT [--yes]",
+          "Downloads every program of the project to the controller card on DEVICE (for "
+          "example /dev/ttyUSB0), or behind the serial device server at HOST:PORT (tcp:// "
+          "passes the bytes unchanged; rfc2217:// also sets the server's serial port to "
+          "the project's speed), at the project's speed, showing progress on stderr. "
+          "Asks for confirmation unless --yes is given.",
+          send);
 
 } // namespace dotsign::cli

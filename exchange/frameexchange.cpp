@@ -23,10 +23,17 @@ QString sendFailedMessage()
     return QCoreApplication::translate("Link", kSendFailedMessage);
 }
 
+Status sendFailedStatus(const QString& explanation)
+{
+    if (explanation.isEmpty())
+        return Status::failure(sendFailedMessage());
+    return Status::failure(sendFailedMessage() + QLatin1Char('\n') + explanation);
+}
+
 Status ExchangeResult::status(bool reportsNoReply) const
 {
     if (portFailed)
-        return Status::failure(sendFailedMessage());
+        return sendFailedStatus(explained ? reason : QString());
     if (reportsNoReply && !acknowledged)
         return Status::failure(noReplyMessage());
     return Status::success();
@@ -54,6 +61,8 @@ ExchangeResult FrameExchange::send(const QByteArray& frame, int timeoutMs)
         qCDebug(lcLink).noquote() << "open failed:" << opened.message;
         result.portFailed = true;
         result.reason = opened.message;
+        result.explained = m_transport.explainsFailures();
+        m_lastFailure = result;
         return result;
     }
     m_link.resetReceive();
@@ -75,6 +84,8 @@ ExchangeResult FrameExchange::send(const QByteArray& frame, int timeoutMs)
         qCDebug(lcLink).noquote() << "exchange failed:" << sent.message;
         result.portFailed = true;
         result.reason = sent.message;
+        result.explained = m_transport.explainsFailures();
+        m_lastFailure = result;
     }
     return result;
 }

@@ -26,15 +26,20 @@ extern const char* const kNoReplyMessage;    // no acknowledgement within the wa
 extern const char* const kSendFailedMessage; // the port could not be opened or written
 QString noReplyMessage();
 QString sendFailedMessage();
+// "串口数据发送失败。", and on a line of its own the transport's explanation
+// when it has one (a network link says which server and what went wrong).
+Status sendFailedStatus(const QString& explanation);
 
 struct ExchangeResult
 {
     bool portFailed = false;   // open, write or the line itself failed
     bool acknowledged = false; // ReplyFlag was set when the wait ended
     QString reason;            // the system's reason when portFailed
+    bool explained = false;    // `reason` is a sentence for the operator
 
-    // What the operator is told: the send-failed message for a port failure,
-    // the no-reply message when `reportsNoReply` and nothing came back.
+    // What the operator is told: the send-failed message for a port failure
+    // (with the reason beside it when it is explained), the no-reply message
+    // when `reportsNoReply` and nothing came back.
     Status status(bool reportsNoReply) const;
 };
 
@@ -68,6 +73,10 @@ public:
     // failed: twice the frame's time on the wire plus this margin.
     void setDrainMargin(int ms) { m_drainMarginMs = ms; }
 
+    // The result of the last exchange whose line failed (a default result
+    // when none has).
+    const ExchangeResult& lastFailure() const { return m_lastFailure; }
+
 signals:
     // A settings reply from our card arrived; nothing has applied it yet.
     void settingsReplyReceived(const QByteArray& reply);
@@ -82,6 +91,7 @@ private:
     LinkState& m_link;
     CardLine m_card;
     QString m_failure;
+    ExchangeResult m_lastFailure;
     int m_drainMarginMs = 3000;
 };
 

@@ -2,11 +2,18 @@
 #include "exchange/transport.h"
 
 #include <QEventLoop>
+#include <QFile>
 #include <QTimer>
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <unistd.h>
 
 namespace dotsign {
 
@@ -14,6 +21,46 @@ namespace {
 
 constexpr int kBitsPerByte = 10; // start, 8 data, stop
 constexpr int kDrainPollMs = 5;
+constexpr int kReadChunk = 4096;
+// A peer that floods the line between two reads of the exchange cannot make
+// us hold more; the reply parser drops more than 33 bytes anyway.
+constexpr qsizetype kMaxHeldInput = 64 * 1024;
+
+speed_t speedConstant(int baud)
+{
+    switch (baud) {
+    case 4800:
+        return B4800;
+    case 19200:
+        return B19200;
+    case 38400:
+        return B38400;
+    case 57600:
+        return B57600;
+    case 115200:
+        return B115200;
+    default:
+        return B9600;
+    }
+}
+
+// A UUCP lock file of a running program ("LCK..ttyUSB0" holding its process
+// id), as minicom and other serial tools leave while they use the port.
+bool lockedByAnotherProgram(const QString& device)
+{
+    QString name = device;
+    if (name.startsWith(QLatin1String("/dev/")))
+        name.remove(0, 5);
+    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    QFile lock(QStringLiteral("/var/lock/LCK..") + name);
+    if (!lock.open(QIODevice::ReadOnly))
+        return false;
+    bool ok = false;
+    const qint64 pid = lock.readLine(32).trimmed().toLongLong(&ok);
+    if (!ok || pid <= 0 || pid == ::getpid())
+        return false;
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
 
 } // namespace
 
@@ -21,8 +68,6 @@ SerialTransport::SerialTransport(const SerialSettings& settings, QObject* parent
     : Transport(parent), m_settings(settings)
 {
     m_clock.start();
-    connect(&m_port, &QSerialPort::readyRead, this, &Transport::readyRead);
-    connect(&m_port, &QSerialPort::errorOccurred, this, &SerialTransport::onError);
 }
 
 SerialTransport::~SerialTransport()
@@ -30,72 +75,195 @@ SerialTransport::~SerialTransport()
     close();
 }
 
+QString SerialTransport::devicePath(const QString& portName)
+{
+    return portName.contains(QLatin1Char('/')) ? portName : QStringLiteral("/dev/") + portName;
+}
+
+QString SerialTransport::describe(int error) const
+{
+    return QStringLiteral("%1: %2").arg(m_settings.portName, QString::fromLocal8Bit(std::strerror(error)));
+}
+
 Status SerialTransport::open()
 {
-    if (m_port.isOpen())
+    if (m_fd >= 0)
         return Status::success();
     m_failure.clear();
-    m_port.setPortName(m_settings.portName);
-    m_port.setBaudRate(m_settings.baudRate);
-    m_port.setDataBits(QSerialPort::Data8);
-    m_port.setParity(QSerialPort::NoParity);
-    m_port.setStopBits(QSerialPort::OneStop);
-    m_port.setFlowControl(QSerialPort::NoFlowControl);
-    if (!m_port.open(QIODevice::ReadWrite)) {
-        const QString reason = m_port.errorString();
-        m_port.close();
-        return Status::failure(QStringLiteral("%1: %2").arg(m_settings.portName, reason));
+    m_input.clear();
+    m_unwritten.clear();
+    const QString device = devicePath(m_settings.portName);
+    if (lockedByAnotherProgram(device))
+        return Status::failure(QStringLiteral("%1: in use by another program").arg(m_settings.portName));
+    m_fd = ::open(QFile::encodeName(device).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (m_fd < 0)
+        return Status::failure(describe(errno));
+    if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(m_fd);
+        m_fd = -1;
+        return Status::failure(error == EWOULDBLOCK
+                                   ? QStringLiteral("%1: in use by another program").arg(m_settings.portName)
+                                   : describe(error));
     }
-    // Modem lines do not exist on every port (a pseudo-terminal has none).
-    m_port.setDataTerminalReady(true);
-    m_port.setRequestToSend(false);
-    // Whatever came in while the port was closed belongs to no exchange.
-    m_port.clear(QSerialPort::Input);
-    m_port.clearError();
+    ::ioctl(m_fd, TIOCEXCL);
+    if (const Status configured = configure(); !configured) {
+        ::ioctl(m_fd, TIOCNXCL);
+        ::close(m_fd);
+        m_fd = -1;
+        return configured;
+    }
+    m_readable = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Read);
+    connect(m_readable.get(), &QSocketNotifier::activated, this, &SerialTransport::onReadable);
+    return Status::success();
+}
+
+// The whole line setting in one tcsetattr: raw 8N1 at the speed, no flow
+// control, reads that never wait. Modem lines do not exist on every port (a
+// pseudo-terminal has none). Whatever came in while the port was closed
+// belongs to no exchange.
+Status SerialTransport::configure()
+{
+    termios t{};
+    if (::tcgetattr(m_fd, &t) != 0)
+        return Status::failure(describe(errno));
+    ::cfmakeraw(&t);
+    t.c_cflag &= ~(CSIZE | PARENB | CSTOPB | CRTSCTS);
+    t.c_cflag |= CS8 | CREAD | CLOCAL;
+    t.c_iflag &= ~(IXON | IXOFF | IXANY);
+    t.c_cc[VMIN] = 0;
+    t.c_cc[VTIME] = 0;
+    const speed_t speed = speedConstant(m_settings.baudRate);
+    ::cfsetispeed(&t, speed);
+    ::cfsetospeed(&t, speed);
+    if (::tcsetattr(m_fd, TCSANOW, &t) != 0)
+        return Status::failure(describe(errno));
+    const int dtr = TIOCM_DTR;
+    const int rts = TIOCM_RTS;
+    ::ioctl(m_fd, TIOCMBIS, &dtr);
+    ::ioctl(m_fd, TIOCMBIC, &rts);
+    ::tcflush(m_fd, TCIFLUSH);
     return Status::success();
 }
 
 void SerialTransport::close()
 {
-    if (m_port.isOpen())
-        m_port.close();
+    if (m_fd < 0)
+        return;
+    m_readable.reset();
+    m_writable.reset();
+    ::ioctl(m_fd, TIOCNXCL);
+    ::close(m_fd); // also releases the flock
+    m_fd = -1;
+    m_unwritten.clear();
 }
 
 Status SerialTransport::write(const QByteArray& bytes)
 {
-    if (!m_port.isOpen())
+    if (m_fd < 0)
         return Status::failure(QStringLiteral("%1: not open").arg(m_settings.portName));
     if (!m_failure.isEmpty())
         return Status::failure(m_failure);
-    const qint64 written = m_port.write(bytes);
-    if (written != bytes.size())
-        return Status::failure(QStringLiteral("%1: %2").arg(m_settings.portName, m_port.errorString()));
+    m_unwritten += bytes;
+    onWritable();
+    if (!m_failure.isEmpty())
+        return Status::failure(m_failure);
     const int baud = m_settings.baudRate > 0 ? m_settings.baudRate : 9600;
     const qint64 wireMs = (bytes.size() * kBitsPerByte * 1000 + baud - 1) / baud;
     m_wireDoneMs = std::max(m_wireDoneMs, m_clock.elapsed()) + wireMs;
-    m_port.flush();
     return Status::success();
+}
+
+// Hands the driver what it takes now; the rest waits for the port to be
+// writable again.
+void SerialTransport::onWritable()
+{
+    while (!m_unwritten.isEmpty() && m_fd >= 0) {
+        const ssize_t n = ::write(m_fd, m_unwritten.constData(), static_cast<size_t>(m_unwritten.size()));
+        if (n > 0) {
+            m_unwritten.remove(0, n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+            lineFailed(describe(errno));
+            return;
+        }
+        break;
+    }
+    if (m_unwritten.isEmpty() || m_fd < 0) {
+        m_writable.reset();
+    } else if (!m_writable) {
+        m_writable = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Write);
+        connect(m_writable.get(), &QSocketNotifier::activated, this, &SerialTransport::onWritable);
+    }
+}
+
+void SerialTransport::onReadable()
+{
+    char chunk[kReadChunk];
+    bool arrived = false;
+    while (m_fd >= 0) {
+        const ssize_t n = ::read(m_fd, chunk, sizeof chunk);
+        if (n > 0) {
+            m_input.append(chunk, static_cast<qsizetype>(n));
+            arrived = true;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        // A read that never waits returns 0 (or EAGAIN) once everything is
+        // taken; nothing at all on a port said to be readable is a hang-up
+        // (an unplugged adapter), EIO the pseudo-terminal's other side gone.
+        if ((n == 0 && arrived) || (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)))
+            break;
+        lineFailed(n == 0 ? QStringLiteral("%1: the port was closed").arg(m_settings.portName)
+                          : describe(errno));
+        break;
+    }
+    if (m_input.size() > kMaxHeldInput)
+        m_input.remove(0, m_input.size() - kMaxHeldInput);
+    if (arrived)
+        emit readyRead();
+}
+
+QByteArray SerialTransport::readAll()
+{
+    return std::exchange(m_input, QByteArray());
+}
+
+// The exchange closes the port once its wait has unwound; closing it here,
+// inside a notification of the port itself, is not safe.
+void SerialTransport::lineFailed(const QString& reason)
+{
+    if (m_readable)
+        m_readable->setEnabled(false);
+    if (m_writable)
+        m_writable->setEnabled(false);
+    if (!m_failure.isEmpty())
+        return;
+    m_failure = reason;
+    qCDebug(lcLink).noquote() << "port failed:" << m_failure;
+    emit failed(m_failure);
 }
 
 int SerialTransport::driverQueue() const
 {
-    const int fd = static_cast<int>(m_port.handle());
     int queued = 0;
-    if (fd < 0 || ::ioctl(fd, TIOCOUTQ, &queued) != 0)
+    if (m_fd < 0 || ::ioctl(m_fd, TIOCOUTQ, &queued) != 0)
         return 0;
     return queued;
 }
 
 bool SerialTransport::drained()
 {
-    if (m_port.bytesToWrite() > 0)
-        m_port.flush();
-    return m_port.bytesToWrite() == 0 && driverQueue() == 0 && m_clock.elapsed() >= m_wireDoneMs;
+    return m_unwritten.isEmpty() && driverQueue() == 0 && m_clock.elapsed() >= m_wireDoneMs;
 }
 
 Status SerialTransport::drain(int timeoutMs)
 {
-    if (!m_port.isOpen())
+    if (m_fd < 0)
         return Status::failure(QStringLiteral("%1: not open").arg(m_settings.portName));
     QElapsedTimer waited;
     waited.start();
@@ -124,29 +292,6 @@ Status SerialTransport::drain(int timeoutMs)
         return Status::failure(
             QStringLiteral("%1: bytes still queued after %2 ms").arg(m_settings.portName).arg(timeoutMs));
     return Status::success();
-}
-
-void SerialTransport::onError(QSerialPort::SerialPortError error)
-{
-    switch (error) {
-    case QSerialPort::NoError:
-    case QSerialPort::TimeoutError:
-    case QSerialPort::UnsupportedOperationError: // modem lines on a pseudo-terminal
-        return;
-    case QSerialPort::OpenError:
-    case QSerialPort::DeviceNotFoundError:
-    case QSerialPort::PermissionError:
-        return; // reported by open()
-    default:
-        break;
-    }
-    if (!m_port.isOpen() || !m_failure.isEmpty())
-        return;
-    m_failure = QStringLiteral("%1: %2").arg(m_settings.portName, m_port.errorString());
-    qCDebug(lcLink).noquote() << "port failed:" << m_failure;
-    // The exchange closes the port once its wait has unwound; closing it here,
-    // inside the port's own notification, is not safe.
-    emit failed(m_failure);
 }
 
 } // namespace dotsign

@@ -3,6 +3,7 @@
 #include "project/atomicfile.h"
 #include "project/gbk.h"
 #include "project/inifile.h"
+#include "project/linksettings.h"
 #include "project/zonefiles.h"
 
 #include <QCoreApplication>
@@ -77,6 +78,25 @@ void visitScreen(KeyVisitor& v, ScreenRecord& s)
     v.text(QStringLiteral("用户信息"), QStringLiteral("用户名"), s.userName, QStringLiteral("735"));
     v.text(QStringLiteral("用户信息"), QStringLiteral("密码"), s.password, QStringLiteral("735"));
     v.number(QStringLiteral("通讯方式"), QStringLiteral("通讯类型"), s.linkType, 0);
+}
+
+// The network link lives in a section of its own, written only once the
+// operator has given a network address (or the file already has the
+// section): the files of screens on a serial port stay as they always were.
+const QString kNetworkSection = QStringLiteral("网络通讯");
+
+void visitNetworkLink(KeyVisitor& v, ScreenRecord& s)
+{
+    v.text(kNetworkSection, QStringLiteral("主机"), s.networkHost, QString());
+    v.number(kNetworkSection, QStringLiteral("端口"), s.networkPort, 0);
+    v.text(kNetworkSection, QStringLiteral("协议"), s.networkProtocol, QStringLiteral("tcp"));
+    v.text(kNetworkSection, QStringLiteral("查找地址"), s.searchAddresses, QString());
+}
+
+bool writesNetworkLink(const IniFile& ini, const ScreenRecord& s)
+{
+    return !s.networkHost.isEmpty() || !s.searchAddresses.isEmpty() ||
+           ini.value(kNetworkSection, QStringLiteral("主机")).has_value();
 }
 
 void visitProgramCounts(KeyVisitor& v, ScreenRecord& s)
@@ -333,6 +353,7 @@ public:
         visitScreen(*this, screen);
         visitProgramCounts(*this, screen);
         visitUnitBoard(*this, screen);
+        visitNetworkLink(*this, screen);
         for (int n = 1; n <= kMaxPrograms; ++n) {
             ProgramWalk walk{*this, screen.program(n), n, programSection(n), screen.screenWidth, QString()};
             walk.run();
@@ -373,7 +394,7 @@ void applyScreenToSettings(ProjectState& state)
     hw.userName = s.userName;
     hw.password = s.password;
     hw.unitBoardType = s.unitBoardType;
-    state.serial.portName = s.serialPort;
+    state.serial.portName = linkAddressOf(s);
 
     showScreenStatus(state, ShowScreenSize | ShowColourType | ShowPort | ShowBaud | ShowUser | ShowUnitBoard);
 }
@@ -407,6 +428,7 @@ Status LoadProject(ProjectState& state, const QString& path, QStringList* warnin
     if (carriesScreenSettings(path)) {
         visitScreen(loader, s);
         visitUnitBoard(loader, s);
+        visitNetworkLink(loader, s);
         applyScreenToSettings(state);
     }
     visitProgramCounts(loader, s);
@@ -450,6 +472,8 @@ Status SaveProject(ProjectState& state, const QString& path)
     visitScreen(saver, s);
     visitProgramCounts(saver, s);
     visitUnitBoard(saver, s);
+    if (writesNetworkLink(ini, s))
+        visitNetworkLink(saver, s);
     for (int n = 1; n <= std::min(s.programCount, kMaxPrograms); ++n) {
         ProgramWalk walk{saver, s.program(n), n, programSection(n), s.screenWidth, state.projectDir};
         walk.run();

@@ -1,5 +1,7 @@
 #include "project/projectstate.h"
 
+#include "project/linksettings.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <algorithm>
@@ -86,7 +88,7 @@ void showScreenStatus(ProjectState& state, unsigned panels)
     show(PanelUnitBoard, unitBoardCaption(s.unitBoardType));
     show(PanelLinkType, linkTypeCaption(s.linkType));
     if (panels & ShowPort)
-        text[PanelPort] = s.serialPort;
+        text[PanelPort] = linkAddressOf(s);
     show(PanelBaud, QString::number(s.baudRate));
     show(PanelUser, QCoreApplication::translate("ScreenSettings", "注册用户:%1").arg(s.userName));
 }
@@ -152,7 +154,16 @@ void setNewProjectDefaults(ProjectState& state)
     s.screenName = QStringLiteral("显示屏-1");
 
     static_cast<ScreenHardware&>(s) = hw;
-    s.serialPort = state.serial.portName;
+    // A new screen is reached the way the line is set now.
+    const std::optional<LinkAddress> line = parseLinkAddress(state.serial.portName);
+    if (line && line->isNetwork()) {
+        s.linkType = 1;
+        s.networkHost = line->host;
+        s.networkPort = line->port;
+        s.networkProtocol = line->protocolName();
+    } else {
+        s.serialPort = state.serial.portName;
+    }
     s.baudRate = speedFromBaudRate(state.serial.baudRate);
 
     s.storageSize = 409600;

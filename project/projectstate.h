@@ -123,6 +123,17 @@ struct ScreenRecord : ScreenHardware
     int maxPrograms = 16;
     QString serialPort;
     int baudRate = 0;
+    // The sign behind a serial device server on the network, used when
+    // linkType is 1 ("TCP通讯") and a host is given: the server's host and TCP
+    // port, and how it is spoken to, "tcp" (the frame bytes as they are) or
+    // "rfc2217" (telnet with COM-port control, which also sets the server's
+    // line speed). Empty until the operator gives an address.
+    QString networkHost;
+    int networkPort = 0;
+    QString networkProtocol;
+    // Network addresses the display search probes after the serial ports,
+    // separated by blanks.
+    QString searchAddresses;
     int storageSize = 0;
     int storageUsed = 0;
     std::array<ProgramRecord, kProgramSlots + 1> programs{}; // 1..17; index 0 unused
@@ -147,7 +158,8 @@ struct HardwareSettings : ScreenHardware
     }
 };
 
-// What the serial port component is set to (its port name and speed setting).
+// What the line to the card is set to: its link address (a serial port name,
+// or "tcp://HOST:PORT" / "rfc2217://HOST:PORT" for a network link) and speed.
 struct SerialSettings
 {
     QString portName = QStringLiteral("COM1");

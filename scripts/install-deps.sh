@@ -12,6 +12,7 @@ packages=(
   clang libclang-rt-dev
   fonts-arphic-uming fonts-wqy-zenhei xfonts-wqy fontconfig
   xvfb xauth imagemagick
+  ser2net
 )
 
 missing=()

@@ -1178,6 +1178,10 @@ Press &apos;Yes&apos; to continue anyway, &apos;No&apos; to stop.</translation>
         <source>取消</source>
         <translation>Cancel</translation>
     </message>
+    <message>
+        <source>串口，或网络地址 tcp://主机:端口、rfc2217://主机:端口</source>
+        <translation>A serial port, or a network address tcp://HOST:PORT or rfc2217://HOST:PORT</translation>
+    </message>
 </context>
 <context>
     <name>dotsign::PreviewPicture</name>
@@ -1670,6 +1674,26 @@ Please check that the zone sizes and contents of all programs in the list still 
         <source>用户信息录入不正确.</source>
         <translation>The user name or password is not correct.</translation>
     </message>
+    <message>
+        <source>网络串口服务器</source>
+        <translation>Serial device server</translation>
+    </message>
+    <message>
+        <source>主机</source>
+        <translation>Host</translation>
+    </message>
+    <message>
+        <source>端口</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>波特率</source>
+        <translation>Baud rate</translation>
+    </message>
+    <message>
+        <source>RFC 2217（由本软件设置服务器串口的波特率）</source>
+        <translation>RFC 2217 (DotSign sets the server’s serial speed)</translation>
+    </message>
 </context>
 <context>
     <name>dotsign::TableSizeDialog</name>
@@ -1771,6 +1795,14 @@ Please check that the zone sizes and contents of all programs in the list still 
     <message>
         <source>已经找到显示屏在%1</source>
         <translation>Sign found on %1</translation>
+    </message>
+    <message>
+        <source>网络地址</source>
+        <translation>Network addresses</translation>
+    </message>
+    <message>
+        <source>串口之后再探测的网络地址，用空格分开</source>
+        <translation>Network addresses to probe after the serial ports, separated by spaces</translation>
     </message>
 </context>
 <context>
@@ -2377,6 +2409,83 @@ Press &apos;Yes&apos; to delete, &apos;No&apos; to keep it.</translation>
     <message>
         <source>播放</source>
         <translation>Play</translation>
+    </message>
+</context>
+<context>
+    <name>dotsign::PortAddressBox</name>
+    <message>
+        <source>串口，或网络地址 tcp://主机:端口、rfc2217://主机:端口</source>
+        <translation>A serial port, or a network address tcp://HOST:PORT or rfc2217://HOST:PORT</translation>
+    </message>
+</context>
+<context>
+    <name>LinkAddress</name>
+    <message>
+        <source>“%1”不是有效的网络地址，请写成 tcp://主机:端口 或 rfc2217://主机:端口。</source>
+        <translation>“%1” is not a valid network address. Write it as tcp://HOST:PORT or rfc2217://HOST:PORT.</translation>
+    </message>
+    <message>
+        <source>网络地址“%1”中没有有效的主机名或 IP 地址。</source>
+        <translation>The network address “%1” has no valid host name or IP address.</translation>
+    </message>
+    <message>
+        <source>网络地址“%1”中的端口应是 1 到 65535 之间的数。</source>
+        <translation>The port in the network address “%1” must be a number from 1 to 65535.</translation>
+    </message>
+    <message>
+        <source>请选择一个串口或输入一个网络地址。</source>
+        <translation>Choose a serial port or enter a network address.</translation>
+    </message>
+</context>
+<context>
+    <name>dotsign::NetworkTransport</name>
+    <message>
+        <source>连接 %1 超时：%2 秒内没有回应。</source>
+        <translation>Connecting to %1 timed out: no answer within %2 seconds.</translation>
+    </message>
+    <message>
+        <source>%1 不支持 RFC 2217 串口控制，请改用 tcp:// 地址。</source>
+        <translation>%1 does not support RFC 2217 serial port control. Use a tcp:// address instead.</translation>
+    </message>
+    <message>
+        <source>%1 没有确认串口参数的设置。</source>
+        <translation>%1 did not confirm the serial port settings.</translation>
+    </message>
+    <message>
+        <source>%1 把串口设成了 %2 bit/s，而不是所要的 %3 bit/s。</source>
+        <translation>%1 set its serial port to %2 bit/s instead of the %3 bit/s asked for.</translation>
+    </message>
+    <message>
+        <source>与 %1 的连接没有打开。</source>
+        <translation>The connection to %1 is not open.</translation>
+    </message>
+    <message>
+        <source>向 %1 发送数据失败。</source>
+        <translation>Sending data to %1 failed.</translation>
+    </message>
+    <message>
+        <source>%1 在 %2 秒内没有收下发给它的数据。</source>
+        <translation>%1 did not take the data sent to it within %2 seconds.</translation>
+    </message>
+    <message>
+        <source>%1 拒绝了连接：那里没有等待连接的串口服务器，请检查地址和端口。</source>
+        <translation>%1 refused the connection: no serial device server is listening there. Please check the address and the port.</translation>
+    </message>
+    <message>
+        <source>找不到主机 %1，请检查地址。</source>
+        <translation>Host %1 was not found. Please check the address.</translation>
+    </message>
+    <message>
+        <source>%1 断开了连接。</source>
+        <translation>%1 closed the connection.</translation>
+    </message>
+    <message>
+        <source>与 %1 的连接中断了。</source>
+        <translation>The connection to %1 was broken.</translation>
+    </message>
+    <message>
+        <source>无法连接 %1。</source>
+        <translation>Cannot connect to %1.</translation>
     </message>
 </context>
 </TS>

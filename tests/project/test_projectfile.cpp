@@ -219,3 +219,43 @@ TEST_F(ProjectFileTest, FailedSaveLeavesThePreviousProjectWhole)
     EXPECT_FALSE(status.ok);
     EXPECT_EQ(readAll(state.projectFilePath), before);
 }
+
+// The network link is stored in a section of its own, after the original
+// sections; a file without it loads and saves as it always did.
+TEST_F(ProjectFileTest, NetworkLinkHasItsOwnSection)
+{
+    const QString old =
+        QStringLiteral("[显示屏参数]\r\n显示屏宽度=64\r\n当前节目数=0\r\n"
+                       "[显示屏串口]\r\n串口=COM3\r\n波特率=9600\r\n[通讯方式]\r\n通讯类型=1\r\n");
+    writeGbk(path(QStringLiteral("Project.kvp")), old);
+    ASSERT_TRUE(load(QStringLiteral("Project.kvp")).ok);
+    EXPECT_EQ(state.screen.linkType, 1);
+    EXPECT_TRUE(state.screen.networkHost.isEmpty());
+    EXPECT_EQ(state.serial.portName, QStringLiteral("COM3"))
+        << "link type 1 without an address: the serial port";
+    ASSERT_TRUE(SaveProject(state, state.projectFilePath).ok);
+    const QString saved = fromGbk(readAll(state.projectFilePath));
+    EXPECT_FALSE(saved.contains(QStringLiteral("网络通讯")));
+
+    state.screen.networkHost = QStringLiteral("192.168.1.20");
+    state.screen.networkPort = 4001;
+    state.screen.networkProtocol = QStringLiteral("rfc2217");
+    state.screen.searchAddresses = QStringLiteral("tcp://192.168.1.21:4001 tcp://192.168.1.22:4001");
+    ASSERT_TRUE(SaveProject(state, state.projectFilePath).ok);
+    const QString withNetwork = fromGbk(readAll(state.projectFilePath));
+    EXPECT_TRUE(withNetwork.startsWith(saved)) << "the original sections keep their place and order";
+    EXPECT_TRUE(
+        withNetwork.contains(QStringLiteral("[网络通讯]\r\n主机=192.168.1.20\r\n端口=4001\r\n协议=rfc2217\r\n"
+                                            "查找地址=tcp://192.168.1.21:4001 tcp://192.168.1.22:4001\r\n")))
+        << withNetwork.toStdString();
+
+    ProjectState again;
+    again.setProjectFile(state.projectFilePath);
+    ASSERT_TRUE(LoadProject(again, again.projectFilePath).ok);
+    EXPECT_EQ(again.screen.networkHost, QStringLiteral("192.168.1.20"));
+    EXPECT_EQ(again.screen.networkPort, 4001);
+    EXPECT_EQ(again.screen.networkProtocol, QStringLiteral("rfc2217"));
+    EXPECT_EQ(again.screen.searchAddresses, state.screen.searchAddresses);
+    EXPECT_EQ(again.serial.portName, QStringLiteral("rfc2217://192.168.1.20:4001"));
+    EXPECT_EQ(again.statusPanels[PanelPort], QStringLiteral("rfc2217://192.168.1.20:4001"));
+}
