@@ -18,6 +18,14 @@ Status sendFailed(const QString& why)
     return Status::failure(sendFailedMessage());
 }
 
+// A broken line: the operator's message, with the transport's explanation
+// beside it when it has one (a network link names the server and the fault).
+Status sendFailed(const ExchangeResult& r)
+{
+    qCWarning(lcDownload).noquote() << "download stopped:" << r.reason;
+    return r.status(false);
+}
+
 } // namespace
 
 ExchangeResult SendProgramIndex(FrameExchange& ex, const QByteArray& frame)
@@ -47,13 +55,13 @@ SignTarget CardSink::target() const
 Status CardSink::programIndex(int, const QByteArray& frame)
 {
     const ExchangeResult r = SendProgramIndex(m_exchange, frame);
-    return r.portFailed ? sendFailed(r.reason) : Status::success();
+    return r.portFailed ? sendFailed(r) : Status::success();
 }
 
 Status CardSink::dataBlock(int, int block, const QByteArray& frame)
 {
     const ExchangeResult r = SendProgramData(m_exchange, frame, block);
-    return r.portFailed ? sendFailed(r.reason) : Status::success();
+    return r.portFailed ? sendFailed(r) : Status::success();
 }
 
 Status CardSink::programEnd(int, int)
@@ -63,7 +71,7 @@ Status CardSink::programEnd(int, int)
     const QByteArray frame = endOfProgramFrame(frameBuffer(), target().address);
     const ExchangeResult end = SendProgramEnd(m_exchange, frame);
     if (end.portFailed)
-        return sendFailed(end.reason);
+        return sendFailed(end);
     if (!end.acknowledged && m_note)
         m_note(end.status(true));
     return Status::success();

@@ -459,6 +459,9 @@ Status LoadProject(ProjectState& state, const QString& path, QStringList* warnin
 
 Status SaveProject(ProjectState& state, const QString& path)
 {
+    // Without the converter every key and text file would be written empty.
+    if (Status codec = checkGbkConverter(); !codec)
+        return codec;
     recoverFileTransaction(saveJournalPath(path));
     IniFile ini(path);
     if (!ini.loadStatus())
