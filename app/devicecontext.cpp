@@ -4,6 +4,8 @@
 #include "sim/virtualcard.h"
 
 #include "app/dialogs.h"
+#include "app/usbvolumes.h"
+#include "app/virtualsigncommand.h"
 #include "link/portsettings.h"
 
 #include <QCoreApplication>
@@ -77,8 +79,8 @@ DeviceContext::DeviceContext(ProjectState& s, Dialogs& d, LedPlanes* p)
     : state(s), dialogs(d), planes(p), resolvedSerial(s.serial),
       transport(std::make_unique<SerialTransport>(resolvedSerial)),
       exchange(std::make_unique<Exchange>(*transport, link, s)), portNames(&portNamesWithVirtualSign),
-      volumes(&mountedUsbVolumes), clock([] { return QDateTime::currentDateTime(); }),
-      saveFileName(&nativeSaveFileName),
+      volumes([this] { return usbDiskVolumes(state.projectDir); }),
+      clock([] { return QDateTime::currentDateTime(); }), saveFileName(&nativeSaveFileName),
       weekdayNames({QCoreApplication::translate("DeviceContext", "星期日"),
                     QCoreApplication::translate("DeviceContext", "星期一"),
                     QCoreApplication::translate("DeviceContext", "星期二"),
@@ -118,6 +120,7 @@ VirtualCard* DeviceContext::ensureVirtualCard()
     } else if (virtualCard->options().cardClass != options.cardClass) {
         virtualCard->setOptions(options); // the hardware dialog changed the card class
     }
+    followOpenProject(*virtualCard, state);
     return virtualCard.get();
 }
 
