@@ -42,6 +42,13 @@
 
 namespace dotsign {
 
+namespace {
+
+// The status bar's outcome line never takes more than this from the panels.
+constexpr int kOutcomeMaxWidth = 420;
+
+} // namespace
+
 MainWindow::MainWindow(ProjectState& state, Dialogs& dialogs, DeviceContext& devices, LedPlanes& planes,
                        QWidget* parent)
     : QMainWindow(parent), m_state(state), m_dialogs(dialogs), m_devices(devices), m_planes(&planes)
@@ -280,6 +287,8 @@ void MainWindow::createStatusBar()
             m_portBox->setObjectName(QStringLiteral("portList"));
             m_portBox->setToolTip(tr("串口"));
             m_portBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+            // The port name stays readable however full the status bar is.
+            m_portBox->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
             bar->addWidget(m_portBox);
             label->hide();
             continue;
@@ -289,6 +298,7 @@ void MainWindow::createStatusBar()
     m_outcome = new QLabel(bar);
     m_outcome->setObjectName(QStringLiteral("outcomeLine"));
     m_outcome->setContentsMargins(6, 0, 6, 0);
+    m_outcome->setMaximumWidth(kOutcomeMaxWidth);
     bar->addPermanentWidget(m_outcome);
     m_addressBox = new QComboBox(bar);
     m_addressBox->setObjectName(QStringLiteral("addressList"));
@@ -331,7 +341,10 @@ void MainWindow::refreshStatusBar()
 
 void MainWindow::showOutcome(const QString& text)
 {
-    m_outcome->setText(text);
+    // A long line (a failure with the system's reason) is shortened; the
+    // tooltip has it whole.
+    m_outcome->setText(m_outcome->fontMetrics().elidedText(text, Qt::ElideRight, kOutcomeMaxWidth - 12));
+    m_outcomeFull = text;
     // When it happened, for an operator who looks back a while later.
     m_outcome->setToolTip(
         QStringLiteral("%1  %2").arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")), text));
@@ -339,7 +352,7 @@ void MainWindow::showOutcome(const QString& text)
 
 QString MainWindow::outcomeText() const
 {
-    return m_outcome->text();
+    return m_outcomeFull;
 }
 
 void MainWindow::showEvent(QShowEvent* event)

@@ -232,6 +232,7 @@ private:
     ProgramPage* m_programPage = nullptr;
     std::array<QLabel*, kStatusPanels> m_statusLabels{};
     QLabel* m_outcome = nullptr;
+    QString m_outcomeFull; // the outcome line before it was shortened to fit
     QComboBox* m_portBox = nullptr;
     QComboBox* m_addressBox = nullptr;
     QList<QAction*> m_deleteCommands;
