@@ -35,6 +35,10 @@ void BorderDialog::send()
     const Status sent =
         SendFlowingBorder(*m_context.exchange, m_border->isChecked() ? kBorderOn : kBorderOff);
     m_send->setEnabled(true);
+    if (!sent)
+        emit outcome(tr("流水边框没有发送成功"));
+    else
+        emit outcome(m_border->isChecked() ? tr("流水边框已打开") : tr("流水边框已关闭"));
     m_context.report(this, sent);
 }
 

@@ -21,6 +21,10 @@ public:
     QPushButton* sendButton() const { return m_send; }
     void send();
 
+signals:
+    // What "发送" did, for the main window's status bar.
+    void outcome(const QString& text);
+
 private:
     DeviceContext& m_context;
     QCheckBox* m_border = nullptr;

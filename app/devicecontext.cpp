@@ -4,6 +4,8 @@
 #include "sim/virtualcard.h"
 
 #include "app/dialogs.h"
+#include "app/usbvolumes.h"
+#include "app/virtualsigncommand.h"
 #include "link/portsettings.h"
 
 #include <QCoreApplication>
@@ -79,8 +81,8 @@ DeviceContext::DeviceContext(ProjectState& s, Dialogs& d, LedPlanes* p)
           return LineTarget{resolvedSerial.portName, LineSettings{resolvedSerial.baudRate, connectTimeoutMs}};
       })),
       exchange(std::make_unique<Exchange>(*transport, link, s)), portNames(&portNamesWithVirtualSign),
-      volumes(&mountedUsbVolumes), clock([] { return QDateTime::currentDateTime(); }),
-      saveFileName(&nativeSaveFileName),
+      volumes([this] { return usbDiskVolumes(state.projectDir); }),
+      clock([] { return QDateTime::currentDateTime(); }), saveFileName(&nativeSaveFileName),
       weekdayNames({QCoreApplication::translate("DeviceContext", "星期日"),
                     QCoreApplication::translate("DeviceContext", "星期一"),
                     QCoreApplication::translate("DeviceContext", "星期二"),
@@ -127,6 +129,7 @@ VirtualCard* DeviceContext::ensureVirtualCard()
     } else if (virtualCard->options().cardClass != options.cardClass) {
         virtualCard->setOptions(options); // the hardware dialog changed the card class
     }
+    followOpenProject(*virtualCard, state);
     return virtualCard.get();
 }
 

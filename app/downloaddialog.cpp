@@ -9,6 +9,8 @@
 #include "protocol/frames.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QStatusBar>
@@ -32,6 +34,16 @@ QList<qint64> streamSizes(const ProjectState& state)
 
 } // namespace
 
+QString downloadOutcome(const Status& result, int programs, int unanswered, qint64 ms)
+{
+    if (!result)
+        return DownloadProgress::tr("节目没有发送完：%1（用时%2）").arg(result.message, durationText(ms));
+    QString text = DownloadProgress::tr("已发送%1个节目到显示屏，用时%2").arg(programs).arg(durationText(ms));
+    if (unanswered > 0)
+        text += DownloadProgress::tr("；其中%1个节目控制卡没有应答").arg(unanswered);
+    return text;
+}
+
 DownloadProgress::DownloadProgress(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("DownloadProgress"));
@@ -40,6 +52,9 @@ DownloadProgress::DownloadProgress(QWidget* parent) : QWidget(parent, Qt::Tool |
     m_bar->setRange(0, 100);
     m_bar->setValue(0);
     m_bar->setTextVisible(false);
+    m_count = new QLabel(this);
+    m_count->setObjectName(QStringLiteral("programCount"));
+    m_count->setMinimumWidth(70);
     m_estimate = new QLabel(this);
     auto* status = new QStatusBar(this);
     status->setSizeGripEnabled(false);
@@ -50,9 +65,12 @@ DownloadProgress::DownloadProgress(QWidget* parent) : QWidget(parent, Qt::Tool |
     m_percent->setFixedWidth(50);
     status->addWidget(m_program);
     status->addWidget(m_percent);
+    auto* barRow = new QHBoxLayout;
+    barRow->addWidget(m_bar, 1);
+    barRow->addWidget(m_count);
     auto* v = new QVBoxLayout(this);
     v->addWidget(new QLabel(tr("完成进度"), this));
-    v->addWidget(m_bar);
+    v->addLayout(barRow);
     v->addWidget(m_estimate);
     v->addWidget(status);
     setFixedSize(380, 150);
@@ -64,9 +82,8 @@ void DownloadProgress::begin(const QList<qint64>& streamBytes, int baudRate, boo
     m_baudRate = baudRate;
     m_classA = classA;
     m_current = 0;
-    m_bar->setRange(0, 100);
-    m_bar->setValue(0);
-    m_totalMs = remainingSendMs(m_streamBytes, m_baudRate, m_classA, 0, 0);
+    // The first program is on its way from the start.
+    m_count->setText(tr("节目 %1/%2").arg(m_streamBytes.isEmpty() ? 0 : 1).arg(m_streamBytes.size()));
     showEstimate(0);
 }
 
@@ -76,26 +93,37 @@ void DownloadProgress::programStarted(int program, qint64 totalBytes)
     if (program >= 1 && program <= m_streamBytes.size())
         m_streamBytes[program - 1] = totalBytes;
     m_current = program;
+    m_count->setText(tr("节目 %1/%2").arg(program).arg(m_streamBytes.size()));
     m_program->setText(tr("正在下载节目%1").arg(program));
     m_percent->clear();
-    m_bar->setRange(0, static_cast<int>(std::clamp<qint64>(totalBytes, 0, INT_MAX)));
-    m_bar->setValue(0);
     showEstimate(0);
 }
 
 void DownloadProgress::progress(qint64 done, qint64 total)
 {
-    m_bar->setValue(static_cast<int>(std::clamp<qint64>(done, 0, m_bar->maximum())));
     if (total > 0)
         m_percent->setText(QStringLiteral("%1%").arg(done * 100 / total));
     showEstimate(done);
 }
 
+void DownloadProgress::finish()
+{
+    m_bar->setValue(m_bar->maximum());
+    m_estimate->setText(
+        tr("预计总时间：%1    剩余时间：%2").arg(durationText(m_bar->maximum()), durationText(0)));
+}
+
+// The whole send in estimated milliseconds: what is behind fills the bar,
+// what is ahead is the remaining time.
 void DownloadProgress::showEstimate(qint64 done)
 {
-    const qint64 left = remainingSendMs(m_streamBytes, m_baudRate, m_classA, m_current, done);
-    m_estimate->setText(tr("预计总时间：%1    剩余时间：%2")
-                            .arg(durationText(std::max(m_totalMs, left)), durationText(left)));
+    const qint64 totalMs = remainingSendMs(m_streamBytes, m_baudRate, m_classA, 0, 0);
+    const qint64 leftMs =
+        std::min(totalMs, remainingSendMs(m_streamBytes, m_baudRate, m_classA, m_current, done));
+    m_bar->setRange(0, static_cast<int>(std::clamp<qint64>(totalMs, 1, INT_MAX)));
+    m_bar->setValue(static_cast<int>(std::clamp<qint64>(totalMs - leftMs, 0, m_bar->maximum())));
+    m_estimate->setText(
+        tr("预计总时间：%1    剩余时间：%2").arg(durationText(totalMs), durationText(leftMs)));
 }
 
 void startDownload(DeviceContext& context, MainWindow& window, DownloadProgress& progress)
@@ -128,9 +156,19 @@ void startDownload(DeviceContext& context, MainWindow& window, DownloadProgress&
     DownloadObserver observer;
     observer.programStarted = [&progress](int n, qint64 total) { progress.programStarted(n, total); };
     observer.progress = [&progress](qint64 done, qint64 total) { progress.progress(done, total); };
-    observer.note = [&](const Status& note) { context.report(&window, note); };
+    int unanswered = 0;
+    observer.note = [&](const Status& note) {
+        if (note.message == noReplyMessage())
+            ++unanswered;
+        context.report(&window, note);
+    };
+    QElapsedTimer took;
+    took.start();
     const Status st = downloadToCard(state, *context.exchange, *context.planes, observer);
+    if (st)
+        progress.finish();
     progress.hide();
+    window.showOutcome(downloadOutcome(st, state.cur().programCount, unanswered, took.elapsed()));
     if (!st)
         context.dialogs.error(&window, st.caption, st.message);
 }

@@ -100,7 +100,7 @@ BrightnessDialog::BrightnessDialog(DeviceContext& context, QWidget* parent)
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void BrightnessDialog::store()
+Status BrightnessDialog::store()
 {
     ProjectState& state = m_context.state;
     ScreenRecord& s = state.cur();
@@ -121,11 +121,13 @@ void BrightnessDialog::store()
     hw.dayBrightness = s.dayBrightness;
     hw.nightBrightness = s.nightBrightness;
     m_context.report(this, written);
+    return written;
 }
 
 void BrightnessDialog::save()
 {
-    store();
+    if (store())
+        emit outcome(tr("亮度已保存"));
 }
 
 void BrightnessDialog::send()
@@ -136,6 +138,7 @@ void BrightnessDialog::send()
         SendLight(*m_context.exchange, hourOf(m_dayStart), minuteOf(m_dayStart), hourOf(m_nightStart),
                   minuteOf(m_nightStart), levelOf(m_dayLevel), levelOf(m_nightLevel));
     m_send->setEnabled(true);
+    emit outcome(sent ? tr("亮度已发送") : tr("亮度没有发送成功"));
     m_context.report(this, sent);
 }
 

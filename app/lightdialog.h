@@ -2,6 +2,8 @@
 // The brightness dialog: day and night brightness levels (1 darkest .. 200
 // brightest) and the times at which each one starts.
 
+#include "project/status.h"
+
 #include <QDialog>
 #include <QStringList>
 
@@ -32,8 +34,12 @@ public:
     void send();
     void save();
 
+signals:
+    // What "发送" or "保存" did, for the main window's status bar.
+    void outcome(const QString& text);
+
 private:
-    void store();
+    Status store();
 
     DeviceContext& m_context;
     QComboBox* m_dayLevel = nullptr;

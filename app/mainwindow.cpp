@@ -27,6 +27,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -34,10 +35,19 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QTime>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace dotsign {
+
+namespace {
+
+// The status bar's outcome line never takes more than this from the panels.
+constexpr int kOutcomeMaxWidth = 420;
+
+} // namespace
 
 MainWindow::MainWindow(ProjectState& state, Dialogs& dialogs, DeviceContext& devices, LedPlanes& planes,
                        QWidget* parent)
@@ -54,6 +64,7 @@ MainWindow::MainWindow(ProjectState& state, Dialogs& dialogs, DeviceContext& dev
     // The dialogs the commands reuse: the flowing border keeps its box
     // between openings, the administrator prompt is made once.
     m_borderDialog = new BorderDialog(m_devices, this);
+    connect(m_borderDialog, &BorderDialog::outcome, this, &MainWindow::showOutcome);
     m_adminPrompt = new AdminPasswordDialog(m_devices, this);
     m_downloadProgress = new DownloadProgress(this);
     m_saveProgress = new SaveProgress(this);
@@ -121,6 +132,7 @@ QWidget* MainWindow::createLeftDock()
     m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
     m_tree->setIconSize(QSize(18, 18));
     m_tree->installEventFilter(this);
+    m_tree->viewport()->installEventFilter(this); // the zone nodes' own tooltips
     connect(m_tree, &QTreeWidget::itemPressed, this, [this] { OBJECT_TREEMouseDown(m_tree); });
     connect(m_tree, &QTreeWidget::itemDoubleClicked, this, [this] { treeDoubleClicked(); });
 
@@ -275,12 +287,19 @@ void MainWindow::createStatusBar()
             m_portBox->setObjectName(QStringLiteral("portList"));
             m_portBox->setToolTip(tr("串口"));
             m_portBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+            // The port name stays readable however full the status bar is.
+            m_portBox->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
             bar->addWidget(m_portBox);
             label->hide();
             continue;
         }
         bar->addWidget(label, i == PanelZoneFile ? 1 : 0);
     }
+    m_outcome = new QLabel(bar);
+    m_outcome->setObjectName(QStringLiteral("outcomeLine"));
+    m_outcome->setContentsMargins(6, 0, 6, 0);
+    m_outcome->setMaximumWidth(kOutcomeMaxWidth);
+    bar->addPermanentWidget(m_outcome);
     m_addressBox = new QComboBox(bar);
     m_addressBox->setObjectName(QStringLiteral("addressList"));
     for (int a = 1; a <= 128; ++a)
@@ -318,6 +337,22 @@ void MainWindow::refreshStatusBar()
         m_portBox->addItems(ports);
         m_portBox->setCurrentText(current);
     }
+}
+
+void MainWindow::showOutcome(const QString& text)
+{
+    // A long line (a failure with the system's reason) is shortened; the
+    // tooltip has it whole.
+    m_outcome->setText(m_outcome->fontMetrics().elidedText(text, Qt::ElideRight, kOutcomeMaxWidth - 12));
+    m_outcomeFull = text;
+    // When it happened, for an operator who looks back a while later.
+    m_outcome->setToolTip(
+        QStringLiteral("%1  %2").arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")), text));
+}
+
+QString MainWindow::outcomeText() const
+{
+    return m_outcomeFull;
 }
 
 void MainWindow::showEvent(QShowEvent* event)
@@ -380,6 +415,14 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
         auto* ke = static_cast<QKeyEvent*>(event);
         if (!ke->isAutoRepeat())
             OBJECT_TREEMouseDown(m_tree);
+    }
+    if (watched == m_tree->viewport() && event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QString tip = nodeToolTip(m_tree->itemAt(help->pos()));
+        if (!tip.isEmpty()) {
+            QToolTip::showText(help->globalPos(), tip, m_tree->viewport());
+            return true;
+        }
     }
     return QMainWindow::eventFilter(watched, event);
 }

@@ -96,6 +96,9 @@ public:
 
     // The selection handler: acts on the tree's selected node.
     void OBJECT_TREEMouseDown(QObject* sender);
+    // What a node says when the mouse rests on it: the last zone of a program
+    // explains its "*"; empty for the others (the tree's own hint shows).
+    QString nodeToolTip(const QTreeWidgetItem* node) const;
     void showCurrentProgramInTree();
     void showZoneInTree(int zone);
     void Loadtoscreen(int mode);
@@ -105,6 +108,11 @@ public:
     // screen's port in the port drop-down: the one place the status bar is
     // drawn from the state.
     void refreshStatusBar();
+    // The status bar's outcome line: what the last command to the card or the
+    // USB disk did, said beside the boxes the commands show and kept until the
+    // next one ("已发送3个节目到显示屏，用时8秒", "亮度已发送", "已关机").
+    void showOutcome(const QString& text);
+    QString outcomeText() const;
 
     // Loads the project at the first showing (also callable directly).
     void loadProjectAtStart();
@@ -223,6 +231,8 @@ private:
     CoordinateGroup* m_coordinates = nullptr;
     ProgramPage* m_programPage = nullptr;
     std::array<QLabel*, kStatusPanels> m_statusLabels{};
+    QLabel* m_outcome = nullptr;
+    QString m_outcomeFull; // the outcome line before it was shortened to fit
     QComboBox* m_portBox = nullptr;
     QComboBox* m_addressBox = nullptr;
     QList<QAction*> m_deleteCommands;

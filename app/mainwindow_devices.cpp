@@ -12,9 +12,40 @@
 #include "app/timerdialog.h"
 #include "protocol/frames.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 
 namespace dotsign {
+
+namespace {
+
+// What the status bar says after power or pause: the command is known by the
+// frame it left in the shared frame buffer.
+QString frameOutcome(const FrameBuffer& buffer, uint8_t address, bool ok)
+{
+    struct Known
+    {
+        QByteArray frame;
+        const char* done;
+        const char* failed;
+    };
+    const Known known[] = {
+        {powerFrame(address, 1), QT_TRANSLATE_NOOP("MainWindow", "已开机"),
+         QT_TRANSLATE_NOOP("MainWindow", "开机没有成功")},
+        {powerFrame(address, 0), QT_TRANSLATE_NOOP("MainWindow", "已关机"),
+         QT_TRANSLATE_NOOP("MainWindow", "关机没有成功")},
+        {pauseFrame(address, 1), QT_TRANSLATE_NOOP("MainWindow", "已暂停显示"),
+         QT_TRANSLATE_NOOP("MainWindow", "暂停显示没有成功")},
+        {pauseFrame(address, 0), QT_TRANSLATE_NOOP("MainWindow", "已继续显示"),
+         QT_TRANSLATE_NOOP("MainWindow", "继续显示没有成功")},
+    };
+    for (const Known& k : known)
+        if (buffer.bytes(static_cast<int>(k.frame.size())) == k.frame)
+            return QCoreApplication::translate("MainWindow", ok ? k.done : k.failed);
+    return QString();
+}
+
+} // namespace
 
 // A command starts from an empty receive buffer on the project's port and
 // keeps the other device commands disabled until it ends, whichever way.
@@ -25,16 +56,25 @@ void MainWindow::runOnCard(const std::function<void()>& work)
     work();
 }
 
-// Power and pause: one frame, no dialog.
+// Power and pause: one frame, no dialog. The status bar says what happened
+// before a box does.
 void MainWindow::sendFrame(const std::function<Status(Exchange&)>& send)
 {
-    runOnCard([this, &send] { m_devices.report(this, send(*m_devices.exchange)); });
+    runOnCard([this, &send] {
+        const Status sent = send(*m_devices.exchange);
+        const uint8_t address = ControlAddress(m_devices.link.targetIndex, m_state.cur().cardModel);
+        const QString outcome = frameOutcome(m_devices.link.frameBuffer, address, sent.ok);
+        if (!outcome.isEmpty())
+            showOutcome(outcome);
+        m_devices.report(this, sent);
+    });
 }
 
 void MainWindow::runTimerDialog()
 {
     runOnCard([this] {
         TimerDialog dialog(m_devices, this);
+        connect(&dialog, &TimerDialog::outcome, this, &MainWindow::showOutcome);
         m_dialogs.exec(dialog);
     });
 }
@@ -43,6 +83,7 @@ void MainWindow::runBrightnessDialog()
 {
     runOnCard([this] {
         BrightnessDialog dialog(m_devices, this);
+        connect(&dialog, &BrightnessDialog::outcome, this, &MainWindow::showOutcome);
         m_dialogs.exec(dialog);
     });
 }

@@ -49,6 +49,13 @@ void MainWindow::setNodeImage(QTreeWidgetItem* node, int image)
     node->setData(0, kImageRole, image);
 }
 
+QString MainWindow::nodeToolTip(const QTreeWidgetItem* node) const
+{
+    if (!node || !isZoneNode(node) || !node->text(0).endsWith(QLatin1Char('*')))
+        return QString();
+    return tr("“*”表示节目的最后一个分区：节目发送的帧数由它的页数决定。");
+}
+
 QTreeWidgetItem* MainWindow::rootNode() const
 {
     return m_tree->topLevelItemCount() > 0 ? m_tree->topLevelItem(0) : nullptr;

@@ -98,7 +98,7 @@ void TimerDialog::tick()
 
 // The times go into the screen, the default project file and the hardware
 // copies; they stay stored even when sending fails afterwards.
-void TimerDialog::store()
+Status TimerDialog::store()
 {
     ProjectState& state = m_context.state;
     ScreenRecord& s = state.cur();
@@ -113,11 +113,13 @@ void TimerDialog::store()
     state.hw.powerOffHour = s.powerOffHour;
     state.hw.powerOffMinute = s.powerOffMinute;
     m_context.report(this, written);
+    return written;
 }
 
 void TimerDialog::save()
 {
-    store();
+    if (store())
+        emit outcome(tr("开关机时间已保存"));
 }
 
 void TimerDialog::send()
@@ -129,6 +131,7 @@ void TimerDialog::send()
         static_cast<uint8_t>(m_powerOn->time().minute()), static_cast<uint8_t>(m_powerOff->time().hour()),
         static_cast<uint8_t>(m_powerOff->time().minute()));
     m_send->setEnabled(true);
+    emit outcome(sent ? tr("开关机时间已发送，显示屏时间已校准") : tr("开关机时间和校时没有发送成功"));
     m_context.report(this, sent);
 }
 

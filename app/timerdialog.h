@@ -3,6 +3,8 @@
 // daily power-on and power-off times, stores them and sends them together
 // with the current date and time, which sets the card's clock.
 
+#include "project/status.h"
+
 #include <QDateTime>
 #include <QDialog>
 #include <QStringList>
@@ -35,12 +37,16 @@ public:
     void save();
     void tick();
 
+signals:
+    // What "发送" or "保存" did, for the main window's status bar.
+    void outcome(const QString& text);
+
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
-    void store();
+    Status store();
 
     DeviceContext& m_context;
     QLabel* m_clock = nullptr;

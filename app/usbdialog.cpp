@@ -3,10 +3,12 @@
 #include "app/dialogs.h"
 #include "app/findingsdialog.h"
 #include "app/mainwindow.h"
+#include "app/sendestimate.h"
 #include "usbdisk/usbexport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,7 +31,14 @@ UsbExportDialog::UsbExportDialog(DeviceContext& context, QWidget* parent)
     for (const UsbVolume& v : std::as_const(m_volumes))
         m_volume->addItem(v.name == v.rootPath ? v.rootPath
                                                : QStringLiteral("%1 (%2)").arg(v.name, v.rootPath));
-    (new QVBoxLayout(group))->addWidget(m_volume);
+    m_noVolume = new QLabel(tr("没有找到U盘。请插好U盘，再重新打开“保存到U盘”。"), group);
+    m_noVolume->setObjectName(QStringLiteral("noVolume"));
+    m_noVolume->setWordWrap(true);
+    m_volume->setVisible(!m_volumes.isEmpty());
+    m_noVolume->setVisible(m_volumes.isEmpty());
+    auto* groupLayout = new QVBoxLayout(group);
+    groupLayout->addWidget(m_volume);
+    groupLayout->addWidget(m_noVolume);
     m_border = new QCheckBox(tr("选择流水边框效果"), this);
     m_save = new QPushButton(tr("保存"), this);
     m_save->setEnabled(!m_volumes.isEmpty());
@@ -39,10 +48,11 @@ UsbExportDialog::UsbExportDialog(DeviceContext& context, QWidget* parent)
     m_bar->setValue(0);
     auto* status = new QStatusBar(this);
     status->setSizeGripEnabled(false);
-    m_program = new QLabel(tr("正在下载节目%1").arg(1), status);
+    // Nothing is said about progress before an export has started.
+    m_program = new QLabel(status);
     m_program->setAlignment(Qt::AlignCenter);
     m_program->setMinimumWidth(160);
-    m_percent = new QLabel(QStringLiteral("1%"), status);
+    m_percent = new QLabel(status);
     m_percent->setMinimumWidth(50);
     m_third = new QLabel(status);
     status->addWidget(m_program);
@@ -101,10 +111,18 @@ void UsbExportDialog::save()
         m_bar->repaint();
     };
     observer.note = [this](const Status& note) { m_context.report(this, note); };
+    QElapsedTimer took;
+    took.start();
     const Status st = exportToUsbDisk(m_context.state, *m_context.planes, m_context.link,
                                       usbExportPath(volume.rootPath), m_border->isChecked(), observer);
     m_save->setEnabled(true);
     m_close->setEnabled(true);
+    if (st)
+        emit outcome(tr("已保存%1个节目到U盘%2，用时%3")
+                         .arg(m_context.state.cur().programCount)
+                         .arg(volume.name, durationText(took.elapsed())));
+    else
+        emit outcome(tr("U盘数据没有导入成功（用时%1）").arg(durationText(took.elapsed())));
     if (st)
         m_context.dialogs.information(this, tr("数据导入到%1盘。").arg(volume.name));
     else
@@ -124,6 +142,7 @@ void startUsbExport(DeviceContext& context, MainWindow& window)
     {
         DeviceCommandsGuard guard(context.commands);
         UsbExportDialog dialog(context, &window);
+        QObject::connect(&dialog, &UsbExportDialog::outcome, &window, &MainWindow::showOutcome);
         context.dialogs.exec(dialog);
     }
     if (state.cur().programCount > 0) {

@@ -27,14 +27,21 @@ public:
     QProgressBar* bar() const { return m_bar; }
     QLabel* programPanel() const { return m_program; }
     QLabel* percentPanel() const { return m_percent; }
+    // "没有找到U盘…", shown instead of the list when no USB disk is plugged in.
+    QLabel* noVolumeLabel() const { return m_noVolume; }
     QPushButton* saveButton() const { return m_save; }
 
     void save(); // "保存"
+
+signals:
+    // What "保存" did, for the main window's status bar.
+    void outcome(const QString& text);
 
 private:
     DeviceContext& m_context;
     QList<UsbVolume> m_volumes;
     QComboBox* m_volume = nullptr;
+    QLabel* m_noVolume = nullptr;
     QCheckBox* m_border = nullptr;
     QProgressBar* m_bar = nullptr;
     QLabel* m_program = nullptr;

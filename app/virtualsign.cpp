@@ -107,20 +107,42 @@ void VirtualSignWindow::buildUi()
     connect(m_clock, &QDateTimeEdit::dateTimeChanged, this, &VirtualSignWindow::clockOverrideChanged);
 }
 
-QDateTime VirtualSignWindow::startClock() const
+QDateTime VirtualSignWindow::startClock(qint64 cardOffsetMs) const
 {
-    return m_clockOverride->isChecked() ? m_clock->dateTime() : QDateTime::currentDateTime();
+    return m_clockOverride->isChecked() ? m_clock->dateTime()
+                                        : QDateTime::currentDateTime().addMSecs(cardOffsetMs);
 }
 
 void VirtualSignWindow::setContent(const SignContent& content)
 {
     const bool paused = m_player && m_player->isPaused();
-    m_player = std::make_unique<Player>(content, startClock());
+    m_player = std::make_unique<Player>(content, startClock(content.clockOffsetMs));
     if (paused)
         m_player->setPaused(true);
-    m_notes = m_player->problems();
+    m_fileNotes.clear();
+    collectNotes();
     m_elapsed.restart();
     refresh();
+}
+
+void VirtualSignWindow::follow(const SignContent& content, const QStringList& notes)
+{
+    m_cardNotes = notes;
+    if (!m_player || !m_player->content().playsTheSameAs(content)) {
+        setContent(content);
+        return;
+    }
+    const bool clockSet = content.clockOffsetMs != m_player->content().clockOffsetMs;
+    m_player->applySettings(content);
+    if (clockSet && !m_clockOverride->isChecked())
+        m_player->setClock(QDateTime::currentDateTime().addMSecs(content.clockOffsetMs));
+    collectNotes();
+    refresh();
+}
+
+void VirtualSignWindow::collectNotes()
+{
+    m_notes = m_player->problems() + m_fileNotes + m_cardNotes;
 }
 
 bool VirtualSignWindow::openExportFile(const QString& path)
@@ -131,9 +153,11 @@ bool VirtualSignWindow::openExportFile(const QString& path)
         m_status->setText(error);
         return false;
     }
+    m_cardNotes.clear();
     setContent(file->content);
     for (const ExportIssue& issue : file->issues)
-        m_notes << QStringLiteral("%1 (%2)").arg(issue.message).arg(issue.offset);
+        m_fileNotes << QStringLiteral("%1 (%2)").arg(issue.message).arg(issue.offset);
+    collectNotes();
     refresh();
     return true;
 }
@@ -195,7 +219,7 @@ void VirtualSignWindow::stepOnce()
 
 void VirtualSignWindow::restart()
 {
-    m_player->setClockAtStart(startClock());
+    m_player->setClockAtStart(startClock(m_player->content().clockOffsetMs));
     refresh();
 }
 

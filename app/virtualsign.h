@@ -30,8 +30,13 @@ public:
     ~VirtualSignWindow() override;
 
     // Starts playing `content` from its beginning, at the override clock when
-    // one is set, else at the computer's time.
+    // one is set, else at the card's time (the computer's, moved by the
+    // content's clock offset).
     void setContent(const SignContent& content);
+    // Follows what a card holds: other programs or another screen start the
+    // playback again; settings act at once on what is playing and a clock
+    // set moves the sign's clock. `notes` are shown with the content's own.
+    void follow(const SignContent& content, const QStringList& notes = {});
     // Reads a USB-disk download file; false (and a message in the status
     // line) when it cannot be read. Broken bytes are listed in the tooltip.
     bool openExportFile(const QString& path);
@@ -55,11 +60,14 @@ private:
     void restart();
     void chooseFile();
     void clockOverrideChanged();
-    QDateTime startClock() const;
+    QDateTime startClock(qint64 cardOffsetMs) const;
+    void collectNotes();
     void refresh();
 
     std::unique_ptr<Player> m_player;
     QStringList m_notes;
+    QStringList m_fileNotes; // what a download file got wrong
+    QStringList m_cardNotes; // what the card says about itself
     LedDotView* m_view = nullptr;
     QPushButton* m_pause = nullptr;
     QPushButton* m_step = nullptr;

@@ -2,11 +2,14 @@
 
 #include "app/devicecontext.h"
 #include "app/virtualsign.h"
+#include "protocol/frames.h"
 #include "sim/cardcontent.h"
 #include "sim/virtualcard.h"
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
 #include <memory>
@@ -15,6 +18,12 @@ namespace dotsign {
 
 namespace {
 
+// A new download is shown once its last program has ended: each end of a
+// program restarts the wait.
+constexpr int kProgramsSettleMs = 300;
+// How often an open window looks whether the project's screen changed.
+constexpr int kProjectWatchMs = 1000;
+
 SignContent cardContent(DeviceContext& context, VirtualCard& card)
 {
     const HardwareSettings& hw = context.state.hw;
@@ -22,7 +31,31 @@ SignContent cardContent(DeviceContext& context, VirtualCard& card)
                                context.state.cur().colourType == 0 ? 1 : 2);
 }
 
+void followCard(DeviceContext& context, VirtualSignWindow& sign)
+{
+    VirtualCard* card = context.virtualCard.get();
+    if (!card)
+        return;
+    QStringList notes;
+    if (!card->storeNote().isEmpty())
+        notes << card->storeNote();
+    sign.follow(cardContent(context, *card), notes);
+}
+
 } // namespace
+
+QString virtualCardStorePath(const QString& projectFile)
+{
+    const QFileInfo project(projectFile);
+    return project.dir().filePath(project.completeBaseName() + QStringLiteral(".virtualcard"));
+}
+
+void followOpenProject(VirtualCard& card, const ProjectState& state)
+{
+    if (!state.projectFilePath.isEmpty())
+        card.useStore(virtualCardStorePath(state.projectFilePath));
+    card.followScreen(screenSettingsFrame(state.cur(), state.hw));
+}
 
 QAction* createVirtualSignCommand(QWidget& window, DeviceContext& context)
 {
@@ -32,29 +65,28 @@ QAction* createVirtualSignCommand(QWidget& window, DeviceContext& context)
     sign->resize(900, 420);
     auto* reload = new QTimer(sign);
     reload->setSingleShot(true);
-    reload->setInterval(300);
+    QObject::connect(reload, &QTimer::timeout, sign, [&context, sign] { followCard(context, *sign); });
 
-    // Shows the card's content; when the card gets a new download while the
-    // window is open, the window follows once the last program has ended.
-    auto followed = std::make_shared<QPointer<VirtualCard>>();
-    auto showCard = [&context, sign, reload, followed]() {
+    // The card is started on first use; the window listens to it from then on.
+    auto listened = std::make_shared<QPointer<VirtualCard>>();
+    auto showCard = [&context, sign, reload, listened]() {
         VirtualCard* card = context.ensureVirtualCard();
         if (!card)
             return;
-        if (!card->programs().empty())
-            sign->setContent(cardContent(context, *card));
-        if (*followed != card) {
-            *followed = card;
-            QObject::connect(card, &VirtualCard::frameReceived, reload, [reload](const LoggedFrame& frame) {
-                if (frame.kind == CardFrameKind::EndOfProgram)
-                    reload->start();
-            });
+        if (*listened != card) {
+            *listened = card;
+            QObject::connect(card, &VirtualCard::contentChanged, reload,
+                             [reload](bool programs) { reload->start(programs ? kProgramsSettleMs : 0); });
         }
+        followCard(context, *sign);
     };
-    QObject::connect(reload, &QTimer::timeout, sign, [&context, sign] {
-        if (context.virtualCard && !context.virtualCard->programs().empty())
-            sign->setContent(cardContent(context, *context.virtualCard));
+    auto* watch = new QTimer(sign);
+    watch->setInterval(kProjectWatchMs);
+    QObject::connect(watch, &QTimer::timeout, sign, [&context, sign] {
+        if (sign->isVisible())
+            context.ensureVirtualCard(); // a change reaches the window through the card
     });
+    watch->start();
 
     auto* action = new QAction(QCoreApplication::translate("VirtualSign", kVirtualSignPort), &window);
     action->setObjectName(QStringLiteral("N_VirtualSign"));

@@ -1,6 +1,9 @@
 #pragma once
 // The "虚拟显示屏" command: the window that plays what the built-in virtual
-// card received with the last "发送", or a chosen USB-disk file.
+// card holds, or a chosen USB-disk file, and the rules by which the built-in
+// card belongs to the open project.
+
+#include <QString>
 
 class QAction;
 class QWidget;
@@ -8,9 +11,23 @@ class QWidget;
 namespace dotsign {
 
 class DeviceContext;
+class VirtualCard;
+struct ProjectState;
 
 // Creates the command, connected, with its window as a child of `window`
-// (hidden until the command runs). The caller puts it into a menu.
+// (hidden until the command runs). The caller puts it into a menu. While the
+// window is shown it follows every change of what the card plays.
 QAction* createVirtualSignCommand(QWidget& window, DeviceContext& context);
+
+// Where the built-in card of the project `projectFile` keeps its memory: a
+// file beside the project, so that a copied project folder takes it along.
+QString virtualCardStorePath(const QString& projectFile);
+
+// Makes the built-in card the open project's: its memory is the project's
+// store and its screen is the project's screen (the values the screen-settings
+// frame carries), so that the first send plays as the sign will. Called
+// whenever the card is about to be used; a project or hardware settings that
+// did not change since the last call change nothing.
+void followOpenProject(VirtualCard& card, const ProjectState& state);
 
 } // namespace dotsign

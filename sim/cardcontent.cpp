@@ -26,23 +26,9 @@ SignContent signContentFromCard(const VirtualCard& card, int fallbackWidth, int 
         program.finalCount = upload.endCount;
         content.programs.append(program);
     }
-    // The card keeps the bodies of the brightness and clock frames.
-    const auto bodyByte = [](const QByteArray& body, int frameOffset) {
-        return static_cast<uint8_t>(body.at(frameOffset - taggedframe::kBody));
-    };
-    const QByteArray& light = card.brightness();
-    if (light.size() >= taggedframe::closeTagAt(kLightLength) - taggedframe::kBody) {
-        using namespace lightframe;
-        content.brightness = BrightnessSchedule{bodyByte(light, kDayFrom),   bodyByte(light, kDayFrom + 1),
-                                                bodyByte(light, kNightFrom), bodyByte(light, kNightFrom + 1),
-                                                bodyByte(light, kDayLevel),  bodyByte(light, kNightLevel)};
-    }
-    const QByteArray& clock = card.clock();
-    if (clock.size() >= taggedframe::closeTagAt(kTimerLength) - taggedframe::kBody) {
-        using namespace timerframe;
-        content.powerTimer = PowerTimer{bodyByte(clock, kPowerOn), bodyByte(clock, kPowerOn + 1),
-                                        bodyByte(clock, kPowerOff), bodyByte(clock, kPowerOff + 1)};
-    }
+    // The brightness and the power times are in the settings the card works
+    // by, where the control frames wrote them.
+    content.clockOffsetMs = card.clockOffsetMs().value_or(0);
     content.powerOn = card.power().value_or(1) != 0;
     content.paused = card.pause().value_or(0) != 0;
     content.border = card.border().value_or(false);

@@ -8,9 +8,9 @@ namespace dotsign {
 class VirtualCard;
 
 // The card's downloaded programs (index, blocks in the order they came, end
-// count) and the settings it was last sent. Without a settings frame the
-// screen size and colours are taken from `fallbackWidth`/`Height`/`Colours`
-// (the project that was sent).
+// count), the settings it works by and its clock. Without a settings frame
+// the screen size and colours are taken from `fallbackWidth`/`Height`/
+// `Colours` (the project that was sent).
 SignContent signContentFromCard(const VirtualCard& card, int fallbackWidth, int fallbackHeight,
                                 int fallbackColours);
 

@@ -140,6 +140,26 @@ void Player::setClockAtStart(const QDateTime& clock)
     reset();
 }
 
+void Player::applySettings(const SignContent& settings)
+{
+    if (settings.powerOn != m_content.powerOn)
+        m_powerOn = settings.powerOn;
+    if (settings.paused != m_content.paused)
+        m_paused = settings.paused;
+    m_content.powerOn = settings.powerOn;
+    m_content.paused = settings.paused;
+    m_content.brightness = settings.brightness;
+    m_content.powerTimer = settings.powerTimer;
+    m_content.border = settings.border;
+    m_content.clockOffsetMs = settings.clockOffsetMs;
+}
+
+void Player::setClock(const QDateTime& now)
+{
+    if (now.isValid())
+        m_clockStart = now.addMSecs(-m_wallMs);
+}
+
 void Player::tick(qint64 ms)
 {
     // Work in pieces that do not cross a minute of the card's clock, so that

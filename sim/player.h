@@ -82,6 +82,13 @@ public:
     qint64 elapsedMs() const { return m_wallMs; }
     QDateTime clock() const { return m_clockStart.addMSecs(m_wallMs); }
 
+    // Settings the card was sent while it plays: brightness, power timer,
+    // power, pause and border act from now on, on whatever is playing. Power
+    // and pause change only where `settings` differ from the content's.
+    void applySettings(const SignContent& settings);
+    // Sets the card's clock to `now` without restarting anything.
+    void setClock(const QDateTime& now);
+
     // Pause and power as the pause and power frames set them.
     void setPaused(bool paused) { m_paused = paused; }
     bool isPaused() const { return m_paused; }

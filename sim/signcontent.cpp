@@ -179,6 +179,8 @@ QJsonObject settingsJson(const SignContent& c)
                   {QStringLiteral("powerOn"), c.powerOn},
                   {QStringLiteral("paused"), c.paused},
                   {QStringLiteral("border"), c.border}};
+    if (c.clockOffsetMs != 0)
+        o.insert(QStringLiteral("clockOffsetMs"), static_cast<double>(c.clockOffsetMs));
     QJsonArray finals;
     for (const StoredProgram& p : c.programs)
         finals.append(p.finalCount);
@@ -213,6 +215,9 @@ void readSettingsJson(SignContent& c, const QJsonObject& o)
     c.powerOn = o.value(QStringLiteral("powerOn")).toBool(true);
     c.paused = o.value(QStringLiteral("paused")).toBool(false);
     c.border = o.value(QStringLiteral("border")).toBool(false);
+    // A century either way is far more than any card's clock is off.
+    c.clockOffsetMs = static_cast<qint64>(
+        std::clamp(o.value(QStringLiteral("clockOffsetMs")).toDouble(0), -3.2e12, 3.2e12));
     const std::vector<int> b = intsOf(o.value(QStringLiteral("brightness")));
     if (b.size() == 6)
         c.brightness = BrightnessSchedule{b[0], b[1], b[2], b[3], b[4], b[5]};

@@ -22,6 +22,11 @@ struct StoredProgram
     QByteArray index;    // the 252-byte program index frame, tags included
     QByteArray data;     // the data bytes of the blocks, concatenated in block order
     int finalCount = -1; // block count of the end frame or end marker (-1: none seen)
+
+    bool operator==(const StoredProgram& o) const
+    {
+        return index == o.index && data == o.data && finalCount == o.finalCount;
+    }
 };
 
 // Day/night brightness as the brightness frame or the screen settings carry it.
@@ -52,6 +57,14 @@ struct SignContent
     bool powerOn = true;
     bool paused = false;
     bool border = false;
+    qint64 clockOffsetMs = 0; // the card's clock minus the computer's (set by the clock frame)
+
+    // The same programs on the same screen: only settings can differ.
+    bool playsTheSameAs(const SignContent& o) const
+    {
+        return screenWidth == o.screenWidth && screenHeight == o.screenHeight && colours == o.colours &&
+               cardClass == o.cardClass && programs == o.programs;
+    }
 };
 
 // One LED picture: each byte is bit 0 red, bit 1 green (3 = both, yellow).

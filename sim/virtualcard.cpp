@@ -4,7 +4,10 @@
 #include "protocol/programframes.h"
 #include "sim/framemeaning.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QTimer>
+#include <algorithm>
 #include <cerrno>
 #include <unistd.h>
 
@@ -21,21 +24,22 @@ uint8_t at(const QByteArray& b, int i)
     return static_cast<uint8_t>(b.at(i));
 }
 
-QByteArray defaultSettingsFrame(int address)
+// The bytes of a settings frame that describe the screen's hardware: all but
+// the address, the power times and the brightness.
+QByteArray hardwareOf(const QByteArray& frame)
 {
-    ScreenRecord s;
-    s.cardAddress = address;
-    s.baudRate = 9600;
-    s.refreshRate = 100;
-    s.screenWidth = 128;
-    s.screenHeight = 32;
-    s.dataLogic = 1;
-    s.oeLogic = 1;
-    // Until it is told otherwise the card lights its LEDs fully; its settings
-    // read back say so.
-    HardwareSettings hw;
-    hw.dayBrightness = hw.nightBrightness = 200;
-    return screenSettingsFrame(s, hw);
+    QByteArray hw = frame;
+    hw[screenset::kAddress] = 0;
+    for (int i = screenset::kPowerOn; i <= screenset::kNightFrom + 1; ++i)
+        hw[i] = 0;
+    return hw;
+}
+
+bool isSettingsFrame(const QByteArray& frame)
+{
+    const CardParser::Result r = CardParser::matchStart(frame);
+    return r.match == CardParser::Match::Complete && r.kind == CardFrameKind::ScreenSettings &&
+           r.length == frame.size();
 }
 
 int msCeil(qint64 us)
@@ -46,8 +50,10 @@ int msCeil(qint64 us)
 } // namespace
 
 VirtualCard::VirtualCard(CardOptions options, QObject* parent)
-    : QObject(parent), m_options(std::move(options)), m_settings(defaultSettingsFrame(m_options.address))
+    : QObject(parent), m_options(std::move(options))
 {
+    m_memory.address = m_options.address;
+    m_memory.settings = defaultCardSettings(m_options.address);
     m_elapsed.start();
 }
 
@@ -210,47 +216,136 @@ QByteArray VirtualCard::answerProbe(LoggedFrame& e)
 void VirtualCard::storeControl(CardFrameKind kind, const QByteArray& b)
 {
     using namespace taggedframe;
-    if (kind == CardFrameKind::Power)
-        m_power = at(b, powerframe::kState);
-    else if (kind == CardFrameKind::Pause)
-        m_pause = at(b, pauseframe::kState);
-    else if (kind == CardFrameKind::Border)
-        m_border = at(b, borderframe::kMode) == kBorderOn;
-    else if (kind == CardFrameKind::Light)
-        m_brightness = b.mid(kBody, closeTagAt(kLightLength) - kBody);
-    else
-        m_clock = b.mid(kBody, closeTagAt(kTimerLength) - kBody);
+    QByteArray& settings = m_memory.settings;
+    if (kind == CardFrameKind::Power) {
+        m_memory.power = at(b, powerframe::kState);
+    } else if (kind == CardFrameKind::Pause) {
+        m_memory.pause = at(b, pauseframe::kState);
+    } else if (kind == CardFrameKind::Border) {
+        m_memory.border = at(b, borderframe::kMode) == kBorderOn;
+    } else if (kind == CardFrameKind::Light) {
+        using namespace lightframe;
+        m_memory.brightness = b.mid(kBody, closeTagAt(kLightLength) - kBody);
+        // The card works by one set of settings: the brightness frame changes
+        // them, and reading the settings back shows it.
+        settings.replace(screenset::kDayFrom, 2, b.mid(kDayFrom, 2));
+        settings.replace(screenset::kNightFrom, 2, b.mid(kNightFrom, 2));
+        settings[screenset::kDayLevel] = b.at(kDayLevel);
+        settings[screenset::kNightLevel] = b.at(kNightLevel);
+    } else {
+        m_memory.clock = b.mid(kBody, closeTagAt(kTimerLength) - kBody);
+        settings.replace(screenset::kPowerOn, 2, b.mid(timerframe::kPowerOn, 2));
+        settings.replace(screenset::kPowerOff, 2, b.mid(timerframe::kPowerOff, 2));
+        setClockFrom(b);
+    }
+    remember(false);
+}
+
+// The clock frame sets the card's clock; the card keeps how far it is from
+// the computer's, so that it runs on between runs as a card's clock does.
+void VirtualCard::setClockFrom(const QByteArray& b)
+{
+    using namespace timerframe;
+    const QDateTime cardTime(QDate(2000 + at(b, kDate), at(b, kDate + 1), at(b, kDate + 2)),
+                             QTime(at(b, kTime), at(b, kTime + 1), at(b, kTime + 2)));
+    if (cardTime.isValid())
+        m_memory.clockOffsetMs = QDateTime::currentDateTime().msecsTo(cardTime);
 }
 
 void VirtualCard::storeSettings(const QByteArray& frame)
 {
-    m_settings = frame;
+    m_memory.settings = frame;
     // The settings frame is how a card gets its address.
     const int address = at(frame, screenset::kAddress);
     if (address >= 1 && address <= 128)
         m_options.address = address;
+    remember(false);
 }
 
 void VirtualCard::storeDownload(LoggedFrame& e)
 {
     const QByteArray& b = e.bytes;
+    auto& programs = m_memory.programs;
     if (e.kind == CardFrameKind::ProgramIndex) {
-        ProgramUpload& p = m_programs[at(b, indexframe::kProgramIndex) + 1];
+        const int number = at(b, indexframe::kProgramIndex) + 1;
+        // The index says how many programs the card now holds: those of an
+        // earlier, longer download are gone.
+        const int count = std::max(number, static_cast<int>(at(b, indexframe::kProgramCount)));
+        programs.erase(programs.upper_bound(count), programs.end());
+        ProgramUpload& p = programs[number];
         p = ProgramUpload{};
         p.index = b;
     } else if (e.kind == CardFrameKind::DataBlock) {
-        ProgramUpload& p = m_programs[at(b, datablock::kProgram)];
+        ProgramUpload& p = programs[at(b, datablock::kProgram)];
         const int block = at(b, datablock::kBlock);
         p.blocks[block] = b.mid(datablock::kData, kBlockDataSize);
         p.blockOrder.push_back(block);
     } else {
-        m_programs[at(b, endframe::kProgram)].endCount = at(b, endframe::kCount);
+        programs[at(b, endframe::kProgram)].endCount = at(b, endframe::kCount);
+        remember(true);
     }
+}
+
+void VirtualCard::useStore(const QString& path)
+{
+    if (path == m_storePath)
+        return;
+    m_storePath = path;
+    LoadedMemory loaded = loadCardMemory(path, m_options.address);
+    m_memory = std::move(loaded.memory);
+    m_options.address = m_memory.address;
+    m_new = loaded.state != StoreState::Loaded;
+    if (loaded.state == StoreState::Damaged)
+        m_storeNote = QCoreApplication::translate(
+                          "VirtualCard", "虚拟控制卡的存储文件已损坏（%1），已另存为%2，控制卡从空卡开始。")
+                          .arg(loaded.reason, QFileInfo(path).fileName() + QStringLiteral(".damaged"));
+    else if (loaded.state == StoreState::New)
+        m_storeNote = QCoreApplication::translate("VirtualCard", "虚拟控制卡里还没有节目，请先发送。");
+    else
+        m_storeNote.clear();
+    emit contentChanged(true);
+}
+
+void VirtualCard::followScreen(const QByteArray& frame)
+{
+    if (!isSettingsFrame(frame) || frame == m_memory.followed)
+        return;
+    const QByteArray kept = m_memory.settings;
+    const bool sameHardware =
+        !m_memory.followed.isEmpty() && hardwareOf(frame) == hardwareOf(m_memory.followed);
+    m_memory.followed = frame;
+    // The brightness and power times of the project reach a card that has
+    // been used only by the frames that carry them, as on a real sign.
+    if (!m_new && sameHardware)
+        return;
+    m_memory.settings = frame;
+    m_memory.settings[screenset::kAddress] = kept.at(screenset::kAddress);
+    if (!m_new)
+        for (int i = screenset::kPowerOn; i <= screenset::kNightFrom + 1; ++i)
+            m_memory.settings[i] = kept.at(i);
+    m_new = false;
+    remember(false);
+}
+
+// Writes the memory back to the store, when there is one, and tells the
+// listeners.
+void VirtualCard::remember(bool programs)
+{
+    if (!m_storePath.isEmpty()) {
+        m_memory.address = m_options.address;
+        const Status saved = saveCardMemory(m_memory, m_storePath);
+        if (!saved)
+            m_storeNote = QCoreApplication::translate("VirtualCard", "虚拟控制卡的存储文件写不进去：%1")
+                              .arg(saved.message);
+        else if (!m_memory.programs.empty())
+            m_storeNote.clear();
+    }
+    emit contentChanged(programs);
 }
 
 QByteArray VirtualCard::settingsReply() const
 {
-    QByteArray reply = m_settings.mid(screenset::kReplyStart, kSettingsReplyLength);
+    QByteArray reply = m_memory.settings.mid(screenset::kReplyStart, kSettingsReplyLength);
     reply[settingsreply::kAddress] = static_cast<char>(m_options.address);
     reply[settingsreply::kCardClass] =
         static_cast<char>(m_options.cardClass == 'C' ? 3 : (m_options.cardClass == 'B' ? 2 : 1));

@@ -10,7 +10,12 @@
 // With a line speed set, bytes take their time on the simulated wire (10 bits
 // each): a frame counts as received only when its last byte would have
 // arrived, and a reply reaches the host only after its own wire time.
+//
+// The card's memory can live in a file (useStore), as a real card keeps it
+// through a power cut: it is rewritten after every frame that changed what
+// the card holds.
 
+#include "sim/cardmemory.h"
 #include "sim/cardparser.h"
 #include "sim/pty.h"
 
@@ -46,16 +51,6 @@ struct LoggedFrame
     QByteArray answer;  // what was sent back (empty: nothing)
 };
 
-// A program as downloaded: the raw index frame and the 512-byte payloads of
-// its data blocks by block number, and the count of its end frame.
-struct ProgramUpload
-{
-    QByteArray index;
-    std::map<int, QByteArray> blocks;
-    std::vector<int> blockOrder;
-    int endCount = -1;
-};
-
 class VirtualCard : public QObject
 {
     Q_OBJECT
@@ -78,18 +73,40 @@ public:
     // real card would never send).
     void inject(const QByteArray& bytes);
 
+    // Keeps the card's memory in the file at `path` from now on: what the
+    // file holds replaces what the card held (a missing file is a new, empty
+    // card; a damaged one is set aside and the card starts empty, with a
+    // note). The same path again changes nothing.
+    void useStore(const QString& path);
+    const QString& storePath() const { return m_storePath; }
+    // Why the card started empty or could not keep its memory; empty when
+    // its memory came from the store and was written back.
+    const QString& storeNote() const { return m_storeNote; }
+    bool isNew() const { return m_new; }
+
+    // The screen the card is built into, as the host's settings frame
+    // describes it. A new card takes the whole frame; afterwards the card
+    // takes the screen's hardware (size, colours, unit board, scan, logic
+    // levels, refresh, speed) whenever it differs from what it took last,
+    // and keeps its address and the brightness and power times the control
+    // frames gave it. The same screen again changes nothing.
+    void followScreen(const QByteArray& settingsFrame);
+
     // What the card was last sent.
-    std::optional<int> power() const { return m_power; }
-    std::optional<int> pause() const { return m_pause; }
-    std::optional<bool> border() const { return m_border; }
-    const QByteArray& brightness() const
-    {
-        return m_brightness;
-    }                                                   // day h, m, night h, m, day level, night level
-    const QByteArray& clock() const { return m_clock; } // yy mm dd wd hh mm ss, on h m, off h m
-    const QByteArray& settingsFrame() const { return m_settings; }
+    std::optional<int> power() const { return m_memory.power; }
+    std::optional<int> pause() const { return m_memory.pause; }
+    std::optional<bool> border() const { return m_memory.border; }
+    // day h, m, night h, m, day level, night level
+    const QByteArray& brightness() const { return m_memory.brightness; }
+    // yy mm dd wd hh mm ss, on h m, off h m
+    const QByteArray& clock() const { return m_memory.clock; }
+    // The card's clock minus the computer's, once a clock frame set it.
+    std::optional<qint64> clockOffsetMs() const { return m_memory.clockOffsetMs; }
+    // The settings the card works by: the last settings frame, with the
+    // brightness and power times of later control frames written in.
+    const QByteArray& settingsFrame() const { return m_memory.settings; }
     QByteArray settingsReply() const;
-    const std::map<int, ProgramUpload>& programs() const { return m_programs; }
+    const std::map<int, ProgramUpload>& programs() const { return m_memory.programs; }
     const std::vector<LoggedFrame>& log() const { return m_log; }
     void clearLog() { m_log.clear(); }
 
@@ -98,6 +115,10 @@ public:
 
 signals:
     void frameReceived(const dotsign::LoggedFrame& frame);
+    // What the card plays changed: its programs (an end of program, another
+    // store) or only its settings (a control or settings frame it took, a
+    // clock set, another screen followed).
+    void contentChanged(bool programs);
 
 private:
     void onReadable();
@@ -108,6 +129,8 @@ private:
     void storeControl(CardFrameKind kind, const QByteArray& frame);
     void storeDownload(LoggedFrame& entry);
     void storeSettings(const QByteArray& frame);
+    void setClockFrom(const QByteArray& timerFrame);
+    void remember(bool programs);
     void sendReply(const QByteArray& reply);
     qint64 byteUs() const;
 
@@ -120,13 +143,10 @@ private:
     qint64 m_lastReadUs = -1;
     int m_replies = 0;
 
-    std::optional<int> m_power;
-    std::optional<int> m_pause;
-    std::optional<bool> m_border;
-    QByteArray m_brightness;
-    QByteArray m_clock;
-    QByteArray m_settings;
-    std::map<int, ProgramUpload> m_programs;
+    CardMemory m_memory;
+    QString m_storePath;
+    QString m_storeNote;
+    bool m_new = true;
     std::vector<LoggedFrame> m_log;
 };
 

@@ -1330,6 +1330,22 @@ The user is responsible for the content sent to a sign with this software.</tran
         <translation>Send these programs to the sign now?
 Press &apos;Yes&apos; to send, &apos;No&apos; not to send.</translation>
     </message>
+    <message>
+        <source>节目 %1/%2</source>
+        <translation>Program %1/%2</translation>
+    </message>
+    <message>
+        <source>已发送%1个节目到显示屏，用时%2</source>
+        <translation>Sent %1 programs to the sign in %2</translation>
+    </message>
+    <message>
+        <source>；其中%1个节目控制卡没有应答</source>
+        <translation>; the card did not answer for %1 of them</translation>
+    </message>
+    <message>
+        <source>节目没有发送完：%1（用时%2）</source>
+        <translation>The programs were not all sent: %1 (after %2)</translation>
+    </message>
 </context>
 <context>
     <name>dotsign::BrightnessDialog</name>
@@ -1380,6 +1396,18 @@ Press &apos;Yes&apos; to send, &apos;No&apos; not to send.</translation>
     <message>
         <source>保存</source>
         <translation>Save</translation>
+    </message>
+    <message>
+        <source>亮度已保存</source>
+        <translation>Brightness saved</translation>
+    </message>
+    <message>
+        <source>亮度已发送</source>
+        <translation>Brightness sent</translation>
+    </message>
+    <message>
+        <source>亮度没有发送成功</source>
+        <translation>The brightness was not sent</translation>
     </message>
 </context>
 <context>
@@ -1442,6 +1470,18 @@ Press &apos;Yes&apos; to send, &apos;No&apos; not to send.</translation>
         <source>关闭</source>
         <translation>Close</translation>
     </message>
+    <message>
+        <source>开关机时间已保存</source>
+        <translation>Power times saved</translation>
+    </message>
+    <message>
+        <source>开关机时间已发送，显示屏时间已校准</source>
+        <translation>Power times sent, the sign&apos;s clock set</translation>
+    </message>
+    <message>
+        <source>开关机时间和校时没有发送成功</source>
+        <translation>The power times and the clock were not sent</translation>
+    </message>
 </context>
 <context>
     <name>dotsign::BorderDialog</name>
@@ -1460,6 +1500,18 @@ Press &apos;Yes&apos; to send, &apos;No&apos; not to send.</translation>
     <message>
         <source>关闭</source>
         <translation>Close</translation>
+    </message>
+    <message>
+        <source>流水边框已打开</source>
+        <translation>Flowing border on</translation>
+    </message>
+    <message>
+        <source>流水边框已关闭</source>
+        <translation>Flowing border off</translation>
+    </message>
+    <message>
+        <source>流水边框没有发送成功</source>
+        <translation>The flowing border was not sent</translation>
     </message>
 </context>
 <context>
@@ -1840,6 +1892,18 @@ Please check that the zone sizes and contents of all programs in the list still 
     <message>
         <source>数据导入到%1盘。</source>
         <translation>Data exported to disk %1.</translation>
+    </message>
+    <message>
+        <source>没有找到U盘。请插好U盘，再重新打开“保存到U盘”。</source>
+        <translation>No USB disk was found. Plug one in and open &quot;USB disk&quot; again.</translation>
+    </message>
+    <message>
+        <source>已保存%1个节目到U盘%2，用时%3</source>
+        <translation>Saved %1 programs to USB disk %2 in %3</translation>
+    </message>
+    <message>
+        <source>U盘数据没有导入成功（用时%1）</source>
+        <translation>The data was not written to the USB disk (after %1)</translation>
     </message>
 </context>
 <context>
@@ -2298,6 +2362,10 @@ Press &apos;Yes&apos; to delete, &apos;No&apos; to keep it.</translation>
         <source>A类卡不支持这个功能，只有B类卡和C类卡支持。</source>
         <translation>Class A cards do not support this function; only class B and C cards do.</translation>
     </message>
+    <message>
+        <source>“*”表示节目的最后一个分区：节目发送的帧数由它的页数决定。</source>
+        <translation>&quot;*&quot; marks the program&apos;s last zone: its pages set how many frames the program sends.</translation>
+    </message>
 </context>
 <context>
     <name>dotsign::TemplateDialog</name>
@@ -2486,6 +2554,56 @@ Press &apos;Yes&apos; to delete, &apos;No&apos; to keep it.</translation>
     <message>
         <source>无法连接 %1。</source>
         <translation>Cannot connect to %1.</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>已开机</source>
+        <translation>Sign switched on</translation>
+    </message>
+    <message>
+        <source>开机没有成功</source>
+        <translation>The sign did not switch on</translation>
+    </message>
+    <message>
+        <source>已关机</source>
+        <translation>Sign switched off</translation>
+    </message>
+    <message>
+        <source>关机没有成功</source>
+        <translation>The sign did not switch off</translation>
+    </message>
+    <message>
+        <source>已暂停显示</source>
+        <translation>Display paused</translation>
+    </message>
+    <message>
+        <source>暂停显示没有成功</source>
+        <translation>The display was not paused</translation>
+    </message>
+    <message>
+        <source>已继续显示</source>
+        <translation>Display resumed</translation>
+    </message>
+    <message>
+        <source>继续显示没有成功</source>
+        <translation>The display was not resumed</translation>
+    </message>
+</context>
+<context>
+    <name>VirtualCard</name>
+    <message>
+        <source>虚拟控制卡的存储文件已损坏（%1），已另存为%2，控制卡从空卡开始。</source>
+        <translation>The virtual card&apos;s store was damaged (%1); it was kept as %2 and the card starts empty.</translation>
+    </message>
+    <message>
+        <source>虚拟控制卡里还没有节目，请先发送。</source>
+        <translation>The virtual card holds no programs yet: send first.</translation>
+    </message>
+    <message>
+        <source>虚拟控制卡的存储文件写不进去：%1</source>
+        <translation>The virtual card&apos;s store cannot be written: %1</translation>
     </message>
 </context>
 </TS>

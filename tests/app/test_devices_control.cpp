@@ -49,15 +49,20 @@ TEST(DeviceControl, PowerAndPauseReachTheCardWithTheCommandsDisabledMeanwhile)
     bool enabledDuring = true;
     QObject::connect(&rig.card, &VirtualCard::frameReceived, &rig.card,
                      [&] { enabledDuring = rig.fx.window->action(QStringLiteral("T_Send"))->isEnabled(); });
+    const auto outcome = [&rig] { return rig.fx.window->outcomeText(); };
     rig.trigger("N_PowerOff");
     EXPECT_EQ(rig.card.power(), 0);
     EXPECT_FALSE(enabledDuring) << "disableAll while the frame is out";
+    EXPECT_EQ(outcome(), QStringLiteral("已关机")) << "the status bar says what happened";
     rig.trigger("N_PowerOn");
     EXPECT_EQ(rig.card.power(), 1);
+    EXPECT_EQ(outcome(), QStringLiteral("已开机"));
     rig.trigger("N_Pause");
     EXPECT_EQ(rig.card.pause(), 1);
+    EXPECT_EQ(outcome(), QStringLiteral("已暂停显示"));
     rig.trigger("N_Resume");
     EXPECT_EQ(rig.card.pause(), 0);
+    EXPECT_EQ(outcome(), QStringLiteral("已继续显示"));
     EXPECT_TRUE(rig.fx.dialogs.messages.empty());
     EXPECT_TRUE(rig.fx.window->action(QStringLiteral("T_Send"))->isEnabled()) << "enableAll afterwards";
     EXPECT_TRUE(rig.fx.window->action(QStringLiteral("N_Pause"))->isEnabled());
@@ -73,6 +78,10 @@ TEST(DeviceControl, SilentCardReportsNoReplyOnlyForBClassScreens)
         const std::vector<QString> expected =
             model == QStringLiteral("B类卡") ? std::vector<QString>{kNoReply} : std::vector<QString>{};
         EXPECT_EQ(rig.fx.dialogs.messages, expected) << model.toStdString();
+        EXPECT_EQ(rig.fx.window->outcomeText(), model == QStringLiteral("B类卡")
+                                                    ? QStringLiteral("开机没有成功")
+                                                    : QStringLiteral("已开机"))
+            << "the box and the status bar agree";
     }
 }
 
@@ -117,6 +126,7 @@ TEST(DeviceControl, TimerSendSetsTheCardClockAndStoresThePowerTimes)
     EXPECT_EQ(rig.fx.state.hw.powerOffHour, 22);
     EXPECT_EQ(rig.fx.state.cur().powerOffMinute, 30);
     EXPECT_TRUE(rig.fx.dialogs.messages.empty());
+    EXPECT_EQ(rig.fx.window->outcomeText(), QStringLiteral("开关机时间已发送，显示屏时间已校准"));
 }
 
 TEST(DeviceControl, TimesAreStoredEvenWhenTheCardIsGone)
@@ -134,6 +144,7 @@ TEST(DeviceControl, TimesAreStoredEvenWhenTheCardIsGone)
     EXPECT_EQ(rig.iniValue(QStringLiteral("显示屏参数"), QStringLiteral("开机时间分钟")),
               QStringLiteral("15"));
     EXPECT_TRUE(rig.context->commands.isEnabled());
+    EXPECT_EQ(rig.fx.window->outcomeText(), QStringLiteral("开关机时间和校时没有发送成功"));
 }
 
 TEST(DeviceControl, BrightnessSaveStoresLevel200AndSendsNothing)
@@ -156,6 +167,7 @@ TEST(DeviceControl, BrightnessSaveStoresLevel200AndSendsNothing)
     EXPECT_EQ(rig.iniValue(QStringLiteral("显示屏参数"), QStringLiteral("晚上亮度时间分钟")),
               QStringLiteral("45"));
     EXPECT_TRUE(rig.card.log().empty()) << "保存 does not contact the card";
+    EXPECT_EQ(rig.fx.window->outcomeText(), QStringLiteral("亮度已保存"));
 
     // Reopened, the dialog shows what was saved; 发送 sends it.
     rig.onDialog<BrightnessDialog>([&](BrightnessDialog& d) {
@@ -168,6 +180,7 @@ TEST(DeviceControl, BrightnessSaveStoresLevel200AndSendsNothing)
     ASSERT_EQ(rig.card.brightness().size(), 6);
     EXPECT_EQ(static_cast<uint8_t>(rig.card.brightness().at(4)), 200);
     EXPECT_EQ(rig.card.brightness().at(3), 45);
+    EXPECT_EQ(rig.fx.window->outcomeText(), QStringLiteral("亮度已发送"));
 }
 
 TEST(DeviceControl, FlowingBorderDialogKeepsItsBoxBetweenOpenings)
@@ -181,6 +194,7 @@ TEST(DeviceControl, FlowingBorderDialogKeepsItsBoxBetweenOpenings)
     });
     rig.trigger("T_Border");
     EXPECT_EQ(rig.card.border(), true);
+    EXPECT_EQ(rig.fx.window->outcomeText(), QStringLiteral("流水边框已打开"));
     bool stillTicked = false;
     rig.onDialog<BorderDialog>([&](BorderDialog& d) {
         stillTicked = d.borderBox()->isChecked();
@@ -191,6 +205,7 @@ TEST(DeviceControl, FlowingBorderDialogKeepsItsBoxBetweenOpenings)
     rig.trigger("T_Border");
     EXPECT_TRUE(stillTicked);
     EXPECT_EQ(rig.card.border(), false);
+    EXPECT_EQ(rig.fx.window->outcomeText(), QStringLiteral("流水边框已关闭"));
 }
 
 // Each command shows its own hint as tooltip and status tip, or its caption

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QTreeWidget>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace dotsign;
@@ -47,9 +48,15 @@ TEST(DownloadCommand, SendsEveryProgramWithProgressAndCommandsDisabled)
     rig.fx.click(QStringLiteral("节目2"));
     bool enabledDuring = true;
     bool progressShown = false;
+    // One bar for the whole send, never going back, with the count beside it.
+    std::vector<int> barValues;
+    QStringList counts;
     QObject::connect(&rig.card, &VirtualCard::frameReceived, &rig.card, [&] {
         enabledDuring = enabledDuring && rig.fx.window->action(QStringLiteral("N_Send"))->isEnabled();
         progressShown = progressWindow(rig)->isVisible();
+        barValues.push_back(progressWindow(rig)->bar()->value());
+        if (counts.isEmpty() || counts.back() != progressWindow(rig)->countLabel()->text())
+            counts << progressWindow(rig)->countLabel()->text();
     });
     bool findingsShown = false;
     rig.onDialog<FindingsDialog>([&](FindingsDialog&) {
@@ -76,6 +83,16 @@ TEST(DownloadCommand, SendsEveryProgramWithProgressAndCommandsDisabled)
     EXPECT_EQ(down->percentPanel()->text(), QStringLiteral("100%"));
     EXPECT_FALSE(down->estimateLabel()->text().isEmpty());
     EXPECT_TRUE(rig.fx.window->action(QStringLiteral("T_Send"))->isEnabled());
+    EXPECT_EQ(counts, (QStringList{QStringLiteral("节目 1/2"), QStringLiteral("节目 2/2")}));
+    EXPECT_TRUE(std::is_sorted(barValues.begin(), barValues.end()));
+    ASSERT_FALSE(barValues.empty());
+    EXPECT_LT(barValues.front(), down->bar()->maximum() / 2) << "the first program is half the send";
+    EXPECT_EQ(down->bar()->value(), down->bar()->maximum());
+    EXPECT_TRUE(down->estimateLabel()->text().endsWith(QStringLiteral("剩余时间：0秒")))
+        << down->estimateLabel()->text().toStdString();
+    // The status bar says what happened; no box does.
+    EXPECT_TRUE(rig.fx.window->outcomeText().startsWith(QStringLiteral("已发送2个节目到显示屏，用时")))
+        << rig.fx.window->outcomeText().toStdString();
 }
 
 TEST(DownloadCommand, StopsBeforeSendingWithoutPortsOrConsent)
@@ -107,6 +124,9 @@ TEST(DownloadCommand, LostPortStopsWithTheFailureMessageAndEnablesCommands)
     EXPECT_EQ(rig.fx.dialogs.messages, std::vector<QString>{QString::fromUtf8(kSendFailedMessage)});
     EXPECT_FALSE(progressWindow(rig)->isVisible());
     EXPECT_TRUE(rig.context->commands.isEnabled());
+    EXPECT_TRUE(rig.fx.window->outcomeText().startsWith(
+        QStringLiteral("节目没有发送完：%1").arg(QString::fromUtf8(kSendFailedMessage))))
+        << rig.fx.window->outcomeText().toStdString();
 }
 
 TEST(DownloadCommand, MissingEndAcknowledgementIsShownOncePerProgram)
@@ -116,6 +136,29 @@ TEST(DownloadCommand, MissingEndAcknowledgementIsShownOncePerProgram)
     rig.trigger("T_Send");
     EXPECT_EQ(rig.fx.dialogs.messages, std::vector<QString>{QString::fromUtf8(kNoReplyMessage)});
     EXPECT_EQ(rig.card.programs().size(), 1u) << "the silent card still stored it";
+    EXPECT_TRUE(rig.fx.window->outcomeText().endsWith(QStringLiteral("；其中1个节目控制卡没有应答")))
+        << rig.fx.window->outcomeText().toStdString();
+}
+
+TEST(DownloadCommand, OutcomeLineSaysHowManyWentAndHowLong)
+{
+    const struct
+    {
+        Status result;
+        int programs;
+        int unanswered;
+        qint64 ms;
+        const char* line;
+    } cases[] = {
+        {Status::success(), 3, 0, 8000, "已发送3个节目到显示屏，用时8秒"},
+        {Status::success(), 16, 0, 125400, "已发送16个节目到显示屏，用时2分06秒"},
+        {Status::success(), 2, 1, 900, "已发送2个节目到显示屏，用时1秒；其中1个节目控制卡没有应答"},
+        {Status::failure(QStringLiteral("串口数据发送失败。")), 3, 0, 3000,
+         "节目没有发送完：串口数据发送失败。（用时3秒）"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(downloadOutcome(c.result, c.programs, c.unanswered, c.ms), QString::fromUtf8(c.line))
+            << c.line;
 }
 
 TEST(DownloadFindings, ErrorsAreListedAndNeedAConfirmation)

@@ -8,11 +8,13 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QFile>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTest>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <gtest/gtest.h>
@@ -72,6 +74,29 @@ TEST(MainWindowStart, LastProgramIsShownAndItsFirstZoneSelected)
     EXPECT_EQ(w.layoutView(4)->size(), QSize(128 + 17, 32 + 17));
     EXPECT_EQ(w.statusBar()->findChild<QLabel*>(QStringLiteral("statusPanel0"))->text(),
               QStringLiteral("显示屏大小:32*128"));
+}
+
+// The "*" marks the zone whose pages set the program's frames; its node
+// says so when the mouse rests on it, and only its node.
+TEST(MainWindowStart, TheLastZoneExplainsItsMarker)
+{
+    WindowFixture f;
+    f.writeProject(128, 32, {1, 4});
+    MainWindow& w = f.open();
+    const QString hint = QStringLiteral("“*”表示节目的最后一个分区：节目发送的帧数由它的页数决定。");
+    EXPECT_EQ(w.nodeToolTip(f.node(QStringLiteral("分区1*"), QStringLiteral("节目1"))), hint);
+    EXPECT_EQ(w.nodeToolTip(f.node(QStringLiteral("分区3*"), QStringLiteral("节目2"))), hint);
+    for (const QString& other : {QStringLiteral("显示屏-1"), QStringLiteral("节目2"),
+                                 QStringLiteral("分区1 "), QStringLiteral("分区2 ")})
+        EXPECT_TRUE(w.nodeToolTip(f.node(other)).isEmpty()) << other.toStdString();
+    EXPECT_TRUE(w.nodeToolTip(nullptr).isEmpty());
+
+    // Resting the mouse on the node shows it.
+    QTreeWidgetItem* last = f.node(QStringLiteral("分区3*"));
+    const QPoint at = w.tree()->visualItemRect(last).center();
+    QHelpEvent help(QEvent::ToolTip, at, w.tree()->viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(w.tree()->viewport(), &help);
+    EXPECT_EQ(QToolTip::text(), hint);
 }
 
 TEST(MainWindowSelection, ProgramZoneAndRootNodes)

@@ -55,9 +55,11 @@ TEST(VirtualSignTarget, SendingToTheVirtualSignFillsTheBuiltInCard)
     ASSERT_TRUE(sent.ok) << sent.message.toStdString();
     const SignContent content = signContentFromCard(*context.virtualCard, 128, 32, 2);
     ASSERT_EQ(content.programs.size(), 3);
+    EXPECT_EQ(content.colours, 2) << "the built-in card has the project's screen";
     Player player(content, QDateTime(QDate(2026, 12, 11), QTime(8, 0)));
     player.tick(500);
     EXPECT_TRUE(player.isLit());
-    // Sending programs sets no brightness: a new card plays at full brightness.
-    EXPECT_EQ(player.brightnessLevel(), 200);
+    // Sending programs sets no brightness: the new card plays at the
+    // brightness of the project's screen it started with (day 150 from 07:00).
+    EXPECT_EQ(player.brightnessLevel(), 150);
 }

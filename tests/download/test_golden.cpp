@@ -24,6 +24,19 @@ QByteArray readAll(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// With DOTSIGN_WRITE_GOLDEN set, the recorded file is replaced by what was
+// produced (after a deliberate change of the sample: look at its programs with
+// `dotsign-cli planes` first).
+QByteArray recorded(const QString& path, const QByteArray& produced)
+{
+    if (qEnvironmentVariableIsSet("DOTSIGN_WRITE_GOLDEN")) {
+        QFile out(path);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly) && out.write(produced) == produced.size())
+            << path.toStdString();
+    }
+    return readAll(path);
+}
+
 // The sample project as the command-line tool loads it.
 struct SampleProject
 {
@@ -54,7 +67,8 @@ TEST(Golden, SampleProjectExportFile)
     const QString path = sample.root.filePath(QStringLiteral("usb/zorva/zorva.kv"));
     const Status s = exportToUsbDisk(sample.state, sample.planes, sample.link, path, false, {});
     ASSERT_TRUE(s.ok) << s.message.toStdString();
-    const QByteArray expected = readAll(QStringLiteral(DOTSIGN_TEST_DATA "/download/sample.kv"));
+    const QByteArray expected =
+        recorded(QStringLiteral(DOTSIGN_TEST_DATA "/download/sample.kv"), readAll(path));
     ASSERT_FALSE(expected.isEmpty());
     EXPECT_TRUE(readAll(path) == expected) << "the export file changed";
 }
@@ -74,7 +88,8 @@ TEST(Golden, SampleProjectOnTheLine)
     Exchange exchange(transport, sample.link, sample.state);
     const Status s = downloadToCard(sample.state, exchange, sample.planes, {});
     ASSERT_TRUE(s.ok) << s.message.toStdString();
-    const QByteArray expected = readAll(QStringLiteral(DOTSIGN_TEST_DATA "/download/sample-serial.txt"));
+    const QByteArray expected =
+        recorded(QStringLiteral(DOTSIGN_TEST_DATA "/download/sample-serial.txt"), received);
     ASSERT_FALSE(expected.isEmpty());
     EXPECT_EQ(received.split('\n'), expected.split('\n'));
 }

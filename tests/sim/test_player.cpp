@@ -504,3 +504,48 @@ TEST(Player, SampleSignGoldenFrames)
     for (const auto& [ms, hash] : golden)
         EXPECT_EQ(player.frameAt(ms).hash(), QString::fromLatin1(hash)) << ms;
 }
+
+// Settings the card takes while it plays act on what is playing: the
+// programs neither restart nor stop.
+TEST(SignSettings, SettingsSentWhilePlayingActWithoutARestart)
+{
+    const LedImage a = bar(16, 8, 0, 1);
+    SignBuilder b(16, 8);
+    b.addProgram({a, bar(16, 8, 8, 1)}, 5, 1, 1);
+    Player player(b.content(), kFriday8);
+    player.tick(1500); // page 2 stands
+    const LedImage page2 = player.frame();
+    ASSERT_NE(page2, a);
+
+    SignContent sent = b.content();
+    sent.brightness = BrightnessSchedule{7, 0, 19, 0, 90, 20};
+    sent.border = true;
+    player.applySettings(sent);
+    EXPECT_EQ(player.elapsedMs(), 1500);
+    EXPECT_EQ(player.brightnessLevel(), 90);
+    EXPECT_EQ(player.frame().at(0, 0), LedImage::Red) << "the border runs";
+    EXPECT_EQ(player.frame().at(5, 4), page2.at(5, 4)) << "the page stays";
+
+    // Power and pause follow the frames; a window's own pause is kept while
+    // the card's state does not change.
+    player.setPaused(true);
+    player.applySettings(sent);
+    EXPECT_TRUE(player.isPaused());
+    sent.powerOn = false;
+    player.applySettings(sent);
+    EXPECT_FALSE(player.isLit());
+    sent.powerOn = true;
+    sent.paused = true;
+    player.applySettings(sent);
+    EXPECT_TRUE(player.isLit());
+    EXPECT_TRUE(player.isPaused());
+    sent.paused = false;
+    player.applySettings(sent);
+    EXPECT_FALSE(player.isPaused());
+
+    // A clock set moves the card's clock from now on.
+    player.setClock(QDateTime(QDate(2009, 5, 10), QTime(8, 6, 1)));
+    EXPECT_EQ(player.clock(), QDateTime(QDate(2009, 5, 10), QTime(8, 6, 1)));
+    player.tick(1000);
+    EXPECT_EQ(player.clock(), QDateTime(QDate(2009, 5, 10), QTime(8, 6, 2)));
+}

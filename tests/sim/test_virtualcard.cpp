@@ -5,8 +5,12 @@
 #include "sim/virtualcard.h"
 #include "support_screens.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -217,4 +221,181 @@ TEST(VirtualCard, RecordLineShowsBytesMeaningAndAnswer)
     EXPECT_EQ(describeFrame(rig.card.log().at(0)),
               QStringLiteral("53 4E 44 44 41 54 FF 01 30 FE FE FE FE FE 53 4E 44 44 45 4E FF FE  # border "
                              "off to 1 -> 60 01 00"));
+}
+
+namespace {
+
+// A 128 × 32 two-colour screen with the sample's brightness, as the host's
+// settings frame describes it.
+QByteArray screenFrame(int colourType, int dayLevel = 150)
+{
+    ScreenRecord s;
+    s.cardAddress = 1;
+    s.baudRate = 9600;
+    s.screenWidth = 128;
+    s.screenHeight = 32;
+    s.colourType = colourType;
+    s.unitBoardType = 2;
+    HardwareSettings hw;
+    hw.dayBrightness = static_cast<uint8_t>(dayLevel);
+    hw.nightBrightness = 60;
+    hw.nightBrightnessHour = 19;
+    return screenSettingsFrame(s, hw);
+}
+
+// One program of one block, sent as the download sends it.
+void sendProgram(RawHost& host, int number, int programCount, char fill)
+{
+    ScreenRecord screen = screenOf(programCount);
+    FrameBuffer b;
+    host.exchange(*programIndexFrame(b, screen, number - 1, 1));
+    setDataBlock(b, number, 2, QByteArray(kBlockDataSize, fill));
+    host.exchange(dataBlockFrame(b, 1));
+    setFinalCount(b, number, 2);
+    host.exchange(endOfProgramFrame(b, 1));
+}
+
+} // namespace
+
+TEST(VirtualCardMemory, KeepsProgramsAndSettingsBetweenRuns)
+{
+    QTemporaryDir dir;
+    const QString store = dir.filePath(QStringLiteral("Project.virtualcard"));
+    {
+        Rig rig;
+        rig.card.useStore(store);
+        EXPECT_TRUE(rig.card.isNew());
+        rig.card.followScreen(screenFrame(1));
+        sendProgram(*rig.host, 1, 2, '\x11');
+        sendProgram(*rig.host, 2, 2, '\x22');
+        rig.host->exchange(lightFrame(1, 6, 30, 18, 45, 120, 15));
+        rig.host->exchange(timerFrame(1, QDateTime::currentDateTime().addDays(-3), 7, 0, 22, 30));
+        rig.host->exchange(powerFrame(1, 0));
+        rig.host->exchange(borderFrame(1, kBorderOn));
+        EXPECT_TRUE(rig.card.storeNote().isEmpty()) << rig.card.storeNote().toStdString();
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("Project.virtualcard")})
+        << "written in place, no leftovers";
+
+    VirtualCard again;
+    again.useStore(store);
+    EXPECT_FALSE(again.isNew());
+    EXPECT_TRUE(again.storeNote().isEmpty());
+    ASSERT_EQ(again.programs().size(), 2u);
+    EXPECT_EQ(again.programs().at(2).blocks.at(2), QByteArray(kBlockDataSize, '\x22'));
+    EXPECT_EQ(again.programs().at(2).endCount, 3);
+    EXPECT_EQ(again.power(), 0);
+    EXPECT_EQ(again.border(), true);
+    EXPECT_EQ(again.brightness(), hex("06 1E 12 2D 78 0F"));
+    ASSERT_TRUE(again.clockOffsetMs().has_value());
+    EXPECT_NEAR(static_cast<double>(*again.clockOffsetMs()), -3.0 * 86400 * 1000, 2000.0);
+    // The settings it works by: the screen it followed, with the brightness
+    // and power times of the later frames written in.
+    const QByteArray reply = again.settingsReply();
+    EXPECT_EQ(reply.at(settingsreply::kColourType), 1);
+    EXPECT_EQ(reply.at(settingsreply::kDayLevel), 120);
+    EXPECT_EQ(reply.at(settingsreply::kPowerOff), 22);
+}
+
+TEST(VirtualCardMemory, DamagedOrMissingStoreStartsEmptyWithANote)
+{
+    QTemporaryDir dir;
+    VirtualCard fresh;
+    fresh.useStore(dir.filePath(QStringLiteral("none.virtualcard")));
+    EXPECT_TRUE(fresh.isNew());
+    EXPECT_TRUE(fresh.programs().empty());
+    EXPECT_FALSE(fresh.storeNote().isEmpty());
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("none.virtualcard.damaged"))));
+
+    CardMemory good;
+    good.settings = defaultCardSettings(1);
+    FrameBuffer buffer;
+    good.programs[1].index = *programIndexFrame(buffer, screenOf(1), 0, 1);
+    good.programs[1].blocks[2] = QByteArray(kBlockDataSize, '\x01');
+    good.programs[1].blockOrder = {2};
+    const QByteArray json = cardMemoryJson(good);
+    ASSERT_TRUE(parseCardMemory(json).has_value());
+    EXPECT_EQ(parseCardMemory(json)->programs, good.programs);
+
+    const QByteArray shortBlock =
+        QByteArray(json).replace(QByteArray(kBlockDataSize, '\x01').toBase64(), QByteArray("AQE="));
+    const QByteArray oddSettings =
+        QByteArray(json).replace(good.settings.toHex(), good.settings.toHex().left(93));
+    const QByteArray brokenIndex =
+        QByteArray(json).replace(good.programs[1].index.toHex().left(12), QByteArray("000000000000"));
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"empty file", {}},
+        {"cut off", json.left(json.size() / 2)},
+        {"not a card's", QByteArray(R"({"format":"something else","version":1})")},
+        {"block of 2 bytes", shortBlock},
+        {"settings one digit short", oddSettings},
+        {"index without its tag", brokenIndex},
+        {"binary noise", QByteArray(300, '\xFF')},
+    };
+    for (const auto& c : cases) {
+        const QString path = dir.filePath(QString::fromLatin1(c.name) + QStringLiteral(".virtualcard"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.bytes);
+        f.close();
+        EXPECT_FALSE(parseCardMemory(c.bytes).has_value()) << c.name;
+        VirtualCard card;
+        card.useStore(path);
+        EXPECT_TRUE(card.isNew()) << c.name;
+        EXPECT_TRUE(card.programs().empty()) << c.name;
+        EXPECT_TRUE(card.storeNote().contains(QStringLiteral("损坏"))) << c.name;
+        EXPECT_EQ(card.settingsFrame(), defaultCardSettings(1)) << c.name;
+        QFile aside(path + QStringLiteral(".damaged"));
+        ASSERT_TRUE(aside.open(QIODevice::ReadOnly)) << c.name;
+        EXPECT_EQ(aside.readAll(), c.bytes) << c.name << ": set aside as it was";
+    }
+}
+
+TEST(VirtualCardMemory, FollowsTheScreenItIsBuiltInto)
+{
+    Rig rig;
+    QSignalSpy changed(&rig.card, &VirtualCard::contentChanged);
+    // A new card takes the whole screen: size, colours, unit board, brightness.
+    rig.card.followScreen(screenFrame(1));
+    QByteArray reply = rig.card.settingsReply();
+    EXPECT_EQ(reply.at(settingsreply::kColourType), 1);
+    EXPECT_EQ(reply.at(settingsreply::kUnitBoard), 3);
+    EXPECT_EQ(static_cast<uint8_t>(reply.at(settingsreply::kDayLevel)), 150);
+    EXPECT_EQ(changed.count(), 1);
+
+    // The same screen again changes nothing; the brightness the card was sent
+    // stays when the project's brightness alone changes.
+    rig.host->exchange(lightFrame(1, 6, 30, 18, 45, 90, 15));
+    changed.clear();
+    rig.card.followScreen(screenFrame(1));
+    rig.card.followScreen(screenFrame(1, 10));
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(rig.card.settingsReply().at(settingsreply::kDayLevel), 90);
+
+    // Another screen: the hardware follows, the brightness stays.
+    rig.card.followScreen(screenFrame(0));
+    reply = rig.card.settingsReply();
+    EXPECT_EQ(reply.at(settingsreply::kColourType), 0);
+    EXPECT_EQ(reply.at(settingsreply::kDayLevel), 90);
+    EXPECT_EQ(rig.card.address(), 1);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_FALSE(changed.at(0).at(0).toBool()) << "settings only";
+
+    rig.card.followScreen(QByteArray(47, '\0'));
+    EXPECT_EQ(rig.card.settingsReply(), reply) << "not a settings frame: ignored";
+}
+
+TEST(VirtualCardMemory, AShorterDownloadLeavesNoStalePrograms)
+{
+    Rig rig;
+    for (int n = 1; n <= 3; ++n)
+        sendProgram(*rig.host, n, 3, static_cast<char>(n));
+    ASSERT_EQ(rig.card.programs().size(), 3u);
+    sendProgram(*rig.host, 1, 1, '\x07');
+    ASSERT_EQ(rig.card.programs().size(), 1u);
+    EXPECT_EQ(rig.card.programs().at(1).blocks.at(2), QByteArray(kBlockDataSize, '\x07'));
 }
