@@ -9,60 +9,9 @@
 #include "link/portsettings.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
-#include <QStorageInfo>
 
 namespace dotsign {
-
-namespace {
-
-bool isPseudoFileSystem(const QByteArray& type)
-{
-    static const QList<QByteArray> pseudo = {"tmpfs",   "devtmpfs", "proc",     "sysfs",      "cgroup",
-                                             "cgroup2", "overlay",  "squashfs", "devpts",     "efivarfs",
-                                             "autofs",  "debugfs",  "tracefs",  "securityfs", "fusectl"};
-    return pseudo.contains(type);
-}
-
-// A disk the kernel calls removable, or one mounted where desktops mount
-// USB sticks.
-bool isRemovable(const QStorageInfo& info)
-{
-    const QString root = info.rootPath();
-    if (root.startsWith(QStringLiteral("/media/")) || root.startsWith(QStringLiteral("/run/media/")))
-        return true;
-    QString device = QFileInfo(QString::fromLocal8Bit(info.device())).fileName();
-    while (!device.isEmpty() && device.back().isDigit())
-        device.chop(1);
-    if (device.isEmpty())
-        return false;
-    QFile flag(QStringLiteral("/sys/block/%1/removable").arg(device));
-    return flag.open(QIODevice::ReadOnly) && flag.read(1) == "1";
-}
-
-QString volumeName(const QStorageInfo& info)
-{
-    const QString name = info.displayName();
-    return name.isEmpty() ? info.rootPath() : name;
-}
-
-} // namespace
-
-QList<UsbVolume> mountedUsbVolumes()
-{
-    QList<UsbVolume> removable;
-    QList<UsbVolume> fixed;
-    for (const QStorageInfo& info : QStorageInfo::mountedVolumes()) {
-        if (!info.isValid() || !info.isReady() || info.isReadOnly() ||
-            isPseudoFileSystem(info.fileSystemType()))
-            continue;
-        UsbVolume v{volumeName(info), info.rootPath(), isRemovable(info)};
-        (v.removable ? removable : fixed).append(v);
-    }
-    return removable + fixed;
-}
 
 QString nativeSaveFileName(QWidget* parent, const QString& dir, const QString& filter)
 {

@@ -43,9 +43,6 @@ struct UsbVolume
     bool removable = false;
 };
 
-// Writable, ready volumes, removable ones first.
-QList<UsbVolume> mountedUsbVolumes();
-
 // The save-as file dialog: the chosen file, empty when cancelled.
 QString nativeSaveFileName(QWidget* parent, const QString& dir, const QString& filter);
 

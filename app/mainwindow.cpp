@@ -12,6 +12,7 @@
 #include "app/managerdialog.h"
 #include "app/pixelimage.h"
 #include "app/playbackgroup.h"
+#include "app/portaddressbox.h"
 #include "app/programpage.h"
 #include "app/programrules.h"
 #include "app/projectcommands.h"
@@ -283,10 +284,8 @@ void MainWindow::createStatusBar()
         m_statusLabels[static_cast<size_t>(i)] = label;
         if (i == PanelPort) {
             // The port drop-down sits over panel 4.
-            m_portBox = new QComboBox(bar);
+            m_portBox = new PortAddressBox(bar);
             m_portBox->setObjectName(QStringLiteral("portList"));
-            m_portBox->setToolTip(tr("串口"));
-            m_portBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
             // The port name stays readable however full the status bar is.
             m_portBox->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
             bar->addWidget(m_portBox);
@@ -306,15 +305,14 @@ void MainWindow::createStatusBar()
         m_addressBox->addItem(QString::number(a));
     m_addressBox->setCurrentIndex(0);
     m_addressBox->hide();
-    connect(m_portBox, &QComboBox::activated, this, [this] {
-        QStringList ports;
-        for (int i = 0; i < m_portBox->count(); ++i)
-            ports << m_portBox->itemText(i);
-        const Status st = selectPort(m_state, ports, m_portBox->currentText(), m_edits.armed());
+    connect(m_portBox, &PortAddressBox::addressChosen, this, [this](const QString& address) {
+        const Status st = selectPort(m_state, m_portBox->ports(), address, m_edits.armed());
         if (!st)
             m_dialogs.error(this, st.caption, st.message);
         refreshStatusBar();
     });
+    connect(m_portBox, &PortAddressBox::addressRefused, this,
+            [this](const QString&, const QString& reason) { statusBar()->showMessage(reason, 5000); });
     m_state.statusPanels[PanelScreenSize] = tr("显示屏大小:");
     refreshStatusBar();
 }
@@ -328,15 +326,7 @@ void MainWindow::refreshStatusBar()
         if (i != PanelPort)
             label->setVisible(!text.isEmpty());
     }
-    QStringList ports = portNamesWithVirtualSign();
-    const QString current = m_state.cur().serialPort;
-    if (!current.isEmpty() && !ports.contains(current))
-        ports.prepend(current);
-    if (m_portBox->count() != ports.size() || m_portBox->currentText() != current) {
-        m_portBox->clear();
-        m_portBox->addItems(ports);
-        m_portBox->setCurrentText(current);
-    }
+    m_portBox->setPorts(portNamesWithVirtualSign(), linkAddressOf(m_state.cur()));
 }
 
 void MainWindow::showOutcome(const QString& text)

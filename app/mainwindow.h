@@ -52,6 +52,7 @@ class LayoutView;
 class LedPlanes;
 class PixelImage;
 class PlaybackGroup;
+class PortAddressBox;
 class ProgramPage;
 class SaveProgress;
 class TemplateDialog;
@@ -233,7 +234,7 @@ private:
     std::array<QLabel*, kStatusPanels> m_statusLabels{};
     QLabel* m_outcome = nullptr;
     QString m_outcomeFull; // the outcome line before it was shortened to fit
-    QComboBox* m_portBox = nullptr;
+    PortAddressBox* m_portBox = nullptr;
     QComboBox* m_addressBox = nullptr;
     QList<QAction*> m_deleteCommands;
     QMenu* m_treePopup = nullptr;

@@ -174,6 +174,37 @@ TEST(HardwareDialog, TcpLinkGroupStoresTheAddressAndTalksThroughTheServer)
     EXPECT_TRUE(rig.card.log().back().bytes.startsWith("CON"));
 }
 
+// The status bar's port list: a typed address becomes the screen's link, is
+// stored in the project file and carries the next command; a bad one is
+// refused with its reason and changes nothing.
+TEST(MainWindowPortList, TypedAddressBecomesTheLinkAndCarriesCommands)
+{
+    DeviceRig rig;
+    rig.open();
+    CardServer server(rig.card, CardServer::Raw);
+    auto* list = rig.fx.window->findChild<PortAddressBox*>(QStringLiteral("portList"));
+    ASSERT_NE(list, nullptr);
+    const QString before = rig.fx.state.serial.portName;
+
+    typeAndEnter(*list, QStringLiteral("tcp://127.0.0.1:99999"));
+    EXPECT_EQ(rig.fx.state.serial.portName, before) << "a bad port number changes nothing";
+    EXPECT_EQ(rig.iniValue(QStringLiteral("网络通讯"), QStringLiteral("主机")), QStringLiteral("<missing>"));
+
+    const QString address = QStringLiteral("tcp://127.0.0.1:%1").arg(server.port());
+    typeAndEnter(*list, address);
+    EXPECT_EQ(rig.fx.state.serial.portName, address);
+    EXPECT_EQ(list->address(), address);
+    EXPECT_EQ(rig.iniValue(QStringLiteral("网络通讯"), QStringLiteral("主机")), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(rig.iniValue(QStringLiteral("网络通讯"), QStringLiteral("端口")),
+              QString::number(server.port()));
+
+    rig.trigger("N_PowerOff");
+    EXPECT_GE(server.connections(), 1);
+    ASSERT_FALSE(rig.card.log().empty());
+    EXPECT_EQ(rig.card.power(), 0) << "the power frame went through the server";
+    EXPECT_EQ(rig.fx.window->outcomeText(), QStringLiteral("已关机"));
+}
+
 // The display search tries the listed network addresses after the serial
 // ports; the one that answers becomes the screen's link, and the list is
 // kept in the project file.
