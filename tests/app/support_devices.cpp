@@ -1,8 +1,11 @@
 #include "support_devices.h"
 
+#include "app/hardwaredialog.h"
+#include "app/managerdialog.h"
 #include "project/inifile.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -66,6 +69,22 @@ void clickButton(QWidget& parent, const QString& caption)
         }
     }
     ADD_FAILURE() << "no button " << caption.toStdString();
+}
+
+void withHardwareDialog(DeviceRig& rig, const std::function<void(HardwareDialog&)>& drive)
+{
+    rig.onDialog<AdminPasswordDialog>([](AdminPasswordDialog& d) {
+        d.entry()->setText(d.property("password").toString());
+        d.confirmButton()->click();
+        return d.result();
+    });
+    rig.onOther = [&drive](QDialog& d) {
+        if (auto* dialog = qobject_cast<HardwareDialog*>(&d))
+            drive(*dialog);
+        return int(QDialog::Rejected);
+    };
+    rig.fx.window->findChild<AdminPasswordDialog*>()->setProperty("password", rig.fx.state.cur().password);
+    rig.trigger("T_Hardware");
 }
 
 } // namespace dotsign::test

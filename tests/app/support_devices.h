@@ -11,6 +11,10 @@
 #include <utility>
 #include <vector>
 
+namespace dotsign {
+class HardwareDialog;
+}
+
 namespace dotsign::test {
 
 struct ScreenSetup
@@ -59,5 +63,8 @@ public:
 
 // Clicks the button with this caption inside `parent`.
 void clickButton(QWidget& parent, const QString& caption);
+
+// Opens the hardware dialog behind the right password and runs `drive` on it.
+void withHardwareDialog(DeviceRig& rig, const std::function<void(HardwareDialog&)>& drive);
 
 } // namespace dotsign::test

@@ -35,23 +35,6 @@ QWidget& page(HardwareDialog& d, int i)
     return *d.pages()->widget(i);
 }
 
-// Opens the hardware dialog behind the right password and runs `drive` on it.
-void withHardwareDialog(DeviceRig& rig, const std::function<void(HardwareDialog&)>& drive)
-{
-    rig.onDialog<AdminPasswordDialog>([](AdminPasswordDialog& d) {
-        d.entry()->setText(d.property("password").toString());
-        d.confirmButton()->click();
-        return d.result();
-    });
-    rig.onOther = [&drive](QDialog& d) {
-        if (auto* dialog = qobject_cast<HardwareDialog*>(&d))
-            drive(*dialog);
-        return int(QDialog::Rejected);
-    };
-    rig.fx.window->findChild<AdminPasswordDialog*>()->setProperty("password", rig.fx.state.cur().password);
-    rig.trigger("T_Hardware");
-}
-
 ZoneRecord zone(int height, int width)
 {
     ZoneRecord z;

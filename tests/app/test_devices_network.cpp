@@ -30,22 +30,6 @@ using namespace dotsign::test;
 
 namespace {
 
-void withHardwareDialog(DeviceRig& rig, const std::function<void(HardwareDialog&)>& drive)
-{
-    rig.onDialog<AdminPasswordDialog>([](AdminPasswordDialog& d) {
-        d.entry()->setText(d.property("password").toString());
-        d.confirmButton()->click();
-        return d.result();
-    });
-    rig.onOther = [&drive](QDialog& d) {
-        if (auto* dialog = qobject_cast<HardwareDialog*>(&d))
-            drive(*dialog);
-        return int(QDialog::Rejected);
-    };
-    rig.fx.window->findChild<AdminPasswordDialog*>()->setProperty("password", rig.fx.state.cur().password);
-    rig.trigger("T_Hardware");
-}
-
 QWidget& linkPage(HardwareDialog& d)
 {
     d.pages()->setCurrentIndex(2);
