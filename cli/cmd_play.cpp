@@ -1,5 +1,6 @@
 #include "cli/command.h"
 #include "cli/options.h"
+#include "project/regularfile.h"
 #include "sim/exportdecode.h"
 #include "sim/gifwriter.h"
 #include "sim/player.h"
@@ -53,7 +54,13 @@ std::optional<SignContent> loadContent(Options& opts)
 QString record(Player& player, qint64 ms, int frameMs, int pitch, const QString& outPath, int* count)
 {
     const bool gif = outPath.endsWith(QLatin1String(".gif"), Qt::CaseInsensitive);
-    QFile file(outPath);
+    if (outPath.isEmpty())
+        return QStringLiteral("--out names no file or folder");
+    // Opening a FIFO for writing would wait for a reader forever.
+    QString target;
+    if (const Status st = gif ? resolveWriteTarget(outPath, &target) : Status::success(); !st)
+        return st.message;
+    QFile file(gif ? target : outPath);
     GifStream stream(&file);
     if (gif && !file.open(QIODevice::WriteOnly))
         return QStringLiteral("cannot write %1: %2").arg(outPath, file.errorString());

@@ -3,23 +3,23 @@
 #include "cli/projectload.h"
 #include "project/gbk.h"
 #include "project/projectfile.h"
+#include "project/regularfile.h"
+#include "project/zonefiles.h"
 
-#include <QFile>
 #include <QStringDecoder>
 
 namespace dotsign::cli {
 
 // A text file from a script is UTF-8 on this system; one that is not valid
 // UTF-8 is taken as GBK, the controller's own code page.
-static std::optional<QString> readTextFile(const QString& path)
+static std::optional<QString> readTextFile(const QString& path, QString* error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> bytes = readRegularFile(path, kMaxZoneTextFileBytes, error);
+    if (!bytes)
         return std::nullopt;
-    const QByteArray bytes = file.readAll();
     QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8.decode(bytes);
-    return utf8.hasError() ? fromGbk(bytes) : text;
+    QString text = utf8.decode(*bytes);
+    return utf8.hasError() ? fromGbk(*bytes) : text;
 }
 
 static int setText(const QStringList& args)
@@ -48,9 +48,10 @@ static int setText(const QStringList& args)
 
     QString text = opts.value(QStringLiteral("--text"));
     if (opts.has(QStringLiteral("--file"))) {
-        const auto read = readTextFile(opts.value(QStringLiteral("--file")));
+        QString error;
+        const auto read = readTextFile(opts.value(QStringLiteral("--file")), &error);
         if (!read)
-            return fail(QStringLiteral("cannot read %1").arg(opts.value(QStringLiteral("--file"))));
+            return fail(error);
         text = *read;
     }
     if (const QString outside = charactersOutsideGbk(text); !outside.isEmpty())

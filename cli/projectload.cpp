@@ -11,8 +11,12 @@ namespace dotsign::cli {
 
 bool loadProjectForCli(ProjectState& state, const QString& path)
 {
-    if (!QFileInfo(path).isFile()) {
-        fail(QStringLiteral("cannot open project %1: no such file").arg(QDir::toNativeSeparators(path)));
+    const QFileInfo info(path);
+    if (!info.isFile()) {
+        const QString why = !info.exists() ? QStringLiteral("no such file")
+                            : info.isDir() ? QStringLiteral("it is a folder")
+                                           : QStringLiteral("it is not a regular file");
+        fail(QStringLiteral("cannot open project %1: %2").arg(QDir::toNativeSeparators(path), why));
         return false;
     }
     state.setProjectFile(QFileInfo(path).absoluteFilePath());

@@ -1,5 +1,7 @@
 #include "project/atomicfile.h"
 
+#include "project/regularfile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -120,10 +122,14 @@ Status FileTransaction::stage(const QString& path, const QByteArray& data)
 {
     if (!m_status)
         return m_status;
+    // A link is followed to its file; a FIFO or a device is never replaced.
+    QString target;
+    m_status = resolveWriteTarget(path, &target);
     QString temporary;
-    m_status = writeTemporary(path, data, &temporary);
     if (m_status)
-        m_staged.append(Staged{QFileInfo(path).absoluteFilePath(), temporary});
+        m_status = writeTemporary(target, data, &temporary);
+    if (m_status)
+        m_staged.append(Staged{target, temporary});
     return m_status;
 }
 

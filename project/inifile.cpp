@@ -2,10 +2,12 @@
 
 #include "project/atomicfile.h"
 #include "project/gbk.h"
+#include "project/regularfile.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace dotsign {
 
@@ -31,15 +33,15 @@ std::optional<QStringView> sectionName(QStringView line)
 
 IniFile::IniFile(QString path) : m_path(std::move(path))
 {
-    QFile file(m_path);
-    if (!file.exists())
+    if (!QFileInfo::exists(m_path) && !QFileInfo(m_path).isSymLink())
         return;
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_loadStatus = Status::failure(QCoreApplication::translate("FileAccess", "无法读取文件 %1：%2")
-                                           .arg(QDir::toNativeSeparators(m_path), file.errorString()));
+    QString error;
+    const std::optional<QByteArray> bytes = readRegularFile(m_path, kMaxIniFileBytes, &error);
+    if (!bytes) {
+        m_loadStatus = Status::failure(error);
         return;
     }
-    QString text = fromGbk(file.readAll());
+    QString text = fromGbk(*bytes);
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     m_lines = text.split(QLatin1Char('\n'));

@@ -19,11 +19,15 @@
 
 namespace dotsign {
 
+// A project file is a few kilobytes; anything larger than this is not one.
+inline constexpr qint64 kMaxIniFileBytes = 16 << 20;
+
 class IniFile
 {
 public:
     // Reads `path`; a missing file starts empty. An existing file that cannot
-    // be read is reported by loadStatus() and also starts empty.
+    // be read (a directory, a FIFO, a device, one over kMaxIniFileBytes) is
+    // reported by loadStatus() and also starts empty.
     explicit IniFile(QString path);
 
     const QString& path() const { return m_path; }

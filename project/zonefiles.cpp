@@ -2,6 +2,7 @@
 
 #include "project/atomicfile.h"
 #include "project/gbk.h"
+#include "project/regularfile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -83,13 +84,10 @@ QString normaliseZoneText(const QString& text)
 
 QString readZoneTextFile(const QString& path, bool* exists)
 {
-    QFile file(path);
-    const bool ok = !path.isEmpty() && file.open(QIODevice::ReadOnly);
+    const std::optional<QByteArray> bytes = readRegularFile(path, kMaxZoneTextFileBytes);
     if (exists)
-        *exists = ok;
-    if (!ok)
-        return QString();
-    return fromGbk(file.readAll());
+        *exists = bytes.has_value();
+    return bytes ? fromGbk(*bytes) : QString();
 }
 
 Status writeZoneTextFile(const QString& path, const QString& text)

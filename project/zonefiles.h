@@ -37,7 +37,10 @@ Status ensureExtFileFolder(const ProjectState& state);
 // A zone text file: GBK, every line ended by CR LF (the last one too).
 // Reading keeps the text as the file holds it, so a file written by another
 // program without a final line break gains no bytes (and no page); `exists`
-// tells whether the file was there.
+// tells whether the file was there. Only a regular file of at most
+// kMaxZoneTextFileBytes is read: a project naming a FIFO or a device gets
+// an empty text, never a hang.
+inline constexpr qint64 kMaxZoneTextFileBytes = 16 << 20;
 QString readZoneTextFile(const QString& path, bool* exists = nullptr);
 // Written atomically (a temporary file in the same folder, then a rename),
 // with its line breaks as CR LF and a final CR LF.

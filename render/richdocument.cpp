@@ -1,6 +1,7 @@
 #include "render/richdocument.h"
 
 #include "project/atomicfile.h"
+#include "project/regularfile.h"
 #include "render/fonts.h"
 #include "render/kvfformat.h"
 #include "render/richdocumentsafety.h"
@@ -198,15 +199,17 @@ Status RichDocument::loadFile(const QString& path)
     const DocumentFormat format = documentFormatForPath(path);
     if (format == DocumentFormat::None)
         return Status::success();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // A document with its pictures is a few megabytes; a FIFO or a device
+    // named by a damaged project is refused rather than read forever.
+    constexpr qint64 kMaxDocumentBytes = 256 << 20;
+    const std::optional<QByteArray> data = readRegularFile(path, kMaxDocumentBytes);
+    if (!data) {
         clear();
         return format == DocumentFormat::Rtf
                    ? rtfReadError()
                    : Status::failure(QCoreApplication::translate("FileAccess", "无法读取文件 %1").arg(path));
     }
-    const QByteArray data = file.readAll();
-    return format == DocumentFormat::Native ? loadNative(data) : loadRtf(data);
+    return format == DocumentFormat::Native ? loadNative(*data) : loadRtf(*data);
 }
 
 Status RichDocument::saveFile(const QString& path) const

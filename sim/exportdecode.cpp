@@ -1,5 +1,6 @@
 #include "sim/exportdecode.h"
 
+#include "project/regularfile.h"
 #include "protocol/diskrecords.h"
 #include "protocol/frames.h"
 #include "protocol/programframes.h"
@@ -267,18 +268,10 @@ std::optional<ExportFile> readExportFile(const QString& path, QString* error)
 {
     // Sixteen programs of 255 blocks are about 4.4 MB of text.
     constexpr qint64 kLimit = 64 << 20;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = QStringLiteral("cannot read %1: %2").arg(path, f.errorString());
+    const std::optional<QByteArray> bytes = readRegularFile(path, kLimit, error);
+    if (!bytes)
         return std::nullopt;
-    }
-    if (f.size() > kLimit) {
-        if (error)
-            *error = QStringLiteral("%1 is too large for a download file").arg(path);
-        return std::nullopt;
-    }
-    return decodeExportFile(f.readAll());
+    return decodeExportFile(*bytes);
 }
 
 } // namespace dotsign

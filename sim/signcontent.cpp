@@ -1,5 +1,6 @@
 #include "sim/signcontent.h"
 
+#include "project/regularfile.h"
 #include "protocol/frames.h"
 
 #include <QCryptographicHash>
@@ -164,10 +165,7 @@ bool writeFile(const QString& path, const QByteArray& bytes)
 
 std::optional<QByteArray> readFile(const QString& path, qint64 limit)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly) || f.size() > limit)
-        return std::nullopt;
-    return f.readAll();
+    return readRegularFile(path, limit);
 }
 
 QJsonObject settingsJson(const SignContent& c)

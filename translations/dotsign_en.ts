@@ -226,6 +226,14 @@
         <source>无法写入文件夹 %1。</source>
         <translation>Cannot write to the folder %1.</translation>
     </message>
+    <message>
+        <source>它不是普通文件</source>
+        <translation>it is not a regular file</translation>
+    </message>
+    <message>
+        <source>文件太大（%1 字节，最多 %2 字节）</source>
+        <translation>the file is too large (%1 bytes, at most %2 bytes)</translation>
+    </message>
 </context>
 <context>
     <name>Icons</name>

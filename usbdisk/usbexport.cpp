@@ -1,5 +1,6 @@
 #include "usbdisk/usbexport.h"
 
+#include "project/regularfile.h"
 #include "protocol/diskrecords.h"
 #include "protocol/frames.h"
 
@@ -43,6 +44,11 @@ public:
 
     Status open()
     {
+        // A link is followed to its file; a FIFO or a device is never replaced.
+        QString target;
+        if (const Status resolved = resolveWriteTarget(m_target, &target); !resolved)
+            return exportFailed(resolved.message);
+        m_target = target;
         const QFileInfo info(m_target);
         if (!QDir().mkpath(info.absolutePath()))
             return exportFailed(QCoreApplication::translate("UsbExport", "无法创建文件夹 %1")

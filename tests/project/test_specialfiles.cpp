@@ -1,0 +1,119 @@
+// Files that are not regular files, named where a project, a zone text or an
+// output file goes: a FIFO would block a read forever, a device never ends,
+// and renaming a new file over either would replace the node itself (as root,
+// /dev/zero becomes a text file). They are refused with the file's name.
+
+#include "project/atomicfile.h"
+#include "project/inifile.h"
+#include "project/regularfile.h"
+#include "project/zonefiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+using namespace dotsign;
+
+namespace {
+
+struct SpecialFiles
+{
+    QTemporaryDir dir;
+    QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+    QByteArray native(const char* name) const { return QFile::encodeName(path(name)); }
+
+    bool hasDevice = false;
+
+    SpecialFiles()
+    {
+        QFile regular(path("regular.txt"));
+        EXPECT_TRUE(regular.open(QIODevice::WriteOnly));
+        regular.write("old");
+        regular.close();
+        EXPECT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder")));
+        EXPECT_EQ(::mkfifo(native("fifo").constData(), 0644), 0);
+        // A null device of our own (needs the right to make device nodes).
+        hasDevice = ::mknod(native("device").constData(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+        EXPECT_EQ(::symlink("regular.txt", native("link").constData()), 0);
+        EXPECT_EQ(::symlink("loop-b", native("loop-a").constData()), 0);
+        EXPECT_EQ(::symlink("loop-a", native("loop-b").constData()), 0);
+        EXPECT_EQ(::symlink("fifo", native("link-to-fifo").constData()), 0);
+    }
+
+    mode_t kind(const char* name) const
+    {
+        struct stat st = {};
+        EXPECT_EQ(::lstat(native(name).constData(), &st), 0) << name;
+        return st.st_mode & S_IFMT;
+    }
+};
+
+} // namespace
+
+TEST(SpecialFiles, OnlyRegularFilesAreReadAndNeverForever)
+{
+    SpecialFiles f;
+    struct Case
+    {
+        const char* name;
+        bool read;
+    };
+    const Case cases[] = {{"regular.txt", true}, {"link", true},   {"missing", false},
+                          {"folder", false},     {"fifo", false},  {"link-to-fifo", false},
+                          {"loop-a", false},     {"device", false}};
+    for (const Case& c : cases) {
+        if (std::string(c.name) == "device" && !f.hasDevice)
+            continue;
+        QString error;
+        const auto bytes = readRegularFile(f.path(c.name), 1024, &error);
+        EXPECT_EQ(bytes.has_value(), c.read) << c.name;
+        if (c.read)
+            EXPECT_EQ(*bytes, "old") << c.name;
+        else
+            EXPECT_TRUE(error.contains(f.path(c.name))) << c.name << ": " << error.toStdString();
+    }
+    QString error;
+    EXPECT_FALSE(readRegularFile(f.path("regular.txt"), 2, &error)) << "over the limit";
+    EXPECT_FALSE(error.isEmpty());
+
+    // Where a project names a FIFO as a zone text, the zone is empty; the
+    // project file itself is refused with a reason.
+    bool exists = true;
+    EXPECT_TRUE(readZoneTextFile(f.path("fifo"), &exists).isEmpty());
+    EXPECT_FALSE(exists);
+    EXPECT_FALSE(IniFile(f.path("fifo")).loadStatus());
+    EXPECT_FALSE(IniFile(f.path("loop-a")).loadStatus());
+    EXPECT_TRUE(IniFile(f.path("missing")).loadStatus()) << "a missing project file starts empty";
+}
+
+TEST(SpecialFiles, AtomicWritesNeverReplaceANodeAndFollowLinks)
+{
+    SpecialFiles f;
+    for (const char* name : {"folder", "fifo", "link-to-fifo", "loop-a", "device"}) {
+        if (std::string(name) == "device" && !f.hasDevice)
+            continue;
+        const mode_t before = f.kind(name);
+        const Status st = writeFileAtomically(f.path(name), "new");
+        EXPECT_FALSE(st) << name;
+        EXPECT_TRUE(st.message.contains(f.path(name))) << name << ": " << st.message.toStdString();
+        EXPECT_EQ(f.kind(name), before) << name << " is still what it was";
+    }
+    EXPECT_EQ(QDir(f.dir.path()).entryList({QStringLiteral(".*.??????")}, QDir::Hidden | QDir::Files).size(),
+              0)
+        << "no temporary file is left behind";
+
+    // A link to a regular file: the file it leads to gets the new content,
+    // the link stays a link.
+    ASSERT_TRUE(writeFileAtomically(f.path("link"), "new"));
+    EXPECT_EQ(f.kind("link"), S_IFLNK);
+    QFile target(f.path("regular.txt"));
+    ASSERT_TRUE(target.open(QIODevice::ReadOnly));
+    EXPECT_EQ(target.readAll(), "new");
+
+    ASSERT_TRUE(writeFileAtomically(f.path("fresh.txt"), "made"));
+    EXPECT_EQ(f.kind("fresh.txt"), S_IFREG);
+}
