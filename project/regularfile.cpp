@@ -67,7 +67,7 @@ std::optional<QByteArray> readRegularFile(const QString& path, qint64 limit, QSt
     return data;
 }
 
-Status resolveWriteTarget(const QString& path, QString* target)
+Status resolveWriteTarget(const QString& path, QString* target, LinkPolicy links)
 {
     if (path.isEmpty())
         return Status::failure(writeFailure(path, systemReason(ENOENT)));
@@ -80,6 +80,10 @@ Status resolveWriteTarget(const QString& path, QString* target)
         return Status::success();
     }
     QString resolved = QFileInfo(path).absoluteFilePath();
+    if (S_ISLNK(st.st_mode) && links == LinkPolicy::Replace) {
+        *target = resolved;
+        return Status::success();
+    }
     if (S_ISLNK(st.st_mode)) {
         if (::stat(native.constData(), &st) != 0)
             return Status::failure(writeFailure(path, systemReason(errno)));

@@ -16,10 +16,16 @@ namespace dotsign {
 // otherwise nothing, and `error` (when given) says why for the operator.
 std::optional<QByteArray> readRegularFile(const QString& path, qint64 limit, QString* error = nullptr);
 
+// What a symbolic link at the path written means.
+enum class LinkPolicy {
+    Follow,  // the file it leads to gets the new content (a project kept elsewhere)
+    Replace, // the link itself is replaced (a USB disk must never write off the disk)
+};
+
 // Where a new version of `path` goes: the path itself when nothing is there
-// yet or it is a regular file, the file a symbolic link leads to; a failure
-// naming the file when it is a directory, a FIFO, a device or a link that
-// leads nowhere readable.
-Status resolveWriteTarget(const QString& path, QString* target);
+// yet or it is a regular file; for a symbolic link, as `links` says. A
+// failure naming the file when it is a directory, a FIFO, a device or a
+// followed link that leads nowhere readable.
+Status resolveWriteTarget(const QString& path, QString* target, LinkPolicy links = LinkPolicy::Follow);
 
 } // namespace dotsign

@@ -44,9 +44,10 @@ public:
 
     Status open()
     {
-        // A link is followed to its file; a FIFO or a device is never replaced.
+        // A link in place of the file is replaced, never followed off the
+        // volume; a FIFO or a device is never replaced.
         QString target;
-        if (const Status resolved = resolveWriteTarget(m_target, &target); !resolved)
+        if (const Status resolved = resolveWriteTarget(m_target, &target, LinkPolicy::Replace); !resolved)
             return exportFailed(resolved.message);
         m_target = target;
         const QFileInfo info(m_target);

@@ -66,9 +66,11 @@ for p in "${bad_paths[@]}"; do
     hostile send "$kvp" --port "$p" --yes
 done
 
-# As a file written: the node pointed at stays what it was.
+# As a file written: the node pointed at stays what it was. (An export
+# replaces a link in its place rather than write where it leads, so the
+# link loop is only offered to the project save and the recording.)
 for t in "" "$work/folder" "$work/fifo" "$work/loop-a" ${device:+"$device"}; do
-    hostile export "$kvp" --out "$t"
+    [ "$t" = "$work/loop-a" ] || hostile export "$kvp" --out "$t"
     hostile resave "$kvp" "$t"
     [ "$t" = "$work/folder" ] || hostile play "$work/ok.kv" --seconds 1 --out "$t" # a folder takes PNG frames
 done
