@@ -160,6 +160,14 @@ FleetSend::FleetSend(std::shared_ptr<const RenderedProject> project, QList<Sign>
     }
 }
 
+FleetSend::FleetSend(QList<Sign> signs, PortResolver resolve, Task task, QObject* parent)
+    : FleetSend(std::make_shared<RenderedProject>(), std::move(signs), std::move(resolve), parent)
+{
+    m_task = task;
+    for (SignOutcome& o : m_outcomes)
+        o.estimateMs = task == CommTest ? kCommTestWait : o.estimateMs;
+}
+
 FleetSend::~FleetSend()
 {
     cancel();
@@ -200,22 +208,24 @@ void FleetSend::cancel()
 
 void FleetSend::runLine(const QList<int>& signs)
 {
-    for (int index : signs)
-        sendOne(index);
+    for (int index : signs) {
+        if (*m_cancel)
+            post([this, index] {
+                m_outcomes[index].state = SignOutcome::Cancelled;
+                m_outcomes[index].message = tr("已取消");
+                emit signFinished(index);
+            });
+        else if (m_task == CommTest)
+            testOne(index);
+        else
+            sendOne(index);
+    }
 }
 
 // Runs on the line's thread: everything made here lives and dies here.
 void FleetSend::sendOne(int index)
 {
     const Sign sign = m_signs.at(index);
-    if (*m_cancel) {
-        post([this, index] {
-            m_outcomes[index].state = SignOutcome::Cancelled;
-            m_outcomes[index].message = tr("已取消");
-            emit signFinished(index);
-        });
-        return;
-    }
     post([this, index] {
         m_outcomes[index].state = SignOutcome::Sending;
         emit signStarted(index);
@@ -263,24 +273,80 @@ void FleetSend::sendOne(int index)
     }
     const SignOutcome::State state =
         sink.cancelled() ? SignOutcome::Cancelled : (status ? SignOutcome::Done : SignOutcome::Failed);
-    const qint64 elapsed = clock.elapsed();
-    post([this, index, state, message, elapsed] {
+    finishOne(index, state, message, clock.elapsed());
+}
+
+void FleetSend::finishOne(int index, SignOutcome::State state, const QString& message, qint64 elapsedMs)
+{
+    post([this, index, state, message, elapsedMs] {
         m_outcomes[index].state = state;
         m_outcomes[index].message = message;
-        m_outcomes[index].elapsedMs = elapsed;
+        m_outcomes[index].elapsedMs = elapsedMs;
         emit signFinished(index);
     });
+}
+
+// Runs on the line's thread, as sendOne.
+void FleetSend::testOne(int index)
+{
+    const Sign sign = m_signs.at(index);
+    post([this, index] {
+        m_outcomes[index].state = SignOutcome::Sending;
+        emit signStarted(index);
+    });
+    QElapsedTimer clock;
+    clock.start();
+    const std::unique_ptr<Transport> transport =
+        createTransport(m_addresses.at(index), LineSettings{sign.baudRate});
+    LinkState link;
+    link.resetReceive();
+    link.ReplyAddressMode = ReplyToTestAddress;
+    link.testIndex = sign.address - 1;
+    FrameExchange exchange(*transport, link,
+                           CardLine{sign.classA(), sign.address, speedFromBaudRate(sign.baudRate)});
+    const ExchangeResult r = exchange.send(commTestProbe(link.testIndex, sign.cardModel()), kCommTestWait);
+    transport->close();
+    if (r.portFailed) {
+        QString message = r.status(false).message;
+        if (!r.explained && !r.reason.isEmpty())
+            message += QStringLiteral(" (%1)").arg(r.reason);
+        finishOne(index, SignOutcome::Failed, message, clock.elapsed());
+    } else if (!r.acknowledged) {
+        finishOne(index, SignOutcome::Failed, noReplyMessage(), clock.elapsed());
+    } else {
+        // An A-class card never answers: only the sign can show that the test arrived.
+        const QString message =
+            sign.classA() ? QCoreApplication::translate(
+                                "Link", "A类卡请查看显示屏上是不是显示《通讯测试》,如果是通讯正常。")
+                          : QCoreApplication::translate("Link", "通讯测试,通讯正常。");
+        finishOne(index, SignOutcome::Done, message, clock.elapsed());
+    }
+}
+
+namespace {
+
+QList<SignOutcome> runToEnd(FleetSend& send)
+{
+    QEventLoop loop;
+    QObject::connect(&send, &FleetSend::finished, &loop, &QEventLoop::quit);
+    send.start();
+    loop.exec();
+    return send.outcomes();
+}
+
+} // namespace
+
+QList<SignOutcome> testSigns(const QList<Sign>& signs, const PortResolver& resolve)
+{
+    FleetSend test(signs, resolve, FleetSend::CommTest);
+    return runToEnd(test);
 }
 
 QList<SignOutcome> sendToSigns(std::shared_ptr<const RenderedProject> project, const QList<Sign>& signs,
                                const PortResolver& resolve)
 {
     FleetSend send(std::move(project), signs, resolve);
-    QEventLoop loop;
-    QObject::connect(&send, &FleetSend::finished, &loop, &QEventLoop::quit);
-    send.start();
-    loop.exec();
-    return send.outcomes();
+    return runToEnd(send);
 }
 
 } // namespace dotsign

@@ -61,8 +61,14 @@ class FleetSend : public QObject
 {
     Q_OBJECT
 public:
+    // What each sign gets: the rendered project, or the communication test
+    // ("CON" and the sign's address; the card answers with its address).
+    enum Task { Download, CommTest };
+
     FleetSend(std::shared_ptr<const RenderedProject> project, QList<Sign> signs, PortResolver resolve = {},
               QObject* parent = nullptr);
+    // The communication test of every sign, lines in parallel as for a download.
+    FleetSend(QList<Sign> signs, PortResolver resolve, Task task, QObject* parent = nullptr);
     // Cancels and waits for the lines to stop.
     ~FleetSend() override;
 
@@ -85,9 +91,12 @@ signals:
 private:
     void runLine(const QList<int>& signs);
     void sendOne(int index);
+    void testOne(int index);
+    void finishOne(int index, SignOutcome::State state, const QString& message, qint64 elapsedMs);
     template <typename F> void post(F&& f);
 
     std::shared_ptr<const RenderedProject> m_project;
+    Task m_task = Download;
     QList<Sign> m_signs;
     QList<QString> m_addresses; // what each sign's transport opens
     QList<SignOutcome> m_outcomes;
@@ -96,6 +105,9 @@ private:
     std::shared_ptr<std::atomic<bool>> m_cancel = std::make_shared<std::atomic<bool>>(false);
     int m_running = 0;
 };
+
+// Runs the communication test of every sign until each has answered or not.
+QList<SignOutcome> testSigns(const QList<Sign>& signs, const PortResolver& resolve = {});
 
 // Starts the send and runs an event loop until every sign has ended.
 QList<SignOutcome> sendToSigns(std::shared_ptr<const RenderedProject> project, const QList<Sign>& signs,

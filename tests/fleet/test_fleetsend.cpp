@@ -174,3 +174,36 @@ TEST_F(FleetSendTest, CancelStopsEveryLineBetweenFrames)
         EXPECT_LT(cards[i]->programs().size(), project->programs.size());
     }
 }
+
+TEST_F(FleetSendTest, CommunicationTestReportsEachSign)
+{
+    const QString port = card('B', 2).portPath();
+    const QString classA = card('A', 1).portPath();
+    const QList<Sign> signs = {
+        {QStringLiteral("answers"), port, 'B', 2, kBaud, {}},
+        {QStringLiteral("wrong address"), port, 'B', 5, kBaud, {}},
+        {QStringLiteral("class A"), classA, 'A', 1, kBaud, {}},
+        {QStringLiteral("unplugged"), QStringLiteral("/dev/dotsign-no-such-port"), 'B', 1, kBaud, {}},
+    };
+    const QList<SignOutcome> outcomes = testSigns(signs);
+    struct Expect
+    {
+        SignOutcome::State state;
+        QString says;
+    };
+    const Expect expected[] = {
+        {SignOutcome::Done, QStringLiteral("通讯正常")},
+        {SignOutcome::Failed, noReplyMessage()},
+        {SignOutcome::Done, QStringLiteral("《通讯测试》")},
+        {SignOutcome::Failed, sendFailedMessage()},
+    };
+    for (int i = 0; i < signs.size(); ++i) {
+        SCOPED_TRACE(signs[i].name.toStdString());
+        EXPECT_EQ(outcomes[i].state, expected[i].state);
+        EXPECT_TRUE(outcomes[i].message.contains(expected[i].says)) << outcomes[i].message.toStdString();
+    }
+    // The probe carries the sign's address, and only the card at it answered.
+    ASSERT_FALSE(cards[0]->log().empty());
+    EXPECT_EQ(cards[0]->log().front().bytes, QByteArray("CON\x02", 4));
+    EXPECT_FALSE(cards[0]->log().front().answer.isEmpty());
+}
