@@ -15,11 +15,6 @@ namespace dotsign {
 
 namespace {
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("FleetSend", text);
-}
-
 // The card sink of one sign, stopped before any frame once the send is cancelled.
 class CancellableSink : public DownloadSink
 {
@@ -54,7 +49,7 @@ private:
     {
         if (m_cancel) {
             m_stopped = true;
-            return Status::failure(tr("已取消"));
+            return Status::failure(QCoreApplication::translate("FleetSend", "已取消"));
         }
         return f();
     }
@@ -212,7 +207,7 @@ void FleetSend::runLine(const QList<int>& signs)
         if (*m_cancel)
             post([this, index] {
                 m_outcomes[index].state = SignOutcome::Cancelled;
-                m_outcomes[index].message = tr("已取消");
+                m_outcomes[index].message = QCoreApplication::translate("FleetSend", "已取消");
                 emit signFinished(index);
             });
         else if (m_task == CommTest)

@@ -23,11 +23,6 @@ const QStringList& knownKeys()
     return keys;
 }
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("SignList", text);
-}
-
 QStringList splitGroups(const QString& value)
 {
     QStringList groups;
@@ -58,20 +53,24 @@ QString readKey(Sign& sign, const QString& key, const QString& value)
         sign.link = value;
         QString error;
         if (!parseLinkAddress(value, &error))
-            return error.isEmpty() ? tr("连接地址“%1”无法识别").arg(value) : error;
+            return error.isEmpty()
+                       ? QCoreApplication::translate("SignList", "连接地址“%1”无法识别").arg(value)
+                       : error;
     } else if (key == QLatin1String("class")) {
         const QString c = value.toUpper();
         if (c.size() != 1 || !QStringLiteral("ABC").contains(c))
-            return tr("控制卡类型“%1”应为 A、B 或 C").arg(value);
+            return QCoreApplication::translate("SignList", "控制卡类型“%1”应为 A、B 或 C").arg(value);
         sign.cardClass = c.at(0).toLatin1();
     } else if (key == QLatin1String("address")) {
         sign.address = value.toInt(&number);
         if (!number || sign.address < 1 || sign.address > 128)
-            return tr("地址“%1”应为 1 到 128 的数").arg(value);
+            return QCoreApplication::translate("SignList", "地址“%1”应为 1 到 128 的数").arg(value);
     } else if (key == QLatin1String("baud")) {
         sign.baudRate = value.toInt(&number);
         if (!number || !isStandardBaudRate(sign.baudRate))
-            return tr("波特率“%1”不可用，可用 4800、9600、19200、38400、57600、115200").arg(value);
+            return QCoreApplication::translate(
+                       "SignList", "波特率“%1”不可用，可用 4800、9600、19200、38400、57600、115200")
+                .arg(value);
     } else {
         sign.groups = splitGroups(value);
     }
@@ -80,7 +79,10 @@ QString readKey(Sign& sign, const QString& key, const QString& value)
 
 QString lineMessage(const QString& file, int line, const QString& what)
 {
-    return tr("显示屏列表 %1 第 %2 行：%3").arg(file).arg(line).arg(what);
+    return QCoreApplication::translate("SignList", "显示屏列表 %1 第 %2 行：%3")
+        .arg(file)
+        .arg(line)
+        .arg(what);
 }
 
 } // namespace
@@ -98,26 +100,28 @@ QString SignList::pathFor(const QString& projectFile)
 QString SignList::problem(const Sign& sign)
 {
     if (sign.name.trimmed().isEmpty() || sign.name != sign.name.trimmed())
-        return tr("显示屏名称不能为空，前后也不能有空格");
+        return QCoreApplication::translate("SignList", "显示屏名称不能为空，前后也不能有空格");
     if (sign.name.contains(QLatin1Char('[')) || sign.name.contains(QLatin1Char(']')) ||
         sign.name.contains(QLatin1Char('\n')) || sign.name.contains(QLatin1Char('\r')))
-        return tr("显示屏名称“%1”不能含有方括号或换行").arg(sign.name);
+        return QCoreApplication::translate("SignList", "显示屏名称“%1”不能含有方括号或换行").arg(sign.name);
     if (sign.name == QLatin1String("all"))
-        return tr("“all”表示全部显示屏，不能用作名称");
+        return QCoreApplication::translate("SignList", "“all”表示全部显示屏，不能用作名称");
     if (sign.link.trimmed().isEmpty())
-        return tr("显示屏“%1”没有连接地址（link）").arg(sign.name);
+        return QCoreApplication::translate("SignList", "显示屏“%1”没有连接地址（link）").arg(sign.name);
     QString error;
     if (!parseLinkAddress(sign.link, &error))
         return error;
     if (sign.cardClass != 'A' && sign.cardClass != 'B' && sign.cardClass != 'C')
-        return tr("控制卡类型应为 A、B 或 C");
+        return QCoreApplication::translate("SignList", "控制卡类型应为 A、B 或 C");
     if (sign.address < 1 || sign.address > 128)
-        return tr("地址 %1 应在 1 到 128 之间").arg(sign.address);
+        return QCoreApplication::translate("SignList", "地址 %1 应在 1 到 128 之间").arg(sign.address);
     if (!isStandardBaudRate(sign.baudRate))
-        return tr("波特率 %1 不可用，可用 4800、9600、19200、38400、57600、115200").arg(sign.baudRate);
+        return QCoreApplication::translate("SignList",
+                                           "波特率 %1 不可用，可用 4800、9600、19200、38400、57600、115200")
+            .arg(sign.baudRate);
     for (const QString& g : sign.groups)
         if (g.contains(QLatin1Char(',')) || g.contains(QStringLiteral("，")) || g.contains(QLatin1Char('\n')))
-            return tr("组名“%1”不能含有逗号或换行").arg(g);
+            return QCoreApplication::translate("SignList", "组名“%1”不能含有逗号或换行").arg(g);
     return QString();
 }
 
@@ -128,7 +132,8 @@ std::optional<SignList> SignList::load(const QString& path, Status* error)
         return SignList();
     if (!file.open(QIODevice::ReadOnly)) {
         if (error)
-            *error = Status::failure(tr("无法读取显示屏列表 %1：%2").arg(path, file.errorString()));
+            *error = Status::failure(QCoreApplication::translate("SignList", "无法读取显示屏列表 %1：%2")
+                                         .arg(path, file.errorString()));
         return std::nullopt;
     }
     return parse(file.readAll(), path, error);
@@ -143,7 +148,7 @@ std::optional<SignList> SignList::parse(const QByteArray& text, const QString& f
     };
     const QString decoded = QString::fromUtf8(text);
     if (decoded.toUtf8() != text)
-        return refuse(1, tr("文件不是 UTF-8 文本"));
+        return refuse(1, QCoreApplication::translate("SignList", "文件不是 UTF-8 文本"));
     SignList list;
     QStringList lines = decoded.split(QLatin1Char('\n'));
     if (!lines.isEmpty() && lines.last().isEmpty())
@@ -163,14 +168,16 @@ std::optional<SignList> SignList::parse(const QByteArray& text, const QString& f
         }
         if (t.startsWith(QLatin1Char('['))) {
             if (!t.endsWith(QLatin1Char(']')))
-                return refuse(number, tr("段名“%1”缺少“]”").arg(t));
+                return refuse(number, QCoreApplication::translate("SignList", "段名“%1”缺少“]”").arg(t));
             Entry entry;
             entry.sign.name = t.mid(1, t.size() - 2).trimmed();
             entry.header = raw;
             if (entry.sign.name.isEmpty())
-                return refuse(number, tr("显示屏名称不能为空"));
+                return refuse(number, QCoreApplication::translate("SignList", "显示屏名称不能为空"));
             if (list.find(entry.sign.name))
-                return refuse(number, tr("显示屏名称“%1”重复").arg(entry.sign.name));
+                return refuse(
+                    number,
+                    QCoreApplication::translate("SignList", "显示屏名称“%1”重复").arg(entry.sign.name));
             entry.sign.link.clear();
             list.m_entries.append(entry);
             headerLines.append(number);
@@ -178,15 +185,16 @@ std::optional<SignList> SignList::parse(const QByteArray& text, const QString& f
         }
         const int eq = t.indexOf(QLatin1Char('='));
         if (eq <= 0)
-            return refuse(number, tr("应为“键 = 值”：%1").arg(t));
+            return refuse(number, QCoreApplication::translate("SignList", "应为“键 = 值”：%1").arg(t));
         if (list.m_entries.isEmpty())
-            return refuse(number, tr("“%1”不在任何显示屏段（[名称]）之内").arg(t));
+            return refuse(
+                number, QCoreApplication::translate("SignList", "“%1”不在任何显示屏段（[名称]）之内").arg(t));
         const QString key = t.left(eq).trimmed();
         const QString value = t.mid(eq + 1).trimmed();
         Entry& entry = list.m_entries.last();
         for (const Line& seen : entry.lines)
             if (seen.key == key)
-                return refuse(number, tr("键“%1”在本段中重复").arg(key));
+                return refuse(number, QCoreApplication::translate("SignList", "键“%1”在本段中重复").arg(key));
         if (knownKeys().contains(key)) {
             if (const QString why = readKey(entry.sign, key, value); !why.isEmpty())
                 return refuse(number, why);
@@ -264,7 +272,7 @@ Status SignList::add(const Sign& sign)
     if (const QString why = problem(sign); !why.isEmpty())
         return Status::failure(why);
     if (find(sign.name))
-        return Status::failure(tr("显示屏名称“%1”重复").arg(sign.name));
+        return Status::failure(QCoreApplication::translate("SignList", "显示屏名称“%1”重复").arg(sign.name));
     Entry entry;
     entry.sign = sign;
     // A new sign states every key, so the file shows what can be set.
@@ -287,13 +295,14 @@ Status SignList::replace(const QString& name, const Sign& sign)
             continue;
         if (sign.name != name) {
             if (find(sign.name))
-                return Status::failure(tr("显示屏名称“%1”重复").arg(sign.name));
+                return Status::failure(
+                    QCoreApplication::translate("SignList", "显示屏名称“%1”重复").arg(sign.name));
             e.header.clear();
         }
         e.sign = sign;
         return Status::success();
     }
-    return Status::failure(tr("没有名为“%1”的显示屏").arg(name));
+    return Status::failure(QCoreApplication::translate("SignList", "没有名为“%1”的显示屏").arg(name));
 }
 
 bool SignList::remove(const QString& name)
