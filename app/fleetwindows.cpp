@@ -221,8 +221,9 @@ void FleetSendWindow::showEnd(int sign)
     const SignOutcome& o = m_send->outcomes().at(sign);
     if (o.state == SignOutcome::Done)
         static_cast<QProgressBar*>(m_table->cellWidget(sign, 2))->setValue(1000);
-    m_table->item(sign, 4)->setText(seconds(o.elapsedMs));
-    QString text = stateText(o.state);
+    m_table->item(sign, 4)->setText(QStringLiteral("—"));
+    // The result says how long the sign took.
+    QString text = stateText(o.state) + QStringLiteral("（%1）").arg(seconds(o.elapsedMs));
     if (!o.message.isEmpty() && o.state != SignOutcome::Cancelled)
         text += QStringLiteral("：") + QString(o.message).replace(QLatin1Char('\n'), QLatin1Char(' '));
     m_table->item(sign, 5)->setText(text);
@@ -287,6 +288,15 @@ SignListWindow::SignListWindow(DeviceContext& context, QWidget* parent) : QDialo
     layout->addWidget(m_message);
     layout->addLayout(buttons);
     resize(720, 360);
+}
+
+SignListWindow::~SignListWindow()
+{
+    if (m_sendWindow) {
+        disconnect(m_sendWindow, nullptr, this, nullptr);
+        delete m_sendWindow;
+        m_context.commands.enableAll();
+    }
 }
 
 void SignListWindow::reload()

@@ -72,6 +72,8 @@ class SignListWindow : public QDialog
     Q_OBJECT
 public:
     SignListWindow(DeviceContext& context, QWidget* parent = nullptr);
+    // Stops a send still running and gives the device commands back.
+    ~SignListWindow() override;
     // Reads the open project's list again; an unreadable file is shown and
     // the window stays empty and read-only, so nothing overwrites it.
     void reload();

@@ -124,3 +124,18 @@ TEST_F(FleetWindowsTest, AnUnreadableListIsShownAndNeverOverwritten)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), broken);
 }
+
+TEST_F(FleetWindowsTest, ClosingTheListDuringASendStopsItAndGivesTheCommandsBack)
+{
+    writeList("[door]\nlink = " + card.portPath().toUtf8() + "\nclass = C\naddress = 2\nbaud = 4800\n");
+    DeviceContext context(state, dialogs, &planes);
+    {
+        SignListWindow list(context);
+        list.reload();
+        list.table()->selectAll();
+        list.sendToChosen();
+        ASSERT_NE(list.findChild<FleetSendWindow*>(), nullptr);
+        EXPECT_FALSE(context.commands.isEnabled());
+    }
+    EXPECT_TRUE(context.commands.isEnabled());
+}
