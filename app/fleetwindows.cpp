@@ -1,6 +1,7 @@
 #include "app/fleetwindows.h"
 
 #include "app/devicecontext.h"
+#include "app/dialogs.h"
 #include "app/virtualsigncommand.h"
 #include "render/ledplanes.h"
 #include "sim/cardcontent.h"
@@ -353,13 +354,13 @@ void SignListWindow::addSign()
     Sign blank;
     blank.link = m_context.state.serial.portName;
     SignEditDialog dialog(blank, this);
-    while (dialog.exec() == QDialog::Accepted) {
+    while (m_context.dialogs.exec(dialog) == QDialog::Accepted) {
         const Status added = m_list.add(dialog.sign());
         if (added) {
             store();
             return;
         }
-        QMessageBox::warning(this, windowTitle(), added.message);
+        m_context.dialogs.error(this, windowTitle(), added.message);
     }
 }
 
@@ -369,13 +370,13 @@ void SignListWindow::editSign()
     if (signs.size() != 1)
         return;
     SignEditDialog dialog(signs.first(), this);
-    while (dialog.exec() == QDialog::Accepted) {
+    while (m_context.dialogs.exec(dialog) == QDialog::Accepted) {
         const Status replaced = m_list.replace(signs.first().name, dialog.sign());
         if (replaced) {
             store();
             return;
         }
-        QMessageBox::warning(this, windowTitle(), replaced.message);
+        m_context.dialogs.error(this, windowTitle(), replaced.message);
     }
 }
 

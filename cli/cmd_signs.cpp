@@ -77,9 +77,18 @@ const char* stateWord(SignOutcome::State state)
     }
 }
 
+// Columns on a terminal: Chinese characters take two.
+int columns(const QString& text)
+{
+    int n = 0;
+    for (const QChar c : text)
+        n += c.unicode() >= 0x2E80 && !c.isLowSurrogate() ? 2 : (c.isLowSurrogate() ? 0 : 1);
+    return n;
+}
+
 QString padded(const QString& text, int width)
 {
-    return text + QString(std::max(0, width - static_cast<int>(text.size())), QLatin1Char(' '));
+    return text + QString(std::max(0, width - columns(text)), QLatin1Char(' '));
 }
 
 } // namespace
@@ -90,7 +99,7 @@ int printOutcomes(const QList<Sign>& signs, const QList<SignOutcome>& outcomes, 
     QJsonArray array;
     int nameWidth = 4;
     for (const Sign& s : signs)
-        nameWidth = std::max(nameWidth, static_cast<int>(s.name.size()));
+        nameWidth = std::max(nameWidth, columns(s.name));
     QString table =
         padded(QStringLiteral("sign"), nameWidth) + QStringLiteral("  result     seconds  message\n");
     for (int i = 0; i < outcomes.size(); ++i) {
@@ -205,8 +214,8 @@ int list(const QString& project, const QStringList& args)
     int nameWidth = 4;
     int linkWidth = 4;
     for (const Sign& s : signs) {
-        nameWidth = std::max(nameWidth, static_cast<int>(s.name.size()));
-        linkWidth = std::max(linkWidth, static_cast<int>(s.link.size()));
+        nameWidth = std::max(nameWidth, columns(s.name));
+        linkWidth = std::max(linkWidth, columns(s.link));
     }
     QString text = padded(QStringLiteral("name"), nameWidth) + QLatin1String("  ") +
                    padded(QStringLiteral("link"), linkWidth) +

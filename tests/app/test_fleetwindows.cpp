@@ -15,6 +15,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -138,4 +139,38 @@ TEST_F(FleetWindowsTest, ClosingTheListDuringASendStopsItAndGivesTheCommandsBack
         EXPECT_FALSE(context.commands.isEnabled());
     }
     EXPECT_TRUE(context.commands.isEnabled());
+}
+
+// The form adds a sign to the file; a name already in the list is refused
+// with the reason and the form comes back, the list unchanged.
+TEST_F(FleetWindowsTest, AddingThroughTheFormWritesTheListAndRefusesADuplicate)
+{
+    writeList("# the shop\n[door]\nlink = /dev/ttyS0\n");
+    struct FormDialogs : SilentDialogs
+    {
+        QStringList names{QStringLiteral("door"), QStringLiteral("window")};
+        QStringList errors;
+        int exec(QDialog& d) override
+        {
+            if (names.isEmpty())
+                return QDialog::Rejected;
+            d.findChild<QLineEdit*>(QStringLiteral("signName"))->setText(names.takeFirst());
+            d.findChild<QLineEdit*>(QStringLiteral("signLink"))
+                ->setText(QStringLiteral("tcp://10.0.0.5:4001"));
+            return QDialog::Accepted;
+        }
+        void error(QWidget*, const QString&, const QString& text) override { errors.append(text); }
+    } form;
+    DeviceContext context(state, form, &planes);
+    SignListWindow list(context);
+    list.reload();
+    list.addSign(); // "door" is refused, then "window" is taken
+    ASSERT_EQ(form.errors.size(), 1);
+    EXPECT_TRUE(form.errors.first().contains(QStringLiteral("door")));
+    EXPECT_EQ(list.table()->rowCount(), 2);
+    QFile file(SignList::pathFor(state.projectFilePath));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_TRUE(text.startsWith("# the shop\n[door]\n"));
+    EXPECT_TRUE(text.contains("[window]\nlink = tcp://10.0.0.5:4001\n"));
 }
