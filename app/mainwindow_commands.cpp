@@ -4,6 +4,7 @@
 #include "app/devicecontext.h"
 #include "app/dialogs.h"
 #include "app/downloaddialog.h"
+#include "app/fleetwindows.h"
 #include "app/icons.h"
 #include "app/mainwindow.h"
 #include "app/pixelimage.h"
@@ -218,6 +219,7 @@ void MainWindow::createCommands()
     }
     menus[SendMenu]->addSeparator();
     menus[SendMenu]->addAction(createVirtualSignCommand(*this, m_devices));
+    menus[SendMenu]->addAction(createSignListCommand(*this, m_devices));
     menus[HelpMenu]->menuAction()->setVisible(false);
     setDeleteEnabled(false);
 }

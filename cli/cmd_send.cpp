@@ -1,12 +1,14 @@
 #include "cli/command.h"
 #include "cli/options.h"
 #include "cli/projectload.h"
+#include "cli/signscli.h"
 #include "download/cardsink.h"
 #include "exchange/linktransport.h"
 #include "link/exchange.h"
 #include "project/linksettings.h"
 #include "render/fonts.h"
 
+#include <QEventLoop>
 #include <QFileInfo>
 #include <cstdio>
 #include <iostream>
@@ -73,17 +75,59 @@ bool confirmed()
     return answer == "y" || answer == "Y" || answer == "yes";
 }
 
+// Renders the project once and sends it to every sign `selector` names in
+// the project's sign list, lines in parallel.
+int sendToMany(const QString& projectFile, const QString& selector, bool yes, bool json)
+{
+    const auto list = loadSignsForCli(projectFile);
+    if (!list)
+        return 1;
+    const QList<Sign> chosen = list->select(selector);
+    if (chosen.isEmpty())
+        return fail(
+            QStringLiteral("no sign or group named %1 in %2").arg(selector, SignList::pathFor(projectFile)));
+    installLedFontSubstitutions();
+    ProjectState state;
+    if (!loadProjectForCli(state, projectFile))
+        return 1;
+    if (!yes && !confirmed())
+        return fail(QStringLiteral("nothing sent (answer y, or pass --yes)"));
+    LedPlanes planes;
+    auto project = std::make_shared<RenderedProject>(renderProject(state, planes, printMessage));
+    VirtualSignHost virtualSign(projectFile, chosen, &state);
+    FleetSend send(project, chosen, virtualSign.resolver());
+    const bool terminal = isatty(STDERR_FILENO) != 0;
+    QObject::connect(&send, &FleetSend::signFinished, &send, [&](int i) {
+        if (terminal)
+            std::fprintf(stderr, "%s: %s\n", chosen.at(i).name.toUtf8().constData(),
+                         send.outcomes().at(i).state == SignOutcome::Done ? "done" : "failed");
+    });
+    QEventLoop loop;
+    QObject::connect(&send, &FleetSend::finished, &loop, &QEventLoop::quit);
+    send.start();
+    loop.exec();
+    return printOutcomes(chosen, send.outcomes(), json);
+}
+
 } // namespace
 
 static int send(const QStringList& args)
 {
-    Options opts(args, {QStringLiteral("--port")}, {QStringLiteral("--yes")});
-    if (!opts.ok() || opts.positional().size() != 1 || !opts.has(QStringLiteral("--port")))
-        return fail(opts.ok()
-                        ? QStringLiteral("usage: dotsign-cli send PROJECT.kvp --port DEVICE|tcp://HOST:PORT|"
-                                         "rfc2217://HOST:PORT [--yes]")
-                        : opts.error(),
-                    2);
+    Options opts(args, {QStringLiteral("--port"), QStringLiteral("--to")},
+                 {QStringLiteral("--yes"), QStringLiteral("--json")});
+    if (opts.ok() && opts.positional().size() == 1 && opts.has(QStringLiteral("--to")) &&
+        !opts.has(QStringLiteral("--port")))
+        return sendToMany(opts.positional().first(), opts.value(QStringLiteral("--to")),
+                          opts.has(QStringLiteral("--yes")), opts.has(QStringLiteral("--json")));
+    if (!opts.ok() || opts.positional().size() != 1 || !opts.has(QStringLiteral("--port")) ||
+        opts.has(QStringLiteral("--to")))
+        return fail(
+            opts.ok()
+                ? QStringLiteral("usage: dotsign-cli send PROJECT.kvp --port DEVICE|tcp://HOST:PORT|"
+                                 "rfc2217://HOST:PORT [--yes]\n"
+                                 "       dotsign-cli send PROJECT.kvp --to NAME|GROUP|all [--yes] [--json]")
+                : opts.error(),
+            2);
     QString invalid;
     const std::optional<LinkAddress> address =
         parseLinkAddress(opts.value(QStringLiteral("--port")), &invalid);
@@ -125,12 +169,19 @@ static int send(const QStringList& args)
 }
 
 static const CliCommand
-    kSend("send", "send PROJECT.kvp --port DEVICE|tcp://HOST:PORT|rfc2217://HOST:PORT [--yes]",
+    kSend("send",
+          "send PROJECT.kvp --port DEVICE|tcp://HOST:PORT|rfc2217://HOST:PORT [--yes] | "
+          "--to NAME|GROUP|all [--yes] [--json]",
           "Downloads every program of the project to the controller card on DEVICE (for "
           "example /dev/ttyUSB0), or behind the serial device server at HOST:PORT (tcp:// "
           "passes the bytes unchanged; rfc2217:// also sets the server's serial port to "
           "the project's speed), at the project's speed, showing progress on stderr. "
-          "Asks for confirmation unless --yes is given.",
+          "With --to instead of --port, the project is rendered once and sent to a sign, "
+          "every sign of a group, or all signs of the project's sign list (see 'signs'), "
+          "each with its own link, class, address and speed: signs on different links at "
+          "the same time, signs sharing a link one after the other. One result line per "
+          "sign follows (a table, or JSON with --json); the exit status is 1 when any sign "
+          "failed. Asks for confirmation unless --yes is given.",
           send);
 
 } // namespace dotsign::cli

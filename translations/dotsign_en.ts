@@ -2614,4 +2614,262 @@ Press &apos;Yes&apos; to delete, &apos;No&apos; to keep it.</translation>
         <translation>The virtual card&apos;s store cannot be written: %1</translation>
     </message>
 </context>
+<context>
+    <name>SignList</name>
+    <message>
+        <source>“%1”不在任何显示屏段（[名称]）之内</source>
+        <translation>“%1” is not inside a sign section ([name])</translation>
+    </message>
+    <message>
+        <source>“all”表示全部显示屏，不能用作名称</source>
+        <translation>“all” stands for every sign and cannot be a name</translation>
+    </message>
+    <message>
+        <source>地址 %1 应在 1 到 128 之间</source>
+        <translation>Address %1 must be between 1 and 128</translation>
+    </message>
+    <message>
+        <source>地址“%1”应为 1 到 128 的数</source>
+        <translation>Address “%1” must be a number from 1 to 128</translation>
+    </message>
+    <message>
+        <source>应为“键 = 值”：%1</source>
+        <translation>Expected “key = value”: %1</translation>
+    </message>
+    <message>
+        <source>控制卡类型“%1”应为 A、B 或 C</source>
+        <translation>Card class “%1” must be A, B or C</translation>
+    </message>
+    <message>
+        <source>控制卡类型应为 A、B 或 C</source>
+        <translation>The card class must be A, B or C</translation>
+    </message>
+    <message>
+        <source>文件不是 UTF-8 文本</source>
+        <translation>The file is not UTF-8 text</translation>
+    </message>
+    <message>
+        <source>无法读取显示屏列表 %1：%2</source>
+        <translation>Cannot read the sign list %1: %2</translation>
+    </message>
+    <message>
+        <source>显示屏“%1”没有连接地址（link）</source>
+        <translation>Sign “%1” has no link</translation>
+    </message>
+    <message>
+        <source>显示屏列表 %1 第 %2 行：%3</source>
+        <translation>Sign list %1, line %2: %3</translation>
+    </message>
+    <message>
+        <source>显示屏名称“%1”不能含有方括号或换行</source>
+        <translation>Sign name “%1” cannot contain brackets or line breaks</translation>
+    </message>
+    <message>
+        <source>显示屏名称“%1”重复</source>
+        <translation>Sign name “%1” is used twice</translation>
+    </message>
+    <message>
+        <source>显示屏名称不能为空</source>
+        <translation>The sign name cannot be empty</translation>
+    </message>
+    <message>
+        <source>显示屏名称不能为空，前后也不能有空格</source>
+        <translation>The sign name cannot be empty or start or end with a space</translation>
+    </message>
+    <message>
+        <source>段名“%1”缺少“]”</source>
+        <translation>Section “%1” lacks its “]”</translation>
+    </message>
+    <message>
+        <source>没有名为“%1”的显示屏</source>
+        <translation>There is no sign named “%1”</translation>
+    </message>
+    <message>
+        <source>波特率 %1 不可用，可用 4800、9600、19200、38400、57600、115200</source>
+        <translation>Baud rate %1 cannot be used; use 4800, 9600, 19200, 38400, 57600 or 115200</translation>
+    </message>
+    <message>
+        <source>波特率“%1”不可用，可用 4800、9600、19200、38400、57600、115200</source>
+        <translation>Baud rate “%1” cannot be used; use 4800, 9600, 19200, 38400, 57600 or 115200</translation>
+    </message>
+    <message>
+        <source>组名“%1”不能含有逗号或换行</source>
+        <translation>Group name “%1” cannot contain commas or line breaks</translation>
+    </message>
+    <message>
+        <source>连接地址“%1”无法识别</source>
+        <translation>Link “%1” cannot be read</translation>
+    </message>
+    <message>
+        <source>键“%1”在本段中重复</source>
+        <translation>Key “%1” appears twice in this section</translation>
+    </message>
+</context>
+<context>
+    <name>FleetSend</name>
+    <message>
+        <source>已取消</source>
+        <translation>Cancelled</translation>
+    </message>
+</context>
+<context>
+    <name>FleetWindows</name>
+    <message>
+        <source>%1 秒</source>
+        <translation>%1 s</translation>
+    </message>
+    <message>
+        <source>等待</source>
+        <translation>Waiting</translation>
+    </message>
+    <message>
+        <source>正在发送</source>
+        <translation>Sending</translation>
+    </message>
+    <message>
+        <source>完成</source>
+        <translation>Done</translation>
+    </message>
+    <message>
+        <source>失败</source>
+        <translation>Failed</translation>
+    </message>
+    <message>
+        <source>已取消</source>
+        <translation>Cancelled</translation>
+    </message>
+    <message>
+        <source>显示屏列表</source>
+        <translation>Sign list</translation>
+    </message>
+</context>
+<context>
+    <name>dotsign::SignEditDialog</name>
+    <message>
+        <source>显示屏</source>
+        <translation>Sign</translation>
+    </message>
+    <message>
+        <source>名称</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>连接</source>
+        <translation>Link</translation>
+    </message>
+    <message>
+        <source>控制卡类型</source>
+        <translation>Card class</translation>
+    </message>
+    <message>
+        <source>地址</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>波特率</source>
+        <translation>Baud rate</translation>
+    </message>
+    <message>
+        <source>组（用逗号分开）</source>
+        <translation>Groups (comma-separated)</translation>
+    </message>
+</context>
+<context>
+    <name>dotsign::FleetSendWindow</name>
+    <message>
+        <source>发送到多块显示屏</source>
+        <translation>Send to many signs</translation>
+    </message>
+    <message>
+        <source>显示屏</source>
+        <translation>Sign</translation>
+    </message>
+    <message>
+        <source>连接</source>
+        <translation>Link</translation>
+    </message>
+    <message>
+        <source>进度</source>
+        <translation>Progress</translation>
+    </message>
+    <message>
+        <source>预计</source>
+        <translation>Estimated</translation>
+    </message>
+    <message>
+        <source>剩余</source>
+        <translation>Remaining</translation>
+    </message>
+    <message>
+        <source>结果</source>
+        <translation>Result</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>正在发送到 %1 块显示屏…</source>
+        <translation>Sending to %1 signs…</translation>
+    </message>
+    <message>
+        <source>完成 %1 块，失败或取消 %2 块。</source>
+        <translation>%1 done, %2 failed or cancelled.</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+</context>
+<context>
+    <name>dotsign::SignListWindow</name>
+    <message>
+        <source>显示屏列表</source>
+        <translation>Sign list</translation>
+    </message>
+    <message>
+        <source>名称</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>连接</source>
+        <translation>Link</translation>
+    </message>
+    <message>
+        <source>控制卡类型</source>
+        <translation>Card class</translation>
+    </message>
+    <message>
+        <source>地址</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>波特率</source>
+        <translation>Baud rate</translation>
+    </message>
+    <message>
+        <source>组</source>
+        <translation>Groups</translation>
+    </message>
+    <message>
+        <source>添加</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>编辑</source>
+        <translation>Edit</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>通讯测试</source>
+        <translation>Communication test</translation>
+    </message>
+    <message>
+        <source>发送到所选</source>
+        <translation>Send to selected</translation>
+    </message>
+</context>
 </TS>

@@ -1,0 +1,443 @@
+#include "app/fleetwindows.h"
+
+#include "app/devicecontext.h"
+#include "app/dialogs.h"
+#include "app/virtualsigncommand.h"
+#include "render/ledplanes.h"
+#include "sim/cardcontent.h"
+#include "sim/virtualcard.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace dotsign {
+
+namespace {
+
+QString seconds(qint64 ms)
+{
+    return QCoreApplication::translate("FleetWindows", "%1 秒").arg(QString::number(ms / 1000.0, 'f', 1));
+}
+
+QString stateText(SignOutcome::State state)
+{
+    switch (state) {
+    case SignOutcome::Waiting:
+        return QCoreApplication::translate("FleetWindows", "等待");
+    case SignOutcome::Sending:
+        return QCoreApplication::translate("FleetWindows", "正在发送");
+    case SignOutcome::Done:
+        return QCoreApplication::translate("FleetWindows", "完成");
+    case SignOutcome::Failed:
+        return QCoreApplication::translate("FleetWindows", "失败");
+    case SignOutcome::Cancelled:
+        return QCoreApplication::translate("FleetWindows", "已取消");
+    }
+    return QString();
+}
+
+QTableWidgetItem* item(const QString& text)
+{
+    auto* i = new QTableWidgetItem(text);
+    i->setFlags(i->flags() & ~Qt::ItemIsEditable);
+    return i;
+}
+
+} // namespace
+
+PortResolver virtualSignResolver(DeviceContext& context)
+{
+    return [&context](const QString& name) {
+        if (name != QString::fromUtf8(kVirtualSignPort) &&
+            name != QCoreApplication::translate("VirtualSign", kVirtualSignPort))
+            return name;
+        VirtualCard* card = context.ensureVirtualCard();
+        return card ? card->portPath() : QString();
+    };
+}
+
+// ---- one sign's form
+
+class SignEditDialog::Fields
+{
+public:
+    QLineEdit* name = new QLineEdit;
+    QLineEdit* link = new QLineEdit;
+    QComboBox* cardClass = new QComboBox;
+    QSpinBox* address = new QSpinBox;
+    QComboBox* baud = new QComboBox;
+    QLineEdit* groups = new QLineEdit;
+};
+
+SignEditDialog::SignEditDialog(const Sign& sign, QWidget* parent)
+    : QDialog(parent), m_fields(std::make_unique<Fields>())
+{
+    setObjectName(QStringLiteral("signEditDialog"));
+    setWindowTitle(tr("显示屏"));
+    Fields& f = *m_fields;
+    f.name->setObjectName(QStringLiteral("signName"));
+    f.link->setObjectName(QStringLiteral("signLink"));
+    f.link->setPlaceholderText(QStringLiteral("/dev/ttyUSB0, tcp://192.168.1.20:4001, rfc2217://…"));
+    f.cardClass->addItems({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+    f.address->setRange(1, 128);
+    for (int b : kBaudRates)
+        f.baud->addItem(QString::number(b), b);
+    f.name->setText(sign.name);
+    f.link->setText(sign.link);
+    f.cardClass->setCurrentText(QString(QLatin1Char(sign.cardClass)));
+    f.address->setValue(sign.address);
+    f.baud->setCurrentIndex(std::max(0, f.baud->findData(sign.baudRate)));
+    f.groups->setText(sign.groups.join(QStringLiteral(", ")));
+    auto* form = new QFormLayout;
+    form->addRow(tr("名称"), f.name);
+    form->addRow(tr("连接"), f.link);
+    form->addRow(tr("控制卡类型"), f.cardClass);
+    form->addRow(tr("地址"), f.address);
+    form->addRow(tr("波特率"), f.baud);
+    form->addRow(tr("组（用逗号分开）"), f.groups);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    connect(buttons, &QDialogButtonBox::accepted, this, &SignEditDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(buttons);
+}
+
+SignEditDialog::~SignEditDialog() = default;
+
+Sign SignEditDialog::sign() const
+{
+    const Fields& f = *m_fields;
+    Sign s;
+    s.name = f.name->text().trimmed();
+    s.link = f.link->text().trimmed();
+    s.cardClass = f.cardClass->currentText().at(0).toLatin1();
+    s.address = f.address->value();
+    s.baudRate = f.baud->currentData().toInt();
+    for (const QString& g : f.groups->text().split(QRegularExpression(QStringLiteral("[,，]"))))
+        if (!g.trimmed().isEmpty() && !s.groups.contains(g.trimmed()))
+            s.groups.append(g.trimmed());
+    return s;
+}
+
+void SignEditDialog::accept()
+{
+    if (const QString why = SignList::problem(sign()); !why.isEmpty()) {
+        QMessageBox::warning(this, windowTitle(), why);
+        return;
+    }
+    QDialog::accept();
+}
+
+// ---- the send to many
+
+FleetSendWindow::FleetSendWindow(DeviceContext& context, const QList<Sign>& signs, QWidget* parent)
+    : QDialog(parent), m_context(context), m_signs(signs)
+{
+    setObjectName(QStringLiteral("fleetSendWindow"));
+    setWindowTitle(tr("发送到多块显示屏"));
+    m_table = new QTableWidget(static_cast<int>(signs.size()), 6, this);
+    m_table->setObjectName(QStringLiteral("fleetProgress"));
+    m_table->setHorizontalHeaderLabels(
+        {tr("显示屏"), tr("连接"), tr("进度"), tr("预计"), tr("剩余"), tr("结果")});
+    m_table->verticalHeader()->hide();
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_table->horizontalHeader()->setStretchLastSection(true);
+    for (int i = 0; i < signs.size(); ++i) {
+        m_table->setItem(i, 0, item(signs.at(i).name));
+        m_table->setItem(i, 1, item(signs.at(i).link));
+        auto* bar = new QProgressBar;
+        bar->setRange(0, 1000);
+        bar->setValue(0);
+        m_table->setCellWidget(i, 2, bar);
+        for (int c = 3; c < 6; ++c)
+            m_table->setItem(i, c, item(QString()));
+        m_table->item(i, 5)->setText(stateText(SignOutcome::Waiting));
+        m_clocks.append(QElapsedTimer());
+    }
+    m_summary = new QLabel(this);
+    m_cancel = new QPushButton(tr("取消"), this);
+    m_cancel->setObjectName(QStringLiteral("cancelFleetSend"));
+    connect(m_cancel, &QPushButton::clicked, this, &FleetSendWindow::reject);
+    auto* row = new QHBoxLayout;
+    row->addWidget(m_summary, 1);
+    row->addWidget(m_cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_table);
+    layout->addLayout(row);
+    resize(760, 120 + 32 * static_cast<int>(std::min<qsizetype>(signs.size(), 12)));
+}
+
+FleetSendWindow::~FleetSendWindow() = default;
+
+bool FleetSendWindow::start()
+{
+    QStringList notes;
+    LedPlanes ownPlanes;
+    LedPlanes& planes = m_context.planes ? *m_context.planes : ownPlanes;
+    auto project = std::make_shared<RenderedProject>(
+        renderProject(m_context.state, planes, [&](const Status& s) { notes.append(s.message); }));
+    m_send = std::make_unique<FleetSend>(project, m_signs, virtualSignResolver(m_context));
+    for (int i = 0; i < m_signs.size(); ++i)
+        m_table->item(i, 3)->setText(seconds(m_send->outcomes().at(i).estimateMs));
+    connect(m_send.get(), &FleetSend::signStarted, this, [this](int i) {
+        m_clocks[i].start();
+        m_table->item(i, 5)->setText(stateText(SignOutcome::Sending));
+    });
+    connect(m_send.get(), &FleetSend::signProgress, this, &FleetSendWindow::showProgress);
+    connect(m_send.get(), &FleetSend::signFinished, this, &FleetSendWindow::showEnd);
+    connect(m_send.get(), &FleetSend::finished, this, &FleetSendWindow::allEnded);
+    m_summary->setText(notes.isEmpty() ? tr("正在发送到 %1 块显示屏…").arg(m_signs.size())
+                                       : notes.join(QLatin1Char('\n')));
+    m_send->start();
+    return true;
+}
+
+void FleetSendWindow::showProgress(int sign, qint64 done, qint64 total)
+{
+    auto* bar = static_cast<QProgressBar*>(m_table->cellWidget(sign, 2));
+    bar->setValue(total > 0 ? static_cast<int>(done * 1000 / total) : 1000);
+    // What is left of the estimate, in proportion to the bytes still to go.
+    const qint64 estimate = m_send->outcomes().at(sign).estimateMs;
+    const qint64 left = total > 0 ? estimate * (total - done) / total : 0;
+    m_table->item(sign, 4)->setText(seconds(left));
+}
+
+void FleetSendWindow::showEnd(int sign)
+{
+    const SignOutcome& o = m_send->outcomes().at(sign);
+    if (o.state == SignOutcome::Done)
+        static_cast<QProgressBar*>(m_table->cellWidget(sign, 2))->setValue(1000);
+    m_table->item(sign, 4)->setText(QStringLiteral("—"));
+    // The result says how long the sign took.
+    QString text = stateText(o.state) + QStringLiteral("（%1）").arg(seconds(o.elapsedMs));
+    if (!o.message.isEmpty() && o.state != SignOutcome::Cancelled)
+        text += QStringLiteral("：") + QString(o.message).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    m_table->item(sign, 5)->setText(text);
+    m_table->item(sign, 5)->setToolTip(o.message);
+}
+
+void FleetSendWindow::allEnded()
+{
+    int done = 0;
+    for (const SignOutcome& o : m_send->outcomes())
+        done += o.state == SignOutcome::Done;
+    m_summary->setText(tr("完成 %1 块，失败或取消 %2 块。").arg(done).arg(m_signs.size() - done));
+    m_cancel->setText(tr("关闭"));
+    emit finished();
+}
+
+void FleetSendWindow::reject()
+{
+    if (m_send && m_send->isRunning()) {
+        m_send->cancel(); // the lines stop before their next frame; the window stays until they have
+        m_cancel->setEnabled(false);
+        connect(m_send.get(), &FleetSend::finished, this, [this] { m_cancel->setEnabled(true); });
+        return;
+    }
+    QDialog::reject();
+}
+
+// ---- the sign list
+
+SignListWindow::SignListWindow(DeviceContext& context, QWidget* parent) : QDialog(parent), m_context(context)
+{
+    setObjectName(QStringLiteral("signListWindow"));
+    setWindowTitle(tr("显示屏列表"));
+    m_table = new QTableWidget(0, 6, this);
+    m_table->setObjectName(QStringLiteral("signTable"));
+    m_table->setHorizontalHeaderLabels(
+        {tr("名称"), tr("连接"), tr("控制卡类型"), tr("地址"), tr("波特率"), tr("组")});
+    m_table->verticalHeader()->hide();
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_table->horizontalHeader()->setStretchLastSection(true);
+    connect(m_table, &QTableWidget::cellDoubleClicked, this, &SignListWindow::editSign);
+    m_message = new QLabel(this);
+    m_message->setWordWrap(true);
+    auto* buttons = new QHBoxLayout;
+    const std::pair<QString, void (SignListWindow::*)()> actions[] = {
+        {tr("添加"), &SignListWindow::addSign},
+        {tr("编辑"), &SignListWindow::editSign},
+        {tr("删除"), &SignListWindow::removeSign},
+        {tr("通讯测试"), &SignListWindow::testSigns},
+        {tr("发送到所选"), &SignListWindow::sendToChosen},
+    };
+    for (const auto& [caption, run] : actions) {
+        auto* b = new QPushButton(caption, this);
+        connect(b, &QPushButton::clicked, this, run);
+        buttons->addWidget(b);
+        m_buttons.append(b);
+    }
+    buttons->addStretch(1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_table);
+    layout->addWidget(m_message);
+    layout->addLayout(buttons);
+    resize(720, 360);
+}
+
+SignListWindow::~SignListWindow()
+{
+    if (m_sendWindow) {
+        disconnect(m_sendWindow, nullptr, this, nullptr);
+        delete m_sendWindow;
+        m_context.commands.enableAll();
+    }
+}
+
+void SignListWindow::reload()
+{
+    Status error;
+    const auto list = SignList::load(SignList::pathFor(m_context.state.projectFilePath), &error);
+    m_readable = list.has_value();
+    m_list = list.value_or(SignList());
+    m_message->setText(m_readable ? QString() : error.message);
+    for (int b = 0; b < 3; ++b)
+        m_buttons[b]->setEnabled(m_readable);
+    fill();
+}
+
+void SignListWindow::fill()
+{
+    const QList<Sign> signs = m_list.signs();
+    m_table->setRowCount(static_cast<int>(signs.size()));
+    for (int i = 0; i < signs.size(); ++i) {
+        const Sign& s = signs.at(i);
+        m_table->setItem(i, 0, item(s.name));
+        m_table->setItem(i, 1, item(s.link));
+        m_table->setItem(i, 2, item(QString(QLatin1Char(s.cardClass))));
+        m_table->setItem(i, 3, item(QString::number(s.address)));
+        m_table->setItem(i, 4, item(QString::number(s.baudRate)));
+        m_table->setItem(i, 5, item(s.groups.join(QStringLiteral(", "))));
+    }
+}
+
+QList<Sign> SignListWindow::chosen() const
+{
+    QList<Sign> signs;
+    const QList<Sign> all = m_list.signs();
+    for (int row = 0; row < all.size(); ++row)
+        if (m_table->selectionModel()->isRowSelected(row, QModelIndex()))
+            signs.append(all.at(row));
+    return signs;
+}
+
+bool SignListWindow::store()
+{
+    const Status saved = m_list.save(SignList::pathFor(m_context.state.projectFilePath));
+    if (!saved) {
+        m_context.report(this, saved);
+        reload(); // what is on disk is what the window shows
+        return false;
+    }
+    fill();
+    return true;
+}
+
+void SignListWindow::addSign()
+{
+    Sign blank;
+    blank.link = m_context.state.serial.portName;
+    SignEditDialog dialog(blank, this);
+    while (m_context.dialogs.exec(dialog) == QDialog::Accepted) {
+        const Status added = m_list.add(dialog.sign());
+        if (added) {
+            store();
+            return;
+        }
+        m_context.dialogs.error(this, windowTitle(), added.message);
+    }
+}
+
+void SignListWindow::editSign()
+{
+    const QList<Sign> signs = chosen();
+    if (signs.size() != 1)
+        return;
+    SignEditDialog dialog(signs.first(), this);
+    while (m_context.dialogs.exec(dialog) == QDialog::Accepted) {
+        const Status replaced = m_list.replace(signs.first().name, dialog.sign());
+        if (replaced) {
+            store();
+            return;
+        }
+        m_context.dialogs.error(this, windowTitle(), replaced.message);
+    }
+}
+
+void SignListWindow::removeSign()
+{
+    const QList<Sign> signs = chosen();
+    if (signs.isEmpty())
+        return;
+    for (const Sign& s : signs)
+        m_list.remove(s.name);
+    store();
+}
+
+void SignListWindow::setBusy(bool busy)
+{
+    for (QPushButton* b : m_buttons)
+        b->setEnabled(!busy && (m_readable || m_buttons.indexOf(b) >= 3));
+    busy ? m_context.commands.disableAll() : m_context.commands.enableAll();
+}
+
+void SignListWindow::testSigns()
+{
+    const QList<Sign> signs = chosen();
+    if (signs.isEmpty())
+        return;
+    setBusy(true);
+    const QList<SignOutcome> outcomes = dotsign::testSigns(signs, virtualSignResolver(m_context));
+    setBusy(false);
+    QStringList lines;
+    for (const SignOutcome& o : outcomes)
+        lines.append(QStringLiteral("%1：%2 %3").arg(o.name, stateText(o.state), o.message));
+    m_message->setText(lines.join(QLatin1Char('\n')));
+}
+
+void SignListWindow::sendToChosen()
+{
+    const QList<Sign> signs = chosen();
+    if (signs.isEmpty() || m_sendWindow)
+        return;
+    m_sendWindow = new FleetSendWindow(m_context, signs, this);
+    m_sendWindow->setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_sendWindow, &QObject::destroyed, this, [this] {
+        m_sendWindow = nullptr;
+        setBusy(false);
+    });
+    setBusy(true);
+    m_sendWindow->show();
+    m_sendWindow->start();
+}
+
+QAction* createSignListCommand(QWidget& window, DeviceContext& context)
+{
+    auto* action = new QAction(QCoreApplication::translate("FleetWindows", "显示屏列表"), &window);
+    action->setObjectName(QStringLiteral("signListCommand"));
+    auto* list = new SignListWindow(context, &window);
+    QObject::connect(action, &QAction::triggered, list, [list] {
+        list->reload();
+        list->show();
+        list->raise();
+    });
+    return action;
+}
+
+} // namespace dotsign

@@ -1,0 +1,110 @@
+#pragma once
+// The windows for many signs: "显示屏列表", the project's sign list (add,
+// edit, remove, test with the communication test, choose signs to send to),
+// and "发送到多块显示屏", one progress row per sign with its estimated and
+// remaining time, and a cancel that stops every line between two frames.
+
+#include "fleet/fleetsend.h"
+#include "fleet/signlist.h"
+
+#include <QDialog>
+#include <QElapsedTimer>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QPushButton;
+class QTableWidget;
+class QWidget;
+
+namespace dotsign {
+
+class DeviceContext;
+
+// The form of one sign; `accept` is refused with the reason while a value is wrong.
+class SignEditDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    SignEditDialog(const Sign& sign, QWidget* parent = nullptr);
+    Sign sign() const;
+    void accept() override;
+
+private:
+    class Fields;
+    std::unique_ptr<Fields> m_fields;
+
+public:
+    ~SignEditDialog() override;
+};
+
+class FleetSendWindow : public QDialog
+{
+    Q_OBJECT
+public:
+    FleetSendWindow(DeviceContext& context, const QList<Sign>& signs, QWidget* parent = nullptr);
+    ~FleetSendWindow() override;
+    // Renders the project and starts; false when there was nothing to send.
+    bool start();
+    FleetSend* send() const { return m_send.get(); }
+    QTableWidget* table() const { return m_table; }
+
+signals:
+    void finished();
+
+private:
+    void showProgress(int sign, qint64 done, qint64 total);
+    void showEnd(int sign);
+    void allEnded();
+    void reject() override;
+
+    DeviceContext& m_context;
+    QList<Sign> m_signs;
+    std::unique_ptr<FleetSend> m_send;
+    QTableWidget* m_table = nullptr;
+    QPushButton* m_cancel = nullptr;
+    QLabel* m_summary = nullptr;
+    QList<QElapsedTimer> m_clocks;
+};
+
+class SignListWindow : public QDialog
+{
+    Q_OBJECT
+public:
+    SignListWindow(DeviceContext& context, QWidget* parent = nullptr);
+    // Stops a send still running and gives the device commands back.
+    ~SignListWindow() override;
+    // Reads the open project's list again; an unreadable file is shown and
+    // the window stays empty and read-only, so nothing overwrites it.
+    void reload();
+    QTableWidget* table() const { return m_table; }
+    const SignList& list() const { return m_list; }
+    QList<Sign> chosen() const;
+
+    void addSign();
+    void editSign();
+    void removeSign();
+    void testSigns();
+    void sendToChosen();
+
+private:
+    void fill();
+    bool store();
+    void setBusy(bool busy);
+
+    DeviceContext& m_context;
+    SignList m_list;
+    bool m_readable = true;
+    QTableWidget* m_table = nullptr;
+    QLabel* m_message = nullptr;
+    QList<QPushButton*> m_buttons;
+    FleetSendWindow* m_sendWindow = nullptr;
+};
+
+// The resolver of "虚拟显示屏" to the built-in virtual card's pseudo-terminal.
+PortResolver virtualSignResolver(DeviceContext& context);
+
+// The "显示屏列表" command, connected, with its window a child of `window`.
+QAction* createSignListCommand(QWidget& window, DeviceContext& context);
+
+} // namespace dotsign

@@ -1,0 +1,297 @@
+#include "cli/command.h"
+#include "cli/options.h"
+#include "cli/signscli.h"
+#include "protocol/frames.h"
+#include "sim/cardcontent.h"
+#include "sim/virtualcard.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace dotsign::cli {
+
+std::optional<SignList> loadSignsForCli(const QString& projectFile)
+{
+    if (!QFileInfo(projectFile).isFile()) {
+        fail(QStringLiteral("cannot open project %1: no such file").arg(projectFile));
+        return std::nullopt;
+    }
+    Status error;
+    auto list = SignList::load(SignList::pathFor(projectFile), &error);
+    if (!list)
+        fail(error.message);
+    return list;
+}
+
+VirtualSignHost::VirtualSignHost(const QString& projectFile, const QList<Sign>& signs,
+                                 const ProjectState* state)
+    : m_projectFile(projectFile), m_signs(signs), m_state(state)
+{}
+
+VirtualSignHost::~VirtualSignHost() = default;
+
+PortResolver VirtualSignHost::resolver()
+{
+    return
+        [this](const QString& name) { return name == QString::fromUtf8(kVirtualSignPort) ? device() : name; };
+}
+
+QString VirtualSignHost::device()
+{
+    if (!m_card) {
+        CardOptions options;
+        for (const Sign& sign : m_signs)
+            if (sign.link.trimmed() == QString::fromUtf8(kVirtualSignPort)) {
+                options.cardClass = sign.cardClass;
+                options.address = sign.address;
+                break;
+            }
+        auto card = std::make_unique<VirtualCard>(options);
+        if (!card->start())
+            return QString();
+        const QFileInfo project(m_projectFile);
+        card->useStore(project.dir().filePath(project.completeBaseName() + QStringLiteral(".virtualcard")));
+        if (m_state)
+            card->followScreen(screenSettingsFrame(m_state->cur(), m_state->hw));
+        m_card = std::move(card);
+    }
+    return m_card->portPath();
+}
+
+namespace {
+
+const char* stateWord(SignOutcome::State state)
+{
+    switch (state) {
+    case SignOutcome::Done:
+        return "done";
+    case SignOutcome::Failed:
+        return "failed";
+    case SignOutcome::Cancelled:
+        return "cancelled";
+    default:
+        return "not sent";
+    }
+}
+
+// Columns on a terminal: Chinese characters take two.
+int columns(const QString& text)
+{
+    int n = 0;
+    for (const QChar c : text)
+        n += c.unicode() >= 0x2E80 && !c.isLowSurrogate() ? 2 : (c.isLowSurrogate() ? 0 : 1);
+    return n;
+}
+
+QString padded(const QString& text, int width)
+{
+    return text + QString(std::max(0, width - columns(text)), QLatin1Char(' '));
+}
+
+} // namespace
+
+int printOutcomes(const QList<Sign>& signs, const QList<SignOutcome>& outcomes, bool json)
+{
+    bool allDone = true;
+    QJsonArray array;
+    int nameWidth = 4;
+    for (const Sign& s : signs)
+        nameWidth = std::max(nameWidth, columns(s.name));
+    QString table =
+        padded(QStringLiteral("sign"), nameWidth) + QStringLiteral("  result     seconds  message\n");
+    for (int i = 0; i < outcomes.size(); ++i) {
+        const SignOutcome& o = outcomes.at(i);
+        allDone = allDone && o.state == SignOutcome::Done;
+        const QString seconds = QString::number(o.elapsedMs / 1000.0, 'f', 1);
+        array.append(QJsonObject{{QStringLiteral("name"), o.name},
+                                 {QStringLiteral("link"), signs.at(i).link},
+                                 {QStringLiteral("result"), QString::fromLatin1(stateWord(o.state))},
+                                 {QStringLiteral("seconds"), o.elapsedMs / 1000.0},
+                                 {QStringLiteral("message"), o.message}});
+        QString message = o.message;
+        message.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        table += QStringLiteral("%1  %2 %3  %4\n")
+                     .arg(padded(o.name, nameWidth), padded(QString::fromLatin1(stateWord(o.state)), 9),
+                          seconds.rightJustified(8), message)
+                     .trimmed() +
+                 QLatin1Char('\n');
+    }
+    out(json ? QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Indented)) : table);
+    return allDone ? 0 : 1;
+}
+
+namespace {
+
+const char* const kUsage = "usage: dotsign-cli signs PROJECT.kvp add NAME --link LINK [--class A|B|C] "
+                           "[--address N] [--baud N] [--group G]...\n"
+                           "       dotsign-cli signs PROJECT.kvp list [--json]\n"
+                           "       dotsign-cli signs PROJECT.kvp remove NAME\n"
+                           "       dotsign-cli signs PROJECT.kvp test NAME|GROUP|all [--json]";
+
+int usage(const QString& error = QString())
+{
+    return fail(error.isEmpty() ? QString::fromUtf8(kUsage) : error, 2);
+}
+
+// "--group" may be given many times; the option reader keeps only the last
+// of a repeated option, so the groups are taken out first.
+QStringList takeGroups(QStringList& args)
+{
+    QStringList groups;
+    for (int i = 0; i < args.size();) {
+        const QString& arg = args.at(i);
+        if (arg == QLatin1String("--group") && i + 1 < args.size()) {
+            groups.append(args.at(i + 1));
+            args.remove(i, 2);
+        } else if (arg.startsWith(QLatin1String("--group="))) {
+            groups.append(arg.mid(8));
+            args.removeAt(i);
+        } else {
+            ++i;
+        }
+    }
+    return groups;
+}
+
+int add(const QString& project, QStringList args)
+{
+    const QStringList groups = takeGroups(args);
+    Options opts(args,
+                 {QStringLiteral("--link"), QStringLiteral("--class"), QStringLiteral("--address"),
+                  QStringLiteral("--baud")},
+                 {});
+    if (!opts.ok() || opts.positional().size() != 1 || !opts.has(QStringLiteral("--link")))
+        return usage(opts.ok() ? QString() : opts.error());
+    Sign sign;
+    sign.name = opts.positional().first();
+    sign.link = opts.value(QStringLiteral("--link")).trimmed();
+    const QString cls = opts.value(QStringLiteral("--class"), QStringLiteral("B")).toUpper();
+    if (cls.size() != 1 || !QStringLiteral("ABC").contains(cls))
+        return usage(QStringLiteral("--class must be A, B or C"));
+    sign.cardClass = cls.at(0).toLatin1();
+    const auto address = opts.number(QStringLiteral("--address"), 1, 128);
+    const auto baud = opts.number(QStringLiteral("--baud"), 1, 4000000);
+    if ((opts.has(QStringLiteral("--address")) && !address) || (opts.has(QStringLiteral("--baud")) && !baud))
+        return usage(opts.error());
+    sign.address = address.value_or(1);
+    sign.baudRate = baud.value_or(9600);
+    for (const QString& g : groups)
+        if (!sign.groups.contains(g.trimmed()) && !g.trimmed().isEmpty())
+            sign.groups.append(g.trimmed());
+    auto list = loadSignsForCli(project);
+    if (!list)
+        return 1;
+    if (const Status added = list->add(sign); !added)
+        return fail(added.message);
+    const Status saved = list->save(SignList::pathFor(project));
+    return saved ? 0 : fail(saved.message);
+}
+
+int list(const QString& project, const QStringList& args)
+{
+    Options opts(args, {}, {QStringLiteral("--json")});
+    if (!opts.ok() || !opts.positional().isEmpty())
+        return usage(opts.ok() ? QString() : opts.error());
+    const auto list = loadSignsForCli(project);
+    if (!list)
+        return 1;
+    const QList<Sign> signs = list->signs();
+    if (opts.has(QStringLiteral("--json"))) {
+        QJsonArray array;
+        for (const Sign& s : signs)
+            array.append(QJsonObject{{QStringLiteral("name"), s.name},
+                                     {QStringLiteral("link"), s.link},
+                                     {QStringLiteral("class"), QString(QLatin1Char(s.cardClass))},
+                                     {QStringLiteral("address"), s.address},
+                                     {QStringLiteral("baud"), s.baudRate},
+                                     {QStringLiteral("groups"), QJsonArray::fromStringList(s.groups)}});
+        out(QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Indented)));
+        return 0;
+    }
+    int nameWidth = 4;
+    int linkWidth = 4;
+    for (const Sign& s : signs) {
+        nameWidth = std::max(nameWidth, columns(s.name));
+        linkWidth = std::max(linkWidth, columns(s.link));
+    }
+    QString text = padded(QStringLiteral("name"), nameWidth) + QLatin1String("  ") +
+                   padded(QStringLiteral("link"), linkWidth) +
+                   QStringLiteral("  class  address  baud    groups\n");
+    for (const Sign& s : signs)
+        text += QStringLiteral("%1  %2  %3  %4  %5  %6")
+                    .arg(padded(s.name, nameWidth), padded(s.link, linkWidth),
+                         padded(QString(QLatin1Char(s.cardClass)), 5), padded(QString::number(s.address), 7),
+                         padded(QString::number(s.baudRate), 6), s.groups.join(QLatin1Char(',')))
+                    .trimmed() +
+                QLatin1Char('\n');
+    out(text);
+    return 0;
+}
+
+int remove(const QString& project, const QStringList& args)
+{
+    if (args.size() != 1)
+        return usage();
+    auto list = loadSignsForCli(project);
+    if (!list)
+        return 1;
+    if (!list->remove(args.first()))
+        return fail(QStringLiteral("no sign named %1").arg(args.first()));
+    const Status saved = list->save(SignList::pathFor(project));
+    return saved ? 0 : fail(saved.message);
+}
+
+int test(const QString& project, const QStringList& args)
+{
+    Options opts(args, {}, {QStringLiteral("--json")});
+    if (!opts.ok() || opts.positional().size() != 1)
+        return usage(opts.ok() ? QString() : opts.error());
+    const auto list = loadSignsForCli(project);
+    if (!list)
+        return 1;
+    const QList<Sign> chosen = list->select(opts.positional().first());
+    if (chosen.isEmpty())
+        return fail(QStringLiteral("no sign or group named %1").arg(opts.positional().first()));
+    VirtualSignHost virtualSign(project, chosen);
+    return printOutcomes(chosen, testSigns(chosen, virtualSign.resolver()),
+                         opts.has(QStringLiteral("--json")));
+}
+
+int signs(const QStringList& args)
+{
+    if (args.size() < 2)
+        return usage();
+    const QString project = args.at(0);
+    const QString sub = args.at(1);
+    const QStringList rest = args.mid(2);
+    if (sub == QLatin1String("add"))
+        return add(project, rest);
+    if (sub == QLatin1String("list"))
+        return list(project, rest);
+    if (sub == QLatin1String("remove"))
+        return remove(project, rest);
+    if (sub == QLatin1String("test"))
+        return test(project, rest);
+    return usage(QStringLiteral("unknown signs command %1").arg(sub));
+}
+
+} // namespace
+
+static const CliCommand
+    kSigns("signs",
+           "signs PROJECT.kvp add NAME --link LINK [--class A|B|C] [--address N] [--baud N] [--group G]... | "
+           "list [--json] | remove NAME | test NAME|GROUP|all [--json]",
+           "Keeps the project's list of signs in signs.ini beside the project file (UTF-8, one [NAME] "
+           "section per sign; comments and unknown keys are kept). LINK is a serial device such as "
+           "/dev/ttyUSB0, tcp://HOST:PORT or rfc2217://HOST:PORT for a serial device server, or "
+           "虚拟显示屏 for the built-in virtual card. --class defaults to B, --address (1-128) to 1, "
+           "--baud to 9600; --group may be repeated. 'list' prints the signs (a table, or JSON with "
+           "--json); 'remove' takes a sign out; 'test' sends the communication test to a sign, every "
+           "sign of a group, or all, and prints one result line per sign (exit status 1 when any "
+           "sign did not answer).",
+           signs);
+
+} // namespace dotsign::cli

@@ -1,0 +1,347 @@
+#include "fleet/fleetsend.h"
+
+#include "download/cardsink.h"
+#include "download/sendtime.h"
+#include "project/linksettings.h"
+#include "protocol/frames.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <algorithm>
+
+namespace dotsign {
+
+namespace {
+
+// The card sink of one sign, stopped before any frame once the send is cancelled.
+class CancellableSink : public DownloadSink
+{
+public:
+    CancellableSink(DownloadSink& inner, const std::atomic<bool>& cancel) : m_inner(inner), m_cancel(cancel)
+    {}
+
+    FrameBuffer& frameBuffer() override { return m_inner.frameBuffer(); }
+    SignTarget target() const override { return m_inner.target(); }
+    Status begin() override
+    {
+        return checked([&] { return m_inner.begin(); });
+    }
+    Status programIndex(int program, const QByteArray& frame) override
+    {
+        return checked([&] { return m_inner.programIndex(program, frame); });
+    }
+    Status dataBlock(int program, int block, const QByteArray& frame) override
+    {
+        return checked([&] { return m_inner.dataBlock(program, block, frame); });
+    }
+    Status programEnd(int program, int lastBlock) override
+    {
+        return checked([&] { return m_inner.programEnd(program, lastBlock); });
+    }
+    Status finish() override { return m_inner.finish(); }
+    Status refuse(const ProgramFault& fault) override { return m_inner.refuse(fault); }
+    bool cancelled() const { return m_stopped; }
+
+private:
+    template <typename F> Status checked(F&& f)
+    {
+        if (m_cancel) {
+            m_stopped = true;
+            return Status::failure(QCoreApplication::translate("FleetSend", "已取消"));
+        }
+        return f();
+    }
+    DownloadSink& m_inner;
+    const std::atomic<bool>& m_cancel;
+    bool m_stopped = false;
+};
+
+qint64 estimateFor(const RenderedProject& project, int baudRate)
+{
+    qint64 ms = 0;
+    for (const RenderedProgram& p : project.programs)
+        ms += estimateProgram(p.stream.shape, baudRate).totalMs();
+    return ms;
+}
+
+} // namespace
+
+qint64 RenderedProject::streamBytes() const
+{
+    qint64 bytes = 0;
+    for (const RenderedProgram& p : programs)
+        bytes += p.stream.shape.streamBytes();
+    return bytes;
+}
+
+RenderedProject renderProject(ProjectState& state, LedPlanes& planes, const NoteFunction& note)
+{
+    RenderedProject project;
+    const int programs = std::clamp(state.cur().programCount, 0, kMaxPrograms);
+    if (programs > 0 && !screenCanShowPrograms(state)) {
+        project.fault = ProgramFault{ProgramFault::ScreenWithoutSize, 1, state.program(1).programName,
+                                     screenWithoutSizeMessage(state)};
+        return project;
+    }
+    const bool saveBitmaps = prepareBitmapFolder(state, note);
+    for (int n = 1; n <= programs; ++n) {
+        auto program = renderForDownload(state, planes, n, note, saveBitmaps);
+        if (!program) {
+            project.fault =
+                ProgramFault{ProgramFault::LastZoneWithoutHeight, n, state.program(n).programName, QString()};
+            break;
+        }
+        project.programs.push_back(std::move(*program));
+    }
+    return project;
+}
+
+Status sendRendered(const RenderedProject& project, DownloadSink& sink, const DownloadObserver& observer)
+{
+    if (Status s = sink.begin(); !s)
+        return s;
+    for (const RenderedProgram& program : project.programs)
+        if (Status s = sendProgram(program, sink, observer); !s)
+            return s;
+    if (project.fault)
+        return sink.refuse(*project.fault);
+    return sink.finish();
+}
+
+QString lineKey(const Sign& sign, const PortResolver& resolve)
+{
+    const std::optional<LinkAddress> address = parseLinkAddress(sign.link);
+    if (!address)
+        return sign.link;
+    if (address->isNetwork())
+        return QStringLiteral("net:%1:%2").arg(address->host.toLower()).arg(address->port);
+    QString device = resolve ? resolve(address->portName) : address->portName;
+    if (device.isEmpty())
+        device = address->portName;
+    const QFileInfo info(SerialTransport::devicePath(device));
+    return QStringLiteral("serial:") + (info.exists() ? info.canonicalFilePath() : info.absoluteFilePath());
+}
+
+FleetSend::FleetSend(std::shared_ptr<const RenderedProject> project, QList<Sign> signs, PortResolver resolve,
+                     QObject* parent)
+    : QObject(parent), m_project(std::move(project)), m_signs(std::move(signs))
+{
+    QStringList keys;
+    for (int i = 0; i < m_signs.size(); ++i) {
+        const Sign& sign = m_signs.at(i);
+        SignOutcome outcome;
+        outcome.name = sign.name;
+        outcome.estimateMs = estimateFor(*m_project, sign.baudRate);
+        m_outcomes.append(outcome);
+        // Names that stand for a device are resolved here, on the thread
+        // that owns what they stand for.
+        QString address = sign.link;
+        if (const auto parsed = parseLinkAddress(sign.link); parsed && !parsed->isNetwork() && resolve) {
+            address = resolve(parsed->portName);
+            if (address.isEmpty())
+                address = QStringLiteral("%1").arg(parsed->portName);
+        }
+        m_addresses.append(address);
+        const QString key = lineKey(sign, resolve);
+        const int line = static_cast<int>(keys.indexOf(key));
+        if (line < 0) {
+            keys.append(key);
+            m_lines.push_back({i});
+        } else {
+            m_lines[static_cast<size_t>(line)].append(i);
+        }
+    }
+}
+
+FleetSend::FleetSend(QList<Sign> signs, PortResolver resolve, Task task, QObject* parent)
+    : FleetSend(std::make_shared<RenderedProject>(), std::move(signs), std::move(resolve), parent)
+{
+    m_task = task;
+    for (SignOutcome& o : m_outcomes)
+        o.estimateMs = task == CommTest ? kCommTestWait : o.estimateMs;
+}
+
+FleetSend::~FleetSend()
+{
+    cancel();
+    for (auto& thread : m_threads)
+        thread->wait();
+}
+
+template <typename F> void FleetSend::post(F&& f)
+{
+    QMetaObject::invokeMethod(this, std::forward<F>(f), Qt::QueuedConnection);
+}
+
+void FleetSend::start()
+{
+    if (m_running > 0 || !m_threads.empty())
+        return;
+    if (m_lines.empty()) {
+        post([this] { emit finished(); });
+        return;
+    }
+    for (const QList<int>& line : m_lines) {
+        std::unique_ptr<QThread> thread(QThread::create([this, line] { runLine(line); }));
+        connect(thread.get(), &QThread::finished, this, [this] {
+            if (--m_running == 0)
+                emit finished();
+        });
+        ++m_running;
+        m_threads.push_back(std::move(thread));
+    }
+    for (auto& thread : m_threads)
+        thread->start();
+}
+
+void FleetSend::cancel()
+{
+    *m_cancel = true;
+}
+
+void FleetSend::runLine(const QList<int>& signs)
+{
+    for (int index : signs) {
+        if (*m_cancel)
+            post([this, index] {
+                m_outcomes[index].state = SignOutcome::Cancelled;
+                m_outcomes[index].message = QCoreApplication::translate("FleetSend", "已取消");
+                emit signFinished(index);
+            });
+        else if (m_task == CommTest)
+            testOne(index);
+        else
+            sendOne(index);
+    }
+}
+
+// Runs on the line's thread: everything made here lives and dies here.
+void FleetSend::sendOne(int index)
+{
+    const Sign sign = m_signs.at(index);
+    post([this, index] {
+        m_outcomes[index].state = SignOutcome::Sending;
+        emit signStarted(index);
+    });
+    QElapsedTimer clock;
+    clock.start();
+    QStringList notes;
+    const std::unique_ptr<Transport> transport =
+        createTransport(m_addresses.at(index), LineSettings{sign.baudRate});
+    LinkState link;
+    link.resetReceive();
+    link.ReplyAddressMode = ReplyToTarget;
+    link.targetIndex = sign.address - 1;
+    FrameExchange exchange(*transport, link,
+                           CardLine{sign.classA(), sign.address, speedFromBaudRate(sign.baudRate)});
+    DownloadObserver observer;
+    const qint64 total = m_project->streamBytes();
+    qint64 before = 0; // bytes of the programs already sent
+    qint64 current = 0;
+    observer.programStarted = [&](int, qint64 bytes) {
+        before += current;
+        current = bytes;
+    };
+    observer.progress = [&, last = qint64(-1)](qint64 done, qint64) mutable {
+        const qint64 now = before + done;
+        if (now == last)
+            return;
+        last = now;
+        post([this, index, now, total] { emit signProgress(index, now, total); });
+    };
+    observer.note = [&](const Status& s) { notes.append(s.message); };
+    CardSink card(exchange, observer.note);
+    CancellableSink sink(card, *m_cancel);
+    const Status status = sendRendered(*m_project, sink, observer);
+    transport->close();
+    QString message = status.message;
+    if (!status) {
+        const ExchangeResult& line = exchange.lastFailure();
+        if (line.explained && !message.contains(line.reason))
+            message += QLatin1Char('\n') + line.reason;
+        else if (!line.reason.isEmpty() && !line.explained && !message.contains(line.reason))
+            message += QStringLiteral(" (%1)").arg(line.reason);
+    } else {
+        message = notes.join(QLatin1Char('\n'));
+    }
+    const SignOutcome::State state =
+        sink.cancelled() ? SignOutcome::Cancelled : (status ? SignOutcome::Done : SignOutcome::Failed);
+    finishOne(index, state, message, clock.elapsed());
+}
+
+void FleetSend::finishOne(int index, SignOutcome::State state, const QString& message, qint64 elapsedMs)
+{
+    post([this, index, state, message, elapsedMs] {
+        m_outcomes[index].state = state;
+        m_outcomes[index].message = message;
+        m_outcomes[index].elapsedMs = elapsedMs;
+        emit signFinished(index);
+    });
+}
+
+// Runs on the line's thread, as sendOne.
+void FleetSend::testOne(int index)
+{
+    const Sign sign = m_signs.at(index);
+    post([this, index] {
+        m_outcomes[index].state = SignOutcome::Sending;
+        emit signStarted(index);
+    });
+    QElapsedTimer clock;
+    clock.start();
+    const std::unique_ptr<Transport> transport =
+        createTransport(m_addresses.at(index), LineSettings{sign.baudRate});
+    LinkState link;
+    link.resetReceive();
+    link.ReplyAddressMode = ReplyToTestAddress;
+    link.testIndex = sign.address - 1;
+    FrameExchange exchange(*transport, link,
+                           CardLine{sign.classA(), sign.address, speedFromBaudRate(sign.baudRate)});
+    const ExchangeResult r = exchange.send(commTestProbe(link.testIndex, sign.cardModel()), kCommTestWait);
+    transport->close();
+    if (r.portFailed) {
+        QString message = r.status(false).message;
+        if (!r.explained && !r.reason.isEmpty())
+            message += QStringLiteral(" (%1)").arg(r.reason);
+        finishOne(index, SignOutcome::Failed, message, clock.elapsed());
+    } else if (!r.acknowledged) {
+        finishOne(index, SignOutcome::Failed, noReplyMessage(), clock.elapsed());
+    } else {
+        // An A-class card never answers: only the sign can show that the test arrived.
+        const QString message =
+            sign.classA() ? QCoreApplication::translate(
+                                "Link", "A类卡请查看显示屏上是不是显示《通讯测试》,如果是通讯正常。")
+                          : QCoreApplication::translate("Link", "通讯测试,通讯正常。");
+        finishOne(index, SignOutcome::Done, message, clock.elapsed());
+    }
+}
+
+namespace {
+
+QList<SignOutcome> runToEnd(FleetSend& send)
+{
+    QEventLoop loop;
+    QObject::connect(&send, &FleetSend::finished, &loop, &QEventLoop::quit);
+    send.start();
+    loop.exec();
+    return send.outcomes();
+}
+
+} // namespace
+
+QList<SignOutcome> testSigns(const QList<Sign>& signs, const PortResolver& resolve)
+{
+    FleetSend test(signs, resolve, FleetSend::CommTest);
+    return runToEnd(test);
+}
+
+QList<SignOutcome> sendToSigns(std::shared_ptr<const RenderedProject> project, const QList<Sign>& signs,
+                               const PortResolver& resolve)
+{
+    FleetSend send(std::move(project), signs, resolve);
+    return runToEnd(send);
+}
+
+} // namespace dotsign

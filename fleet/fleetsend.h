@@ -1,0 +1,116 @@
+#pragma once
+// Sending one project to many signs. The project is rendered once
+// (renderProject); then every chosen sign gets the same rendered programs
+// through a sink of its own, with frames carrying its own address and class
+// rules, exactly as a download to that sign alone would build them.
+//
+// Signs are grouped by line: a serial port or a network address. Each line
+// runs on a thread of its own with its own event loop, where its exchanges
+// wait for replies as they do in a single download; the signs of one line
+// (cards at different addresses on one RS-485 line, or behind one serial
+// device server) are served one after the other. A thread per line keeps the
+// proven blocking exchange unchanged and lets slow lines wait side by side;
+// the threads spend that time asleep in their event loops. A sign that fails
+// does not stop the others; a cancel stops every line between two frames.
+
+#include "download/download.h"
+#include "download/sink.h"
+#include "exchange/linktransport.h"
+#include "fleet/signlist.h"
+
+#include <QObject>
+#include <QThread>
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace dotsign {
+
+// Every program of a screen, rendered once, and where the rendering stopped
+// when a program's frames cannot be built (it is told to every sign after
+// the programs before it, as a single download does).
+struct RenderedProject
+{
+    std::vector<RenderedProgram> programs;
+    std::optional<ProgramFault> fault;
+    qint64 streamBytes() const;
+};
+
+RenderedProject renderProject(ProjectState& state, LedPlanes& planes, const NoteFunction& note);
+
+// Hands the rendered programs to the sink as downloadProject would.
+Status sendRendered(const RenderedProject& project, DownloadSink& sink, const DownloadObserver& observer);
+
+// How the send to one sign ended.
+struct SignOutcome
+{
+    enum State { Waiting, Sending, Done, Failed, Cancelled };
+    QString name;
+    State state = Waiting;
+    QString message; // why it failed; notes that did not stop it
+    qint64 elapsedMs = 0;
+    qint64 estimateMs = 0; // the longest the send should take at the sign's speed
+};
+
+// The line a sign is on, as a key: signs with the same key share the line.
+// `resolve` maps names such as "虚拟显示屏" to their device.
+QString lineKey(const Sign& sign, const PortResolver& resolve = {});
+
+class FleetSend : public QObject
+{
+    Q_OBJECT
+public:
+    // What each sign gets: the rendered project, or the communication test
+    // ("CON" and the sign's address; the card answers with its address).
+    enum Task { Download, CommTest };
+
+    FleetSend(std::shared_ptr<const RenderedProject> project, QList<Sign> signs, PortResolver resolve = {},
+              QObject* parent = nullptr);
+    // The communication test of every sign, lines in parallel as for a download.
+    FleetSend(QList<Sign> signs, PortResolver resolve, Task task, QObject* parent = nullptr);
+    // Cancels and waits for the lines to stop.
+    ~FleetSend() override;
+
+    void start();
+    // Stops every line before its next frame; signs not yet started end as cancelled.
+    void cancel();
+    bool isRunning() const { return m_running > 0; }
+
+    const QList<Sign>& signs() const { return m_signs; }
+    const QList<SignOutcome>& outcomes() const { return m_outcomes; }
+    // How many lines the signs are on.
+    int lineCount() const { return static_cast<int>(m_lines.size()); }
+
+signals:
+    void signStarted(int sign);
+    void signProgress(int sign, qint64 done, qint64 total);
+    void signFinished(int sign);
+    void finished();
+
+private:
+    void runLine(const QList<int>& signs);
+    void sendOne(int index);
+    void testOne(int index);
+    void finishOne(int index, SignOutcome::State state, const QString& message, qint64 elapsedMs);
+    template <typename F> void post(F&& f);
+
+    std::shared_ptr<const RenderedProject> m_project;
+    Task m_task = Download;
+    QList<Sign> m_signs;
+    QList<QString> m_addresses; // what each sign's transport opens
+    QList<SignOutcome> m_outcomes;
+    std::vector<QList<int>> m_lines;
+    std::vector<std::unique_ptr<QThread>> m_threads;
+    std::shared_ptr<std::atomic<bool>> m_cancel = std::make_shared<std::atomic<bool>>(false);
+    int m_running = 0;
+};
+
+// Runs the communication test of every sign until each has answered or not.
+QList<SignOutcome> testSigns(const QList<Sign>& signs, const PortResolver& resolve = {});
+
+// Starts the send and runs an event loop until every sign has ended.
+QList<SignOutcome> sendToSigns(std::shared_ptr<const RenderedProject> project, const QList<Sign>& signs,
+                               const PortResolver& resolve = {});
+
+} // namespace dotsign

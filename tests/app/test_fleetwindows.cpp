@@ -1,0 +1,176 @@
+// The "显示屏列表" window and the send to many: the project's list is shown,
+// chosen signs (a card on a pseudo-terminal and the built-in virtual card)
+// get the project with one progress row each, and a list that cannot be read
+// is shown with its reason and never overwritten.
+#include "app/devicecontext.h"
+#include "app/dialogs.h"
+#include "app/fleetwindows.h"
+#include "project/projectfile.h"
+#include "project/projectfolder.h"
+#include "render/fonts.h"
+#include "sim/cardcontent.h"
+#include "sim/virtualcard.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace dotsign;
+
+namespace {
+
+class SilentDialogs : public Dialogs
+{
+public:
+    bool question(QWidget*, const QString&) override { return true; }
+    void information(QWidget*, const QString&) override {}
+    void error(QWidget*, const QString&, const QString&) override {}
+    int exec(QDialog&) override { return 0; }
+    QString openFileName(QWidget*, const QString&, const QString&) override { return {}; }
+};
+
+class FleetWindowsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        installLedFontSubstitutions();
+        ASSERT_TRUE(
+            prepareProjectFolder(state, root.path(), QStringLiteral(DOTSIGN_SOURCE_DIR "/samples/Project"))
+                .ok);
+        ASSERT_TRUE(LoadProject(state, state.projectFilePath).ok);
+        copyScreenToHardwareSettings(state);
+        ASSERT_TRUE(card.start().ok);
+    }
+
+    void writeList(const QByteArray& text)
+    {
+        QFile file(SignList::pathFor(state.projectFilePath));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+
+    QTemporaryDir root;
+    ProjectState state;
+    SilentDialogs dialogs;
+    LedPlanes planes;
+    VirtualCard card{CardOptions{2, 'C', 0, 0, {}, 0}};
+};
+
+} // namespace
+
+TEST_F(FleetWindowsTest, ChosenSignsGetTheProjectWithARowEach)
+{
+    writeList("[door]\nlink = " + card.portPath().toUtf8() +
+              "\nclass = C\naddress = 2\nbaud = 115200\n\n[built-in]\nlink = 虚拟显示屏\nbaud = 115200\n");
+    DeviceContext context(state, dialogs, &planes);
+    SignListWindow list(context);
+    list.reload();
+    ASSERT_EQ(list.table()->rowCount(), 2);
+    EXPECT_EQ(list.table()->item(0, 1)->text(), card.portPath());
+    list.table()->selectAll();
+    ASSERT_EQ(list.chosen().size(), 2);
+
+    list.sendToChosen();
+    auto* window = list.findChild<FleetSendWindow*>();
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(context.commands.isEnabled()) << "no single-sign command while the lines are busy";
+    QEventLoop loop;
+    QObject::connect(window, &FleetSendWindow::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+    if (window->send()->isRunning())
+        loop.exec();
+    for (int row = 0; row < 2; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(window->send()->outcomes().at(row).state, SignOutcome::Done)
+            << window->send()->outcomes().at(row).message.toStdString();
+        EXPECT_TRUE(window->table()->item(row, 5)->text().startsWith(QStringLiteral("完成")));
+        EXPECT_FALSE(window->table()->item(row, 3)->text().isEmpty()); // the estimate
+    }
+    EXPECT_EQ(card.programs().size(), 3u);
+    ASSERT_NE(context.virtualCard, nullptr);
+    EXPECT_EQ(context.virtualCard->programs().size(), 3u);
+    window->close();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(context.commands.isEnabled());
+}
+
+TEST_F(FleetWindowsTest, AnUnreadableListIsShownAndNeverOverwritten)
+{
+    const QByteArray broken = "[door]\nlink = /dev/ttyS0\nthis line is no key\n";
+    writeList(broken);
+    DeviceContext context(state, dialogs, &planes);
+    SignListWindow list(context);
+    list.reload();
+    EXPECT_EQ(list.table()->rowCount(), 0);
+    const QLabel* message = nullptr;
+    for (const QLabel* label : list.findChildren<QLabel*>())
+        if (label->text().contains(QStringLiteral("第 3 行")))
+            message = label;
+    EXPECT_NE(message, nullptr);
+    for (QPushButton* b : list.findChildren<QPushButton*>()) {
+        const bool changesTheList =
+            b->text() == QStringLiteral("添加") || b->text() == QStringLiteral("删除");
+        EXPECT_TRUE(!changesTheList || !b->isEnabled()) << b->text().toStdString();
+    }
+    list.removeSign();
+    QFile file(SignList::pathFor(state.projectFilePath));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), broken);
+}
+
+TEST_F(FleetWindowsTest, ClosingTheListDuringASendStopsItAndGivesTheCommandsBack)
+{
+    writeList("[door]\nlink = " + card.portPath().toUtf8() + "\nclass = C\naddress = 2\nbaud = 4800\n");
+    DeviceContext context(state, dialogs, &planes);
+    {
+        SignListWindow list(context);
+        list.reload();
+        list.table()->selectAll();
+        list.sendToChosen();
+        ASSERT_NE(list.findChild<FleetSendWindow*>(), nullptr);
+        EXPECT_FALSE(context.commands.isEnabled());
+    }
+    EXPECT_TRUE(context.commands.isEnabled());
+}
+
+// The form adds a sign to the file; a name already in the list is refused
+// with the reason and the form comes back, the list unchanged.
+TEST_F(FleetWindowsTest, AddingThroughTheFormWritesTheListAndRefusesADuplicate)
+{
+    writeList("# the shop\n[door]\nlink = /dev/ttyS0\n");
+    struct FormDialogs : SilentDialogs
+    {
+        QStringList names{QStringLiteral("door"), QStringLiteral("window")};
+        QStringList errors;
+        int exec(QDialog& d) override
+        {
+            if (names.isEmpty())
+                return QDialog::Rejected;
+            d.findChild<QLineEdit*>(QStringLiteral("signName"))->setText(names.takeFirst());
+            d.findChild<QLineEdit*>(QStringLiteral("signLink"))
+                ->setText(QStringLiteral("tcp://10.0.0.5:4001"));
+            return QDialog::Accepted;
+        }
+        void error(QWidget*, const QString&, const QString& text) override { errors.append(text); }
+    } form;
+    DeviceContext context(state, form, &planes);
+    SignListWindow list(context);
+    list.reload();
+    list.addSign(); // "door" is refused, then "window" is taken
+    ASSERT_EQ(form.errors.size(), 1);
+    EXPECT_TRUE(form.errors.first().contains(QStringLiteral("door")));
+    EXPECT_EQ(list.table()->rowCount(), 2);
+    QFile file(SignList::pathFor(state.projectFilePath));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_TRUE(text.startsWith("# the shop\n[door]\n"));
+    EXPECT_TRUE(text.contains("[window]\nlink = tcp://10.0.0.5:4001\n"));
+}

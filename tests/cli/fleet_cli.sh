@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# dotsign-cli signs and send --to: three signs in the project's sign list (a
+# card on a pseudo-terminal, one behind ser2net, the built-in virtual card),
+# a group test and one send to the group with one result per sign; a sign
+# that fails leaves the others done and the exit status 1; a list file that
+# cannot be read is refused with its line.
+set -euo pipefail
+cli=${DOTSIGN_CLI:?} src=${DOTSIGN_SRC:?}
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+cp -r "$src/samples/Project" "$work/shop"
+PROJECT="$work/shop/Project.kvp"
+LIST="$work/shop/signs.ini"
+
+sim() { # sim NAME ARGS...: a virtual card recording to $work/NAME.log; its port in $work/NAME.port
+    local name=$1
+    shift
+    "$cli" sim "$@" --record "$work/$name.log" > "$work/$name.out" &
+    pids+=($!)
+    for _ in $(seq 100); do [ -s "$work/$name.out" ] && break; sleep 0.1; done
+    head -n 1 "$work/$name.out" > "$work/$name.port"
+    test -e "$(cat "$work/$name.port")"
+}
+expect_rc() { # expect_rc CODE COMMAND...
+    local want=$1 rc=0
+    shift
+    "$@" > "$work/out" 2> "$work/err" || rc=$?
+    if [ "$rc" != "$want" ]; then echo "$*: exit $rc, want $want"; cat "$work/err"; exit 1; fi
+}
+
+sim lobby --class B --address 1
+sim cashier --class C --address 2
+
+behind=$(cat "$work/cashier.port")
+ser2net=$(command -v ser2net || ls /usr/sbin/ser2net 2>/dev/null || true)
+if [ -n "$ser2net" ]; then
+    listening() { grep -qi "0100007F:$(printf '%04X' "$1") 00000000:0000 0A" /proc/net/tcp; }
+    port=$((20000 + RANDOM % 30000))
+    while listening "$port"; do port=$((port + 1)); done
+    cat > "$work/ser2net.yaml" <<YAML
+connection: &cashier
+  accepter: tcp,127.0.0.1,$port
+  connector: serialdev,$behind,115200n81,local
+YAML
+    "$ser2net" -n -c "$work/ser2net.yaml" -P "$work/ser2net.pid" > "$work/ser2net.out" 2>&1 &
+    pids+=($!)
+    for _ in $(seq 100); do listening "$port" && break; sleep 0.1; done
+    behind="tcp://127.0.0.1:$port"
+else
+    echo "ser2net is not installed (scripts/install-deps.sh installs it): the cashier sign is reached directly"
+fi
+
+# A person's notes in the list survive every change the tool makes.
+printf '# signs of the shop\n' > "$LIST"
+"$cli" signs "$PROJECT" add lobby --link "$(cat "$work/lobby.port")" --baud 115200 --group 一楼 --group 全部门店
+"$cli" signs "$PROJECT" add cashier --link "$behind" --class C --address 2 --baud 115200 --group 一楼
+"$cli" signs "$PROJECT" add window --link 虚拟显示屏 --baud 115200 --group=一楼
+printf 'installer = Wang\n' >> "$LIST"
+"$cli" signs "$PROJECT" add spare --link /dev/ttyS7
+"$cli" signs "$PROJECT" remove spare
+head -n 1 "$LIST" | grep -qx '# signs of the shop'
+grep -qx 'installer = Wang' "$LIST"
+! grep -q spare "$LIST"
+
+# Refused: a duplicate name, a bad link, a bad address, removing nobody.
+expect_rc 1 "$cli" signs "$PROJECT" add lobby --link /dev/ttyS0
+grep -q '重复' "$work/err"
+expect_rc 1 "$cli" signs "$PROJECT" add far --link tcp://nowhere
+expect_rc 2 "$cli" signs "$PROJECT" add far --link /dev/ttyS0 --address 129
+expect_rc 1 "$cli" signs "$PROJECT" remove nobody
+expect_rc 2 "$cli" signs "$PROJECT" frobnicate
+
+"$cli" signs "$PROJECT" list > "$work/list"
+grep -q '^cashier .*tcp://\|^cashier ' "$work/list"
+test "$(grep -c . "$work/list")" = 4
+"$cli" signs "$PROJECT" list --json > "$work/list.json"
+python3 - "$work/list.json" <<'PY'
+import json, sys
+signs = json.load(open(sys.argv[1]))
+assert [s["name"] for s in signs] == ["lobby", "cashier", "window"], signs
+assert signs[1]["class"] == "C" and signs[1]["address"] == 2 and signs[1]["baud"] == 115200
+assert signs[0]["groups"] == ["一楼", "全部门店"]
+PY
+
+expect_rc 0 "$cli" signs "$PROJECT" test 一楼
+test "$(grep -c ' done ' "$work/out")" = 3
+
+# One send to the group: three successes, each card holding the three programs.
+expect_rc 0 "$cli" send "$PROJECT" --to 一楼 --yes --json
+python3 - "$work/out" <<'PY'
+import json, sys
+results = json.load(open(sys.argv[1]))
+assert [(r["name"], r["result"]) for r in results] == [("lobby", "done"), ("cashier", "done"), ("window", "done")], results
+assert all(r["seconds"] > 0 for r in results)
+PY
+for card in lobby cashier; do
+    for _ in $(seq 50); do grep -q 'end of program 3' "$work/$card.log" && break; sleep 0.1; done
+    test "$(grep -c 'program index' "$work/$card.log")" = 3
+done
+grep -q -- '-> 60 02 00' "$work/cashier.log" # the card at address 2 answered
+test -s "$work/shop/Project.virtualcard"
+
+# A sign that cannot be reached fails alone; the table says which and why.
+"$cli" signs "$PROJECT" add gone --link /dev/dotsign-no-such-port --baud 115200 --group 一楼
+expect_rc 1 "$cli" send "$PROJECT" --to all --yes
+grep -q '^lobby  *done' "$work/out"
+grep -q '^gone  *failed.*串口数据发送失败' "$work/out"
+expect_rc 1 "$cli" send "$PROJECT" --to nobody --yes
+
+# A list that cannot be read is refused with its line, and left as it was.
+printf '[broken]\nlink = /dev/ttyS0\nthis is not a key\n' >> "$LIST"
+cp "$LIST" "$work/before"
+expect_rc 1 "$cli" signs "$PROJECT" list
+grep -q "signs.ini 第 $(grep -n 'this is not a key' "$LIST" | cut -d: -f1) 行" "$work/err"
+expect_rc 1 "$cli" signs "$PROJECT" add more --link /dev/ttyS1
+cmp "$LIST" "$work/before"
