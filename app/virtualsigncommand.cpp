@@ -4,6 +4,7 @@
 #include "app/virtualsign.h"
 #include "protocol/frames.h"
 #include "sim/cardcontent.h"
+#include "sim/cardmemory.h"
 #include "sim/virtualcard.h"
 
 #include <QAction>
@@ -43,12 +44,6 @@ void followCard(DeviceContext& context, VirtualSignWindow& sign)
 }
 
 } // namespace
-
-QString virtualCardStorePath(const QString& projectFile)
-{
-    const QFileInfo project(projectFile);
-    return project.dir().filePath(project.completeBaseName() + QStringLiteral(".virtualcard"));
-}
 
 void followOpenProject(VirtualCard& card, const ProjectState& state)
 {

@@ -19,10 +19,6 @@ struct ProjectState;
 // window is shown it follows every change of what the card plays.
 QAction* createVirtualSignCommand(QWidget& window, DeviceContext& context);
 
-// Where the built-in card of the project `projectFile` keeps its memory: a
-// file beside the project, so that a copied project folder takes it along.
-QString virtualCardStorePath(const QString& projectFile);
-
 // Makes the built-in card the open project's: its memory is the project's
 // store and its screen is the project's screen (the values the screen-settings
 // frame carries), so that the first send plays as the sign will. Called

@@ -3,6 +3,7 @@
 #include "cli/signscli.h"
 #include "protocol/frames.h"
 #include "sim/cardcontent.h"
+#include "sim/cardmemory.h"
 #include "sim/virtualcard.h"
 
 #include <QDir>
@@ -52,8 +53,7 @@ QString VirtualSignHost::device()
         auto card = std::make_unique<VirtualCard>(options);
         if (!card->start())
             return QString();
-        const QFileInfo project(m_projectFile);
-        card->useStore(project.dir().filePath(project.completeBaseName() + QStringLiteral(".virtualcard")));
+        card->useStore(virtualCardStorePath(m_projectFile));
         if (m_state)
             card->followScreen(screenSettingsFrame(m_state->cur(), m_state->hw));
         m_card = std::move(card);

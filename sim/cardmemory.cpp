@@ -4,7 +4,9 @@
 #include "sim/cardparser.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -270,6 +272,12 @@ Status saveCardMemory(const CardMemory& memory, const QString& path)
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         return Status::failure(file.errorString());
     return Status::success();
+}
+
+QString virtualCardStorePath(const QString& projectFile)
+{
+    const QFileInfo project(projectFile);
+    return project.dir().filePath(project.completeBaseName() + QStringLiteral(".virtualcard"));
 }
 
 } // namespace dotsign

@@ -72,4 +72,8 @@ LoadedMemory loadCardMemory(const QString& path, int address);
 // Replaces the file atomically; the failure carries the system's reason.
 Status saveCardMemory(const CardMemory& memory, const QString& path);
 
+// Where the built-in card of the project `projectFile` keeps its memory: a
+// file beside the project, so that a copied project folder takes it along.
+QString virtualCardStorePath(const QString& projectFile);
+
 } // namespace dotsign

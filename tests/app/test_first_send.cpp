@@ -10,6 +10,7 @@
 #include "project/projectfolder.h"
 #include "render/fonts.h"
 #include "sim/cardcontent.h"
+#include "sim/cardmemory.h"
 #include "sim/exportdecode.h"
 #include "sim/virtualcard.h"
 #include "support_window.h"
