@@ -217,14 +217,27 @@ void FleetSend::runLine(const QList<int>& signs)
     }
 }
 
+namespace {
+
+// A failed line's message with the transport's reason beside it, once: an
+// explained reason (a network server's) on its own line, the system's
+// bare reason in brackets.
+QString withLineReason(QString message, const ExchangeResult& line)
+{
+    if (line.reason.isEmpty() || message.contains(line.reason))
+        return message;
+    if (line.explained)
+        return message + QLatin1Char('\n') + line.reason;
+    return message + QStringLiteral(" (%1)").arg(line.reason);
+}
+
+} // namespace
+
 // Runs on the line's thread: everything made here lives and dies here.
 void FleetSend::sendOne(int index)
 {
     const Sign sign = m_signs.at(index);
-    post([this, index] {
-        m_outcomes[index].state = SignOutcome::Sending;
-        emit signStarted(index);
-    });
+    startOne(index);
     QElapsedTimer clock;
     clock.start();
     QStringList notes;
@@ -258,17 +271,21 @@ void FleetSend::sendOne(int index)
     transport->close();
     QString message = status.message;
     if (!status) {
-        const ExchangeResult& line = exchange.lastFailure();
-        if (line.explained && !message.contains(line.reason))
-            message += QLatin1Char('\n') + line.reason;
-        else if (!line.reason.isEmpty() && !line.explained && !message.contains(line.reason))
-            message += QStringLiteral(" (%1)").arg(line.reason);
+        message = withLineReason(message, exchange.lastFailure());
     } else {
         message = notes.join(QLatin1Char('\n'));
     }
     const SignOutcome::State state =
         sink.cancelled() ? SignOutcome::Cancelled : (status ? SignOutcome::Done : SignOutcome::Failed);
     finishOne(index, state, message, clock.elapsed());
+}
+
+void FleetSend::startOne(int index)
+{
+    post([this, index] {
+        m_outcomes[index].state = SignOutcome::Sending;
+        emit signStarted(index);
+    });
 }
 
 void FleetSend::finishOne(int index, SignOutcome::State state, const QString& message, qint64 elapsedMs)
@@ -285,10 +302,7 @@ void FleetSend::finishOne(int index, SignOutcome::State state, const QString& me
 void FleetSend::testOne(int index)
 {
     const Sign sign = m_signs.at(index);
-    post([this, index] {
-        m_outcomes[index].state = SignOutcome::Sending;
-        emit signStarted(index);
-    });
+    startOne(index);
     QElapsedTimer clock;
     clock.start();
     const std::unique_ptr<Transport> transport =
@@ -302,10 +316,7 @@ void FleetSend::testOne(int index)
     const ExchangeResult r = exchange.send(commTestProbe(link.testIndex, sign.cardModel()), kCommTestWait);
     transport->close();
     if (r.portFailed) {
-        QString message = r.status(false).message;
-        if (!r.explained && !r.reason.isEmpty())
-            message += QStringLiteral(" (%1)").arg(r.reason);
-        finishOne(index, SignOutcome::Failed, message, clock.elapsed());
+        finishOne(index, SignOutcome::Failed, withLineReason(r.status(false).message, r), clock.elapsed());
     } else if (!r.acknowledged) {
         finishOne(index, SignOutcome::Failed, noReplyMessage(), clock.elapsed());
     } else {

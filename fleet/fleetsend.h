@@ -90,6 +90,7 @@ signals:
 
 private:
     void runLine(const QList<int>& signs);
+    void startOne(int index);
     void sendOne(int index);
     void testOne(int index);
     void finishOne(int index, SignOutcome::State state, const QString& message, qint64 elapsedMs);
