@@ -13,19 +13,29 @@ packages=(
   fonts-arphic-uming fonts-wqy-zenhei xfonts-wqy fontconfig
   xvfb xauth imagemagick
   ser2net
+  qt6-httpserver-dev qt6-websockets-dev chromium
 )
+# The browser tests run in Node.js; Debian's own is enough where none is present.
+command -v node >/dev/null 2>&1 || packages+=(nodejs npm)
+
 
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-((${#missing[@]})) || exit 0
-
-if [ "$(id -u)" -ne 0 ]; then
-  echo "install-deps: missing packages: ${missing[*]} (run as root to install them)" >&2
-  exit 1
+if ((${#missing[@]})); then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "install-deps: missing packages: ${missing[*]} (run as root to install them)" >&2
+    exit 1
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  fc-cache -f >/dev/null 2>&1 || true
 fi
-export DEBIAN_FRONTEND=noninteractive
-apt-get update -qq
-apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fc-cache -f >/dev/null 2>&1 || true
+
+# The browser tests' Node.js packages (pinned by their lock file).
+here="$(cd "$(dirname "$0")" && pwd)"
+if [ -f "$here/install-browser-deps.sh" ]; then
+  bash "$here/install-browser-deps.sh"
+fi
