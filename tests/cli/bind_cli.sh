@@ -13,6 +13,12 @@ printf '{"gold": 485.3, "silver": "5.80"}\n' > "$work/bound/gold.json"
 out=$("$cli" bind "$bound" --program 1 --zone 1 --file gold.json --field gold --template '今日金价 {} 元/克')
 grep -q '^shows: 今日金价 485.3 元/克$' <<<"$out"
 
+"$cli" dump "$bound" | python3 -c '
+import json, sys
+z = json.load(sys.stdin)["programs"][0]["zones"][0]
+assert z["binding"] == {"file": "gold.json", "field": "gold", "template": "今日金价 {} 元/克"}, z
+assert "webEditable" not in z, z'
+
 # The bound zone renders exactly as the same text typed into the zone.
 "$cli" set-text "$typed" --program 1 --zone 1 --text '今日金价 485.3 元/克'
 "$cli" render "$bound" --program 1 --zone 1 --out "$work/bound.png" > /dev/null
