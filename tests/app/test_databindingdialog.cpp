@@ -1,0 +1,52 @@
+// The data binding dialog shows what the zone would show as the operator types,
+// and hands back the binding only when a file is named.
+#include "app/databindingdialog.h"
+#include "project/projectfile.h"
+#include "project/projectfolder.h"
+#include "project/zonefiles.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace dotsign;
+
+TEST(DataBindingDialog, ShowsTheDataAsTypedAndUnbinds)
+{
+    QTemporaryDir root;
+    ProjectState state;
+    ASSERT_TRUE(
+        prepareProjectFolder(state, root.path(), QStringLiteral(DOTSIGN_SOURCE_DIR "/samples/Project")).ok);
+    ASSERT_TRUE(LoadProject(state, state.projectFilePath).ok);
+    QFile data(QDir(projectFolder(state)).filePath(QStringLiteral("rates.json")));
+    ASSERT_TRUE(data.open(QIODevice::WriteOnly));
+    data.write(R"({"gold": 485.3})");
+    data.close();
+
+    DataBindingDialog dialog(state, state.zone(1, 1));
+    EXPECT_EQ(dialog.shownLabel()->text(), QStringLiteral("分区自己的文字"));
+    EXPECT_FALSE(dialog.fieldEdit()->isEnabled());
+
+    dialog.fileEdit()->setText(QStringLiteral("rates.json"));
+    dialog.fieldEdit()->setText(QStringLiteral("gold"));
+    dialog.templateEdit()->setText(QStringLiteral("今日金价 {} 元/克"));
+    EXPECT_EQ(dialog.shownLabel()->text(), QStringLiteral("今日金价 485.3 元/克"));
+    dialog.fieldEdit()->setText(QStringLiteral("silver"));
+    EXPECT_TRUE(dialog.shownLabel()->text().contains(QStringLiteral("silver")));
+    dialog.editableBox()->setChecked(true);
+
+    const DataBinding chosen = dialog.binding();
+    EXPECT_EQ(chosen.file, QStringLiteral("rates.json"));
+    EXPECT_EQ(chosen.field, QStringLiteral("silver"));
+    EXPECT_TRUE(dialog.webEditable());
+
+    dialog.unbindButton()->click();
+    EXPECT_FALSE(dialog.binding().isBound());
+    EXPECT_TRUE(dialog.binding().field.isEmpty());
+    EXPECT_EQ(dialog.shownLabel()->text(), QStringLiteral("分区自己的文字"));
+}
