@@ -118,8 +118,10 @@ void MainWindow::renderCurrentZone()
     const ZonePreviewImage preview = renderZonePreview(m_state, m_state.currentProgram, m_state.currentZone);
     if (!preview.error.isEmpty())
         m_dialogs.error(this, preview.errorCaption, preview.error);
-    if (m_state.currentZoneRecord().zoneType == ZoneText)
+    if (m_state.currentZoneRecord().zoneType == ZoneText) {
         m_textPanel->showUnsupported(preview.unsupported);
+        m_textPanel->showTextTooLong(preview.truncated);
+    }
     showZoneImage(preview);
     if (m_state.currentZoneRecord().zoneType == ZoneClock)
         saveZoneBitmap(preview.image);

@@ -1,5 +1,6 @@
-// A megabyte of text pasted into a text zone: the window takes it and the
-// whole text is saved and read back. How long the paste and a keystroke after it take is
+// A megabyte of text pasted into a text zone: the window takes it, says
+// that the sign shows only its beginning, and the whole text is saved and
+// read back; a short text again takes the message away. How long the paste and a keystroke after it take is
 // recorded as properties (never asserted).
 
 #include "app/support_window.h"
@@ -9,6 +10,7 @@
 #include "project/zonefiles.h"
 
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -38,6 +40,10 @@ TEST(HostilePaste, AMegabyteOfTextInATextZoneIsKeptWhole)
     QTest::keyClicks(panel->memo(), QStringLiteral("X"));
     ::testing::Test::RecordProperty("keystroke_after_paste_ms", static_cast<int>(clock.elapsed()));
 
+    // The sign shows only the beginning; the operator is told, and nothing is cut.
+    auto* tooLong = panel->findChild<QLabel*>(QStringLiteral("textTooLongLabel"));
+    ASSERT_NE(tooLong, nullptr);
+    EXPECT_TRUE(tooLong->isVisibleTo(panel));
     QString expected = text + QLatin1Char('X');
     expected.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
     ASSERT_EQ(f.state.zone(1, 1).zoneText, expected);
@@ -48,4 +54,7 @@ TEST(HostilePaste, AMegabyteOfTextInATextZoneIsKeptWhole)
     ASSERT_TRUE(LoadProject(loaded, f.state.projectFilePath).ok);
     // The text file ends its last line, as every zone text file does.
     EXPECT_EQ(loaded.zone(1, 1).zoneText, normaliseZoneText(expected));
+
+    panel->memo()->setPlainText(QStringLiteral("特价"));
+    EXPECT_FALSE(tooLong->isVisibleTo(panel));
 }
