@@ -267,6 +267,20 @@ SignListWindow::SignListWindow(DeviceContext& context, QWidget* parent) : QDialo
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_table->horizontalHeader()->setStretchLastSection(true);
     connect(m_table, &QTableWidget::cellDoubleClicked, this, &SignListWindow::editSign);
+    m_group = new QComboBox(this);
+    m_group->setObjectName(QStringLiteral("signGroup"));
+    m_group->setPlaceholderText(tr("选择一组"));
+    m_group->setMinimumContentsLength(12);
+    connect(m_group, &QComboBox::activated, this, &SignListWindow::chooseGroup);
+    // A selection made by hand is no longer the group the box names.
+    connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (!m_choosingGroup)
+            m_group->setCurrentIndex(-1);
+    });
+    auto* groupRow = new QHBoxLayout;
+    groupRow->addWidget(new QLabel(tr("组"), this));
+    groupRow->addWidget(m_group);
+    groupRow->addStretch(1);
     m_message = new QLabel(this);
     m_message->setWordWrap(true);
     auto* buttons = new QHBoxLayout;
@@ -285,6 +299,7 @@ SignListWindow::SignListWindow(DeviceContext& context, QWidget* parent) : QDialo
     }
     buttons->addStretch(1);
     auto* layout = new QVBoxLayout(this);
+    layout->addLayout(groupRow);
     layout->addWidget(m_table);
     layout->addWidget(m_message);
     layout->addLayout(buttons);
@@ -325,6 +340,38 @@ void SignListWindow::fill()
         m_table->setItem(i, 4, item(QString::number(s.baudRate)));
         m_table->setItem(i, 5, item(s.groups.join(QStringLiteral(", "))));
     }
+    fillGroups();
+}
+
+void SignListWindow::fillGroups()
+{
+    m_group->clear(); // the placeholder shows: the table's selection was not kept
+    m_group->addItem(tr("全部"));
+    QStringList groups;
+    for (const Sign& s : m_list.signs())
+        for (const QString& g : s.groups)
+            if (!groups.contains(g))
+                groups.append(g);
+    for (const QString& g : groups)
+        m_group->addItem(g, g);
+    m_group->setCurrentIndex(-1);
+}
+
+void SignListWindow::chooseGroup(int index)
+{
+    if (index < 0 || index >= m_group->count())
+        return;
+    const QString group = m_group->itemData(index).toString();
+    const QList<Sign> signs = m_list.signs();
+    m_choosingGroup = true;
+    m_table->clearSelection();
+    for (int row = 0; row < signs.size(); ++row) {
+        if (group.isEmpty() || signs.at(row).groups.contains(group))
+            m_table->selectionModel()->select(m_table->model()->index(row, 0),
+                                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    m_group->setCurrentIndex(index);
+    m_choosingGroup = false;
 }
 
 QList<Sign> SignListWindow::chosen() const

@@ -1,6 +1,7 @@
 #pragma once
 // The windows for many signs: "显示屏列表", the project's sign list (add,
-// edit, remove, test with the communication test, choose signs to send to),
+// edit, remove, test with the communication test, choose signs or a group
+// to send to),
 // and "发送到多块显示屏", one progress row per sign with its estimated and
 // remaining time, and a cancel that stops every line between two frames.
 
@@ -12,6 +13,7 @@
 #include <memory>
 
 class QAction;
+class QComboBox;
 class QLabel;
 class QPushButton;
 class QTableWidget;
@@ -78,8 +80,12 @@ public:
     // the window stays empty and read-only, so nothing overwrites it.
     void reload();
     QTableWidget* table() const { return m_table; }
+    QComboBox* groupBox() const { return m_group; }
     const SignList& list() const { return m_list; }
     QList<Sign> chosen() const;
+    // Selects the members of the group at `index` of the group box (all
+    // signs for "全部"), for the send and the communication test.
+    void chooseGroup(int index);
 
     void addSign();
     void editSign();
@@ -89,6 +95,7 @@ public:
 
 private:
     void fill();
+    void fillGroups();
     bool store();
     void setBusy(bool busy);
 
@@ -96,6 +103,8 @@ private:
     SignList m_list;
     bool m_readable = true;
     QTableWidget* m_table = nullptr;
+    QComboBox* m_group = nullptr;
+    bool m_choosingGroup = false;
     QLabel* m_message = nullptr;
     QList<QPushButton*> m_buttons;
     FleetSendWindow* m_sendWindow = nullptr;

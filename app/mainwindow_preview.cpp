@@ -10,12 +10,14 @@
 #include "project/gbk.h"
 #include "project/zonefiles.h"
 #include "render/ledplanes.h"
+#include "render/richdocument.h"
 #include "render/zonerender.h"
 
 #include "editor/openeditor.h"
 #include "editor/tablesizedialog.h"
 
 #include <QFileInfo>
+#include <QImageReader>
 #include <QPainter>
 #include <QPointer>
 #include <QStatusBar>
@@ -116,8 +118,10 @@ void MainWindow::renderCurrentZone()
     const ZonePreviewImage preview = renderZonePreview(m_state, m_state.currentProgram, m_state.currentZone);
     if (!preview.error.isEmpty())
         m_dialogs.error(this, preview.errorCaption, preview.error);
-    if (m_state.currentZoneRecord().zoneType == ZoneText)
+    if (m_state.currentZoneRecord().zoneType == ZoneText) {
         m_textPanel->showUnsupported(preview.unsupported);
+        m_textPanel->showTextTooLong(preview.truncated);
+    }
     showZoneImage(preview);
     if (m_state.currentZoneRecord().zoneType == ZoneClock)
         saveZoneBitmap(preview.image);
@@ -199,8 +203,13 @@ void MainWindow::loadThumbnail(int zone)
     LayoutView* view = layoutView(m_state.program(m_state.currentProgram).layoutTemplate);
     if (!view || !view->zoneImage(zone))
         return;
+    // The picture the zone's last drawing wrote; a file damaged or replaced
+    // by one larger than any drawing makes is not decoded.
+    QImageReader reader(dotsign::ZoneBitmapPath(m_state, m_state.currentProgram, zone));
+    const QSize size = reader.size();
     QImage image;
-    image.load(dotsign::ZoneBitmapPath(m_state, m_state.currentProgram, zone));
+    if (size.isValid() && size.width() <= kMaxPictureSide && size.height() <= kMaxPictureSide)
+        image = reader.read();
     view->zoneImage(zone)->setImage(image);
 }
 

@@ -61,11 +61,17 @@ TextPanel::TextPanel(ProjectState& state, const EditArming& edits, QWidget* pare
     m_unsupported->setWordWrap(true);
     m_unsupported->setStyleSheet(QStringLiteral("color: #c62828;"));
     m_unsupported->hide();
+    m_tooLong = new QLabel(this);
+    m_tooLong->setObjectName(QStringLiteral("textTooLongLabel"));
+    m_tooLong->setWordWrap(true);
+    m_tooLong->setStyleSheet(m_unsupported->styleSheet());
+    m_tooLong->hide();
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->addWidget(createBar());
     v->addWidget(m_memo, 1);
     v->addWidget(m_unsupported);
+    v->addWidget(m_tooLong);
     connect(m_memo, &QPlainTextEdit::textChanged, this, &TextPanel::zoneTextChanged);
 }
 
@@ -204,6 +210,14 @@ void TextPanel::showUnsupported(const QString& characters)
     m_unsupported->setVisible(!characters.isEmpty());
     if (!characters.isEmpty())
         m_unsupported->setText(tr("显示屏不能显示以下字符，它们将显示为“?”：%1").arg(characters));
+}
+
+void TextPanel::showTextTooLong(bool tooLong)
+{
+    m_tooLong->setVisible(tooLong);
+    m_tooLong->setText(
+        tooLong ? tr("文字太长：显示屏只能显示前面的部分，后面的文字不会显示（文字仍保存在分区中）。")
+                : QString());
 }
 
 void TextPanel::zoneTextChanged()

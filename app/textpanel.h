@@ -34,6 +34,8 @@ public:
     QString memoText() const;
     // Reports characters the sign cannot show (outside GBK).
     void showUnsupported(const QString& characters);
+    // Says that the sign shows only the beginning of the text (all of it stays in the zone).
+    void showTextTooLong(bool tooLong);
 
     QPlainTextEdit* memo() const { return m_memo; }
     QComboBox* fontBox() const { return m_font; }
@@ -71,6 +73,7 @@ private:
     QToolButton* m_green = nullptr;
     QToolButton* m_yellow = nullptr;
     QLabel* m_unsupported = nullptr;
+    QLabel* m_tooLong = nullptr;
 };
 
 } // namespace dotsign

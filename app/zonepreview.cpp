@@ -27,6 +27,7 @@ ZonePreviewImage renderZonePreview(ProjectState& state, int program, int slot)
     out.previewWidth = r.PreviewWidth;
     out.previewHeight = r.PreviewHeight;
     out.unsupported = r.replacedCharacters;
+    out.truncated = r.truncated;
     if (!r.status) {
         out.error = r.status.message;
         out.errorCaption = r.status.caption;

@@ -17,8 +17,9 @@ struct ZonePreviewImage
     bool stripMode = false;
     int previewWidth = 0; // PreviewWidth, PreviewHeight
     int previewHeight = 0;
-    QString unsupported; // characters the sign cannot show
-    QString error;       // a document that could not be read
+    QString unsupported;    // characters the sign cannot show
+    bool truncated = false; // a text longer than the rows the sign can hold: the rest is not shown
+    QString error;          // a document that could not be read
     QString errorCaption;
 };
 

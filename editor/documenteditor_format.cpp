@@ -293,8 +293,12 @@ void DocumentEditor::insertPicture()
         this, projectDirectory(), {tr("图片文件 (*.png *.jpg *.jpeg *.gif *.bmp)")});
     if (!choice || choice->path.isEmpty())
         return;
-    if (!insertImage(readPictureFile(choice->path)))
-        m_prompts->showMessage(this, tr("无法读取图片 %1").arg(choice->path), tr("错误"));
+    QString refusal;
+    const QImage image = readPictureFile(choice->path, &refusal);
+    if (image.isNull())
+        m_prompts->showMessage(this, refusal, tr("错误"));
+    else
+        insertImage(image);
 }
 
 bool DocumentEditor::insertImage(const QImage& image)

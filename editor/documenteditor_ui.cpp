@@ -140,6 +140,8 @@ void DocumentEditor::buildCentralArea()
     m_edit->setPalette(palette);
     m_edit->setCursorWidth(2);
     connect(edit, &DocumentTextEdit::imageArrived, this, &DocumentEditor::insertImage);
+    connect(edit, &DocumentTextEdit::pictureRefused, this,
+            [this](const QString& reason) { m_prompts->showMessage(this, reason, tr("错误")); });
 
     m_preview = new PreviewPicture(this);
     auto* scroll = new QScrollArea(this);

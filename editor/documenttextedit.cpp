@@ -5,8 +5,11 @@
 #include "render/richdocumentsafety.h"
 #include "render/rtfpicture.h"
 
+#include <QBuffer>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
@@ -62,13 +65,56 @@ bool isPictureFile(const QString& path)
     return kSuffixes.contains(QFileInfo(path).suffix().toLower());
 }
 
-QImage readPictureFile(const QString& path)
+namespace {
+
+QString pictureTooLarge(const QSize& size)
+{
+    return QCoreApplication::translate("DocumentEditor", "图片太大：%1 × %2 像素。图片最大 %3 × %3 像素。")
+        .arg(size.width())
+        .arg(size.height())
+        .arg(kMaxPictureSide);
+}
+
+// The picture, or a null image and `size` valid and too large when it was refused for its size.
+QImage decodeWithinLimits(const QByteArray& bytes, QSize* size)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    *size = QImageReader(&buffer).size();
+    const bool tooLarge = size->width() > kMaxPictureSide || size->height() > kMaxPictureSide ||
+                          qint64(size->width()) * size->height() > kDocumentPixelBudget;
+    if (!size->isValid() || tooLarge)
+        return QImage();
+    *size = QSize();
+    qint64 budget = kDocumentPixelBudget;
+    return decodePictureBytes(bytes, &budget);
+}
+
+} // namespace
+
+QImage readPictureBytes(const QByteArray& bytes, QString* refusal)
+{
+    QSize size;
+    const QImage image = decodeWithinLimits(bytes, &size);
+    if (image.isNull() && refusal)
+        *refusal = size.isValid() ? pictureTooLarge(size)
+                                  : QCoreApplication::translate("DocumentEditor", "无法读取图片。");
+    return image;
+}
+
+QImage readPictureFile(const QString& path, QString* refusal)
 {
     QFile file(path);
-    if (file.size() > kMaxPictureFileSize || !file.open(QIODevice::ReadOnly))
-        return QImage();
-    qint64 budget = kDocumentPixelBudget;
-    return decodePictureBytes(file.readAll(), &budget);
+    QSize size;
+    QImage image;
+    if (file.size() <= kMaxPictureFileSize && file.open(QIODevice::ReadOnly))
+        image = decodeWithinLimits(file.readAll(), &size);
+    if (image.isNull() && refusal)
+        *refusal = size.isValid()
+                       ? path + QLatin1Char('\n') + pictureTooLarge(size)
+                       : QCoreApplication::translate("DocumentEditor", "无法读取图片 %1").arg(path);
+    return image;
 }
 
 DocumentTextEdit::DocumentTextEdit(QWidget* parent) : QTextEdit(parent) {}
@@ -106,14 +152,30 @@ void DocumentTextEdit::insertFromMimeData(const QMimeData* source)
             return;
         }
     }
+    // A picture's own bytes are read here, where their size is checked
+    // before decoding: the image the clipboard would decode has no limit
+    // but the toolkit's allocation limit, and fails without a word.
+    for (const QString& format : source->formats()) {
+        if (!format.startsWith(QLatin1String("image/")))
+            continue;
+        QString refusal;
+        const QImage image = readPictureBytes(source->data(format), &refusal);
+        image.isNull() ? emit pictureRefused(refusal) : emit imageArrived(image);
+        return;
+    }
     if (source->hasImage()) {
-        emit imageArrived(qvariant_cast<QImage>(source->imageData()));
+        const QImage image = qvariant_cast<QImage>(source->imageData());
+        image.isNull() ? emit pictureRefused(QCoreApplication::translate("DocumentEditor", "无法读取图片。"))
+                       : emit imageArrived(image);
         return;
     }
     const QStringList files = pictureFiles(source);
     if (!files.isEmpty()) {
-        for (const QString& file : files)
-            emit imageArrived(readPictureFile(file));
+        for (const QString& file : files) {
+            QString refusal;
+            const QImage image = readPictureFile(file, &refusal);
+            image.isNull() ? emit pictureRefused(refusal) : emit imageArrived(image);
+        }
         return;
     }
     const QStringList documents = documentFiles(source);

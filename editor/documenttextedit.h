@@ -18,6 +18,8 @@ public:
 signals:
     // A picture arrived through the clipboard or a drop, to go in at the caret.
     void imageArrived(const QImage& image);
+    // A picture that arrived was not taken; `reason` says why, for the operator.
+    void pictureRefused(const QString& reason);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -27,8 +29,12 @@ protected:
 };
 
 // Reads a picture file (PNG, JPEG, GIF, BMP) within the size limits of a
-// document; a null image when the file cannot be read.
-QImage readPictureFile(const QString& path);
+// document; a null image when the file cannot be read or is refused, and
+// then `refusal` (when given) says why. A picture too large is refused from
+// its header, before anything is decoded.
+QImage readPictureFile(const QString& path, QString* refusal = nullptr);
+// The same for the bytes of a picture (a pasted "image/png", ...).
+QImage readPictureBytes(const QByteArray& bytes, QString* refusal = nullptr);
 bool isPictureFile(const QString& path);
 
 } // namespace dotsign

@@ -58,6 +58,7 @@ public:
         if (QFileInfo(info.absolutePath()).isSymLink())
             return exportFailed(QCoreApplication::translate("UsbExport", "文件夹 %1 是指向别处的链接。")
                                     .arg(QDir::toNativeSeparators(info.absolutePath())));
+        removeStaleTemporaries(info);
         m_temporary = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
                                         QStringLiteral(".XXXXXX"));
         m_fd = ::mkstemp(m_temporary.data());
@@ -100,6 +101,17 @@ public:
     }
 
 private:
+    // An export killed before its rename (the operator pulled the plug, the
+    // program was ended) leaves its temporary file on the disk. None is in
+    // use when a new export starts, and a USB disk is small: they go.
+    static void removeStaleTemporaries(const QFileInfo& target)
+    {
+        const QDir folder(target.absolutePath());
+        const QString pattern = QLatin1Char('.') + target.fileName() + QStringLiteral(".??????");
+        for (const QString& name : folder.entryList({pattern}, QDir::Files | QDir::Hidden | QDir::System))
+            QFile::remove(folder.filePath(name));
+    }
+
     Status systemError() const
     {
         return exportFailed(QStringLiteral("%1：%2").arg(QDir::toNativeSeparators(m_target),

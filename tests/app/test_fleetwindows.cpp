@@ -11,6 +11,7 @@
 #include "sim/cardcontent.h"
 #include "sim/virtualcard.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
@@ -173,4 +174,61 @@ TEST_F(FleetWindowsTest, AddingThroughTheFormWritesTheListAndRefusesADuplicate)
     const QByteArray text = file.readAll();
     EXPECT_TRUE(text.startsWith("# the shop\n[door]\n"));
     EXPECT_TRUE(text.contains("[window]\nlink = tcp://10.0.0.5:4001\n"));
+}
+
+TEST_F(FleetWindowsTest, ChoosingAGroupSelectsItsMembersForTheTestAndTheSend)
+{
+    writeList("[door]\nlink = " + card.portPath().toUtf8() +
+              "\nclass = C\naddress = 2\nbaud = 115200\ngroups = 门口\n\n"
+              "[hall]\nlink = /dev/null\ngroups = 一楼, 全部门店\n\n"
+              "[stairs]\nlink = /dev/null\ngroups = 一楼\n\n"
+              "[roof]\nlink = /dev/null\n");
+    DeviceContext context(state, dialogs, &planes);
+    SignListWindow list(context);
+    list.reload();
+    QComboBox* groups = list.groupBox();
+    QStringList captions;
+    for (int i = 0; i < groups->count(); ++i)
+        captions << groups->itemText(i);
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("全部"), QStringLiteral("门口"), QStringLiteral("一楼"),
+                                     QStringLiteral("全部门店")}));
+    EXPECT_EQ(groups->currentIndex(), -1) << "no group chosen until the operator chooses one";
+
+    auto names = [&] {
+        QStringList n;
+        for (const Sign& s : list.chosen())
+            n << s.name;
+        return n;
+    };
+    const struct
+    {
+        const char* group;
+        QStringList members;
+    } cases[] = {
+        {"一楼", {QStringLiteral("hall"), QStringLiteral("stairs")}},
+        {"全部门店", {QStringLiteral("hall")}},
+        {"全部",
+         {QStringLiteral("door"), QStringLiteral("hall"), QStringLiteral("stairs"), QStringLiteral("roof")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.group);
+        list.chooseGroup(groups->findText(QString::fromUtf8(c.group)));
+        EXPECT_EQ(names(), c.members);
+        EXPECT_EQ(groups->currentText(), QString::fromUtf8(c.group));
+    }
+
+    // A row chosen by hand: the box no longer names a group.
+    list.table()->selectRow(3);
+    EXPECT_EQ(names(), QStringList{QStringLiteral("roof")});
+    EXPECT_EQ(groups->currentIndex(), -1);
+
+    // The communication test reaches exactly the group's members.
+    list.chooseGroup(groups->findText(QStringLiteral("门口")));
+    list.testSigns();
+    const QLabel* message = nullptr;
+    for (const QLabel* label : list.findChildren<QLabel*>())
+        if (label->text().startsWith(QStringLiteral("door")))
+            message = label;
+    ASSERT_NE(message, nullptr);
+    EXPECT_FALSE(message->text().contains(QStringLiteral("hall")));
 }

@@ -2,16 +2,13 @@
 // loads as neither the old nor the new version.
 #include "project/projectfile.h"
 #include "project/zonefiles.h"
+#include "support/killrounds.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <csignal>
 #include <gtest/gtest.h>
-#include <random>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace dotsign;
 
@@ -63,30 +60,19 @@ TEST(CrashSafety, KilledSavesLeaveTheOldOrTheNewProject)
         signatures[v] = signature(loaded);
     }
 
-    const unsigned seed = std::random_device{}();
-    std::mt19937 random(seed);
-    std::uniform_int_distribution<int> delayUs(0, 20000);
-    int interrupted = 0;
-    for (int round = 0; round < 60; ++round) {
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            for (int i = 0;; ++i)
-                SaveProject(versions[i % 2], path);
-        }
-        usleep(static_cast<useconds_t>(delayUs(random)));
-        kill(child, SIGKILL);
-        int status = 0;
-        waitpid(child, &status, 0);
-        interrupted += WIFSIGNALED(status);
-
-        ProjectState loaded;
-        loaded.setProjectFile(path);
-        ASSERT_TRUE(LoadProject(loaded, path).ok) << "seed " << seed << " round " << round;
-        const QString sig = signature(loaded);
-        ASSERT_TRUE(sig == signatures[0] || sig == signatures[1]) << "seed " << seed << " round " << round;
-    }
-    EXPECT_EQ(interrupted, 60);
+    KillRounds run;
+    run.rounds = 60;
+    run.maxDelayUs = 20000;
+    runKillRounds(
+        run, [&](int i) { SaveProject(versions[i % 2], path); },
+        [&](int) {
+            ProjectState loaded;
+            loaded.setProjectFile(path);
+            ASSERT_TRUE(LoadProject(loaded, path).ok);
+            const QString sig = signature(loaded);
+            ASSERT_TRUE(sig == signatures[0] || sig == signatures[1]);
+        });
+    EXPECT_EQ(run.interrupted, 60);
     // Nothing but the project, its texts and ExtFile-free leftovers: no temporary files pile up.
     const QStringList hidden = QDir(dir.path())
                                    .entryList(QDir::Hidden | QDir::Files)
