@@ -187,6 +187,8 @@ private:
     void splitterReleased(int layoutTemplate, int index, int newSize);
     void fillScreenWithSingleZone();
     void openTextFile();
+    // "数据...": binds the current text zone to a data file (or unbinds it).
+    void openDataBinding();
 
     // Previews (mainwindow_preview.cpp).
     void Open();

@@ -5,10 +5,13 @@
 #include "app/dialogs.h"
 #include "app/layoutview.h"
 #include "app/mainwindow.h"
+
+#include "app/databindingdialog.h"
 #include "app/pixelimage.h"
 #include "app/playbackgroup.h"
 #include "app/programpage.h"
 #include "app/textpanel.h"
+#include "project/databinding.h"
 #include "project/gbk.h"
 #include "project/linksettings.h"
 
@@ -223,6 +226,25 @@ void MainWindow::openTextFile()
     if (utf8.hasError())
         text = fromGbk(bytes);
     m_textPanel->setText(text);
+}
+
+void MainWindow::openDataBinding()
+{
+    const int program = m_state.currentProgram;
+    const int slot = m_state.currentZone;
+    if (program < 1 || program > m_state.cur().programCount ||
+        m_state.currentZoneRecord().zoneType != ZoneText)
+        return;
+    DataBindingDialog dialog(m_state, m_state.currentZoneRecord(), this);
+    if (m_dialogs.exec(dialog) != QDialog::Accepted)
+        return;
+    if (const Status bound = bindZone(m_state, program, slot, dialog.binding()); !bound) {
+        m_dialogs.error(this, bound.caption, bound.message);
+        return;
+    }
+    m_state.currentZoneRecord().webEditable = dialog.webEditable();
+    m_state.modifiedFlag = 100;
+    renderCurrentZone();
 }
 
 } // namespace dotsign

@@ -4,9 +4,11 @@
 #include "app/dialogs.h"
 #include "app/layoutview.h"
 #include "app/mainwindow.h"
+
 #include "app/pixelimage.h"
 #include "app/textpanel.h"
 #include "app/zonepreview.h"
+#include "project/databinding.h"
 #include "project/gbk.h"
 #include "project/zonefiles.h"
 #include "render/ledplanes.h"
@@ -121,6 +123,13 @@ void MainWindow::renderCurrentZone()
     if (m_state.currentZoneRecord().zoneType == ZoneText) {
         m_textPanel->showUnsupported(preview.unsupported);
         m_textPanel->showTextTooLong(preview.truncated);
+        const ZoneRecord& zone = m_state.currentZoneRecord();
+        if (zone.binding.isBound()) {
+            const BoundText now = resolveBoundText(m_state, zone);
+            m_textPanel->showBinding(zone.binding.file, now.ok ? now.text : now.error, now.ok);
+        } else {
+            m_textPanel->showBinding(QString(), QString(), true);
+        }
     }
     showZoneImage(preview);
     if (m_state.currentZoneRecord().zoneType == ZoneClock)

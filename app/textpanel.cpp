@@ -66,9 +66,15 @@ TextPanel::TextPanel(ProjectState& state, const EditArming& edits, QWidget* pare
     m_tooLong->setWordWrap(true);
     m_tooLong->setStyleSheet(m_unsupported->styleSheet());
     m_tooLong->hide();
+    m_bound = new QLabel(this);
+    m_bound->setObjectName(QStringLiteral("boundDataLabel"));
+    m_bound->setWordWrap(true);
+    m_bound->setTextFormat(Qt::PlainText);
+    m_bound->hide();
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->addWidget(createBar());
+    v->addWidget(m_bound);
     v->addWidget(m_memo, 1);
     v->addWidget(m_unsupported);
     v->addWidget(m_tooLong);
@@ -83,6 +89,11 @@ QWidget* TextPanel::createBar()
     open->setText(tr("打开"));
     open->setToolTip(tr("打开一个文本文件"));
     connect(open, &QToolButton::clicked, this, &TextPanel::openRequested);
+    auto* data = new QToolButton(bar);
+    data->setObjectName(QStringLiteral("dataBindingButton"));
+    data->setText(tr("数据..."));
+    data->setToolTip(tr("让分区显示一个数据文件的内容"));
+    connect(data, &QToolButton::clicked, this, &TextPanel::bindingRequested);
     m_font = new QComboBox(bar);
     m_font->setObjectName(QStringLiteral("fontList"));
     m_font->addItems(textFontList());
@@ -102,6 +113,7 @@ QWidget* TextPanel::createBar()
     auto* h = new QHBoxLayout(bar);
     h->setContentsMargins(0, 0, 0, 0);
     h->addWidget(open);
+    h->addWidget(data);
     h->addWidget(m_font, 1);
     h->addWidget(m_size);
     h->addWidget(m_red);
@@ -218,6 +230,18 @@ void TextPanel::showTextTooLong(bool tooLong)
     m_tooLong->setText(
         tooLong ? tr("文字太长：显示屏只能显示前面的部分，后面的文字不会显示（文字仍保存在分区中）。")
                 : QString());
+}
+
+void TextPanel::showBinding(const QString& dataFile, const QString& shown, bool readable)
+{
+    m_bound->setVisible(!dataFile.isEmpty());
+    if (dataFile.isEmpty()) {
+        m_bound->clear();
+        return;
+    }
+    m_bound->setStyleSheet(readable ? QStringLiteral("color: #1565c0;") : m_unsupported->styleSheet());
+    m_bound->setText(readable ? tr("分区显示数据文件 %1 的内容：%2").arg(dataFile, shown)
+                              : tr("数据文件读不出，分区显示下面自己的文字：%1").arg(shown));
 }
 
 void TextPanel::zoneTextChanged()

@@ -32,6 +32,9 @@ public:
     void showFlags(const ZoneRecord& zone);
     void setText(const QString& text);
     QString memoText() const;
+    // A zone fed by a data file: its file and what it shows now (or, when the
+    // data cannot be read, why); an empty file hides the note.
+    void showBinding(const QString& dataFile, const QString& shown, bool readable);
     // Reports characters the sign cannot show (outside GBK).
     void showUnsupported(const QString& characters);
     // Says that the sign shows only the beginning of the text (all of it stays in the zone).
@@ -55,6 +58,7 @@ signals:
     // The zone's text or settings changed and it wants rendering.
     void renderRequested();
     void openRequested();
+    void bindingRequested();
 
 private:
     QWidget* createBar();
@@ -73,6 +77,7 @@ private:
     QToolButton* m_green = nullptr;
     QToolButton* m_yellow = nullptr;
     QLabel* m_unsupported = nullptr;
+    QLabel* m_bound = nullptr;
     QLabel* m_tooLong = nullptr;
 };
 

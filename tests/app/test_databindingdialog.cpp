@@ -1,6 +1,8 @@
 // The data binding dialog shows what the zone would show as the operator types,
 // and hands back the binding only when a file is named.
 #include "app/databindingdialog.h"
+#include "app/support_window.h"
+#include "app/textpanel.h"
 #include "project/projectfile.h"
 #include "project/projectfolder.h"
 #include "project/zonefiles.h"
@@ -12,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace dotsign;
@@ -49,4 +52,39 @@ TEST(DataBindingDialog, ShowsTheDataAsTypedAndUnbinds)
     EXPECT_FALSE(dialog.binding().isBound());
     EXPECT_TRUE(dialog.binding().field.isEmpty());
     EXPECT_EQ(dialog.shownLabel()->text(), QStringLiteral("分区自己的文字"));
+}
+
+// "数据..." in the text panel: the zone shows the file's data, the panel says
+// so, and the save keeps the binding.
+TEST(DataBindingDialog, TheTextPanelBindsTheCurrentZone)
+{
+    WindowFixture f;
+    f.writeProject(128, 32, {1});
+    MainWindow& w = f.open();
+    QFile data(QDir(projectFolder(f.state)).filePath(QStringLiteral("queue.txt")));
+    ASSERT_TRUE(data.open(QIODevice::WriteOnly));
+    data.write("A017\n");
+    data.close();
+    auto* panel = w.findChild<TextPanel*>();
+    ASSERT_NE(panel, nullptr);
+    auto* label = panel->findChild<QLabel*>(QStringLiteral("boundDataLabel"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_FALSE(label->isVisibleTo(panel));
+
+    f.dialogs.onExec = [](QDialog& d) {
+        auto& dialog = dynamic_cast<DataBindingDialog&>(d);
+        dialog.fileEdit()->setText(QStringLiteral("queue.txt"));
+        dialog.templateEdit()->setText(QStringLiteral("请 {} 号"));
+        return int(QDialog::Accepted);
+    };
+    panel->findChild<QToolButton*>(QStringLiteral("dataBindingButton"))->click();
+    EXPECT_EQ(f.state.zone(1, 1).binding.file, QStringLiteral("queue.txt"));
+    EXPECT_TRUE(label->isVisibleTo(panel));
+    EXPECT_TRUE(label->text().contains(QStringLiteral("请 A017 号"))) << label->text().toStdString();
+
+    ASSERT_TRUE(SaveProject(f.state, f.state.projectFilePath).ok);
+    ProjectState loaded;
+    loaded.setProjectFile(f.state.projectFilePath);
+    ASSERT_TRUE(LoadProject(loaded, f.state.projectFilePath).ok);
+    EXPECT_EQ(loaded.zone(1, 1).binding.templateText, QStringLiteral("请 {} 号"));
 }
