@@ -5,7 +5,8 @@
 // - every byte comes out exactly once, in order, as a frame or as noise, and
 //   each frame's first and last byte times are its offsets in the stream;
 // - a frame that is not noise is a complete frame of the kind it claims;
-// - the parser never holds back a whole frame's worth of bytes;
+// - the parser never holds back a whole frame's worth of bytes (looked at
+//   after each chunk of the whole and the chunked feedings);
 // - the three feedings give the same frames (noise runs may split where a
 //   chunk ended, so neighbouring runs are joined before comparing).
 //
@@ -52,7 +53,9 @@ void take(std::vector<CardFrame>& all, std::vector<CardFrame> frames)
     }
 }
 
-std::vector<CardFrame> parse(const QByteArray& stream, const std::vector<size_t>& chunks)
+// `watch`: looks at what the parser holds back after every chunk (too slow
+// to do after every single byte).
+std::vector<CardFrame> parse(const QByteArray& stream, const std::vector<size_t>& chunks, bool watch)
 {
     CardParser parser;
     std::vector<CardFrame> all;
@@ -64,9 +67,11 @@ std::vector<CardFrame> parse(const QByteArray& stream, const std::vector<size_t>
             times[k] = static_cast<qint64>(at + k);
         take(all, parser.feed(stream.mid(static_cast<qsizetype>(at), static_cast<qsizetype>(n)), -1, times));
         at += n;
-        const qsizetype pending = pendingBytes(parser);
-        check(pending < kDataBlockLength);
-        check(parser.hasPending() == (pending > 0));
+        if (watch) {
+            const qsizetype pending = pendingBytes(parser);
+            check(pending < kDataBlockLength);
+            check(parser.hasPending() == (pending > 0));
+        }
     }
     take(all, parser.flush());
     check(!parser.hasPending());
@@ -115,8 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         chunks.push_back((r & 1) ? 1 + r % 7 : 1 + r % 700);
     }
 
-    const auto whole = parse(stream, {static_cast<size_t>(stream.size())});
-    check(same(whole, parse(stream, {1})));
-    check(same(whole, parse(stream, chunks)));
+    const auto whole = parse(stream, {static_cast<size_t>(stream.size())}, true);
+    check(same(whole, parse(stream, {1}, false)));
+    check(same(whole, parse(stream, chunks, true)));
     return 0;
 }
