@@ -141,7 +141,9 @@ run_target() { # target
       stop="$MAX_FINDINGS findings"
     fi
     if [ -n "$stop" ]; then
-      kill -INT -- "-$pid" 2>/dev/null
+      # The parent first, so that it does not count its interrupted worker as
+      # a crash; then whatever is left of the group.
+      kill -INT "$pid" 2>/dev/null
       for _ in $(seq 30); do
         kill -0 "$pid" 2>/dev/null || break
         sleep 1
