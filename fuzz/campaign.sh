@@ -22,7 +22,7 @@
 #   NICE=0 (e.g. 19 on a shared machine)  TIMEOUT=60 (seconds per input)
 #   RSS_LIMIT_MB=2048  MAX_LEN=0 (libFuzzer's choice)  MAX_FINDINGS=20
 #   DETECT_LEAKS=1  MERGE_BACK=0 (1: merge what was found into fuzz/corpus/)
-#   POLL_SECONDS=10
+#   POLL_SECONDS=10  MINIMIZE_SECONDS=60 (per finding)
 # Short trial:  MIN_SECONDS=120 PLATEAU_SECONDS=60 fuzz/campaign.sh build-fuzz fuzz_ini
 set -uo pipefail
 
@@ -46,6 +46,7 @@ MAX_FINDINGS=${MAX_FINDINGS:-20}
 DETECT_LEAKS=${DETECT_LEAKS:-1}
 MERGE_BACK=${MERGE_BACK:-0}
 POLL_SECONDS=${POLL_SECONDS:-10}
+MINIMIZE_SECONDS=${MINIMIZE_SECONDS:-60}
 
 export QT_QPA_PLATFORM=offscreen
 out="$build/campaign"
@@ -80,25 +81,34 @@ findings_in() { # artifact dir -> count
     wc -l
 }
 
-# Copies each finding to fuzz/regressions/<target>/, minimised when libFuzzer can.
+# Copies each finding to fuzz/regressions/<target>/, minimised where libFuzzer
+# can (crashes and leaks, MINIMIZE_SECONDS each) and named after what is kept,
+# so that findings minimising to the same input are kept once.
 keep_findings() { # target artifact-dir log
-  local t=$1 dir=$2 log=$3 f name dest
+  local t=$1 dir=$2 log=$3 f name kind small sum dest
+  mkdir -p "$here/regressions/$t"
   for f in "$dir"/crash-* "$dir"/leak-* "$dir"/timeout-* "$dir"/oom-*; do
     [ -f "$f" ] || continue
     name=$(basename "$f")
-    mkdir -p "$here/regressions/$t"
-    dest="$here/regressions/$t/$name"
+    kind=${name%%-*}
+    small="$dir/min/$name"
+    mkdir -p "$dir/min"
+    if [ ! -s "$small" ]; then
+      case $kind in
+      crash | leak)
+        echo "== minimising $name" >>"$log"
+        nice -n "$NICE" "$build/fuzz/$t" -minimize_crash=1 -max_total_time="$MINIMIZE_SECONDS" \
+          -timeout="$TIMEOUT" -rss_limit_mb="$RSS_LIMIT_MB" -detect_leaks="$DETECT_LEAKS" \
+          -exact_artifact_path="$small" "$f" >>"$log" 2>&1
+        ;;
+      esac
+      [ -s "$small" ] || cp "$f" "$small"
+    fi
+    sum=$(sha1sum "$small" | cut -d' ' -f1)
+    dest="$here/regressions/$t/$kind-$sum"
     [ -e "$dest" ] && continue
-    case $name in
-    crash-* | leak-*)
-      echo "== minimising $name" >>"$log"
-      nice -n "$NICE" "$build/fuzz/$t" -minimize_crash=1 -max_total_time=120 -timeout="$TIMEOUT" \
-        -rss_limit_mb="$RSS_LIMIT_MB" -detect_leaks="$DETECT_LEAKS" -exact_artifact_path="$dest" "$f" \
-        >>"$log" 2>&1
-      ;;
-    esac
-    [ -s "$dest" ] || cp "$f" "$dest"
-    echo "   $t: finding $name -> fuzz/regressions/$t/$name"
+    cp "$small" "$dest"
+    echo "   $t: finding $name -> fuzz/regressions/$t/$kind-$sum"
   done
 }
 
