@@ -156,7 +156,10 @@ std::optional<SignList> SignList::parse(const QByteArray& text, const QString& f
     QList<int> headerLines;
     for (int i = 0; i < lines.size(); ++i) {
         QString raw = lines.at(i);
-        if (raw.endsWith(QLatin1Char('\r')))
+        // CR LF ends a line; a file converted to CR LF twice ends its lines
+        // with CR CR LF, and a CR left at the end would be written back as a
+        // line end of its own.
+        while (raw.endsWith(QLatin1Char('\r')))
             raw.chop(1);
         if (i == 0 && raw.startsWith(QChar(0xFEFF)))
             raw.remove(0, 1);

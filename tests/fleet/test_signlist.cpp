@@ -59,6 +59,35 @@ TEST(SignList, ReadsWhatAPersonWroteAndWritesItBackUnchanged)
     EXPECT_EQ(list.toText(), kHandWritten);
 }
 
+TEST(SignList, CarriageReturnsAtLineEndsAreLineEndsOnly)
+{
+    // Written with CR LF, or converted to CR LF twice (CR CR LF): the lines
+    // read as the same list, and what is written reads back as itself, so
+    // saving twice never changes the file again.
+    const struct
+    {
+        const char* what;
+        QByteArray text;
+    } cases[] = {
+        {"CR LF", "# shop\r\n[a]\r\nlink = /dev/ttyUSB0\r\nnote = x\r\n"},
+        {"CR CR LF", "# shop\r\r\n[a]\r\r\nlink = /dev/ttyUSB0\r\r\nnote = x\r\r\n"},
+        {"CR at the end of the file", "[a]\nlink = /dev/ttyUSB0\n# end\r"},
+        {"lone CRs", "\r\r"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SignList list = parsed(c.text);
+        const QByteArray written = list.toText();
+        EXPECT_FALSE(written.contains('\r')) << written.toStdString();
+        EXPECT_EQ(parsed(written).toText(), written);
+        const QList<Sign> signs = list.signs();
+        if (!signs.isEmpty()) {
+            EXPECT_EQ(signs[0].name, QStringLiteral("a"));
+            EXPECT_EQ(signs[0].link, QStringLiteral("/dev/ttyUSB0"));
+        }
+    }
+}
+
 TEST(SignList, EditsKeepCommentsAndUnknownKeysInPlace)
 {
     SignList list = parsed(kHandWritten);
