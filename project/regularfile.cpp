@@ -59,7 +59,11 @@ std::optional<QByteArray> readRegularFile(const QString& path, qint64 limit, QSt
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return refuse(file.errorString());
-    QByteArray data = file.read(limit + 1);
+    // Read what the file holds now (one byte more tells a file that grew);
+    // asking for the whole limit at once would allocate it for every read.
+    QByteArray data = file.read(st.st_size + 1);
+    if (data.size() > st.st_size)
+        data += file.read(limit + 1 - data.size());
     if (data.size() > limit) // it grew while being read
         return refuse(QCoreApplication::translate("FileAccess", "文件太大（%1 字节，最多 %2 字节）")
                           .arg(data.size())
