@@ -22,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QSocketNotifier>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -37,6 +38,10 @@ struct CardOptions
     int dropEveryNthAck = 0; // 0: answer every frame
     QByteArray garbage;      // sent in front of every reply
     int baudRate = 0;        // 0: the wire takes no time
+    // How finely the card keeps its wire and answer times: 0 to the
+    // microsecond; 1000 rounds each wait up to a whole millisecond, as the
+    // card once did (kept so the link benchmark can measure against it).
+    int timerGrainUs = 0;
 };
 
 // One frame as the card saw it.
@@ -133,6 +138,12 @@ private:
     void remember(bool programs);
     void sendReply(const QByteArray& reply);
     qint64 byteUs() const;
+    // Runs `what` `delayUs` from now (at once when not positive), on the
+    // microsecond: a millisecond timer would add up to a millisecond to every
+    // frame and every answer.
+    void after(qint64 delayUs, std::function<void()> what);
+    void armWake();
+    void onWake();
 
     CardOptions m_options;
     std::optional<PtyPair> m_pty;
@@ -142,6 +153,11 @@ private:
     qint64 m_lineFreeUs = 0; // when the simulated wire has delivered the last byte read
     qint64 m_lastReadUs = -1;
     int m_replies = 0;
+    // What is waiting for its moment on the wire (frames the card has not
+    // finished receiving, answers on their way), by the card's clock.
+    std::multimap<qint64, std::function<void()>> m_due;
+    int m_wakeFd = -1; // a timerfd armed for the earliest of m_due
+    std::unique_ptr<QSocketNotifier> m_wakeNotifier;
 
     CardMemory m_memory;
     QString m_storePath;
