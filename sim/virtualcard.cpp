@@ -69,6 +69,7 @@ Status VirtualCard::start()
     m_pty = PtyPair::open(&error);
     if (!m_pty)
         return Status::failure(QStringLiteral("pseudo-terminal: %1").arg(error));
+    ++m_line;
     m_notifier = std::make_unique<QSocketNotifier>(m_pty->masterFd(), QSocketNotifier::Read);
     connect(m_notifier.get(), &QSocketNotifier::activated, this, &VirtualCard::onReadable);
     return Status::success();
@@ -410,8 +411,10 @@ QByteArray VirtualCard::settingsReply() const
 void VirtualCard::sendReply(const QByteArray& reply)
 {
     const qint64 delayUs = m_options.ackDelayMs * 1000LL + reply.size() * byteUs();
-    auto write = [this, reply] {
-        if (!m_pty)
+    // An answer still on its way when the line vanished is lost with it,
+    // even when a new line has come up meanwhile.
+    auto write = [this, reply, line = m_line] {
+        if (!m_pty || line != m_line)
             return;
         const ssize_t n = ::write(m_pty->masterFd(), reply.constData(), static_cast<size_t>(reply.size()));
         Q_UNUSED(n); // a host that stopped reading simply misses the answer

@@ -115,6 +115,10 @@ public:
     const std::vector<LoggedFrame>& log() const { return m_log; }
     void clearLog() { m_log.clear(); }
 
+    // Frames still arriving and answers still on their way on the
+    // simulated wire.
+    size_t pendingOnWire() const { return m_due.size(); }
+
     // Microseconds since the card started.
     qint64 nowUs() const { return m_elapsed.nsecsElapsed() / 1000; }
 
@@ -153,6 +157,7 @@ private:
     qint64 m_lineFreeUs = 0; // when the simulated wire has delivered the last byte read
     qint64 m_lastReadUs = -1;
     int m_replies = 0;
+    int m_line = 0; // counts the pseudo-terminals: an answer belongs to the line its frame came on
     // What is waiting for its moment on the wire (frames the card has not
     // finished receiving, answers on their way), by the card's clock.
     std::multimap<qint64, std::function<void()>> m_due;

@@ -204,6 +204,28 @@ TEST(VirtualCard, OptionsDelayDropAndGarbage)
     EXPECT_EQ(late.host->exchange(QByteArray(), 200), hex("600100"));
 }
 
+// The port vanishes while a slow card's answer is on its way and a new line
+// comes up at once: the answer belonged to the old line and must not surface
+// on the new one, where the host would take it for the answer to its next
+// frame.
+TEST(VirtualCard, AnswerOnItsWayIsLostWithTheLine)
+{
+    CardOptions slow;
+    slow.ackDelayMs = 1000;
+    Rig rig(slow);
+    EXPECT_TRUE(rig.host->exchange(powerFrame(1, 1), 30).isEmpty());
+    EXPECT_EQ(rig.card.pendingOnWire(), 1u) << "the answer is still on its way";
+    rig.host.reset();
+    rig.card.stop();
+    ASSERT_TRUE(rig.card.start().ok);
+    rig.host = std::make_unique<RawHost>(rig.card.portPath());
+    EXPECT_TRUE(rig.host->exchange(QByteArray(), 1300).isEmpty());
+    EXPECT_EQ(rig.card.pendingOnWire(), 0u);
+    EXPECT_EQ(rig.host->exchange(powerFrame(1, 0), 1300), hex("600100")) << "the new line answers";
+    ASSERT_EQ(rig.card.log().size(), 2u);
+    EXPECT_EQ(rig.card.power(), 0);
+}
+
 TEST(VirtualCard, IncompleteFrameIsGivenUpAfterSilence)
 {
     Rig rig;
