@@ -194,6 +194,8 @@ void VirtualCard::receive(const CardFrame& frame)
         entry.meaning += QStringLiteral(" (not for us)");
     if (!answer.isEmpty())
         entry.answer = m_options.garbage + answer;
+    if (m_log.size() >= 2 * kLogKept)
+        m_log.erase(m_log.begin(), m_log.end() - static_cast<std::ptrdiff_t>(kLogKept));
     m_log.push_back(entry);
     // Listeners see the frame before the answer leaves, so a test can pull
     // the line away between the two.

@@ -112,6 +112,10 @@ public:
     const QByteArray& settingsFrame() const { return m_memory.settings; }
     QByteArray settingsReply() const;
     const std::map<int, ProgramUpload>& programs() const { return m_memory.programs; }
+    // The frames the card saw, oldest first. A card that runs for weeks
+    // keeps only the recent ones: at least the last kLogKept, at most twice
+    // as many.
+    static constexpr size_t kLogKept = 1000;
     const std::vector<LoggedFrame>& log() const { return m_log; }
     void clearLog() { m_log.clear(); }
 

@@ -226,6 +226,30 @@ TEST(VirtualCard, AnswerOnItsWayIsLostWithTheLine)
     EXPECT_EQ(rig.card.power(), 0);
 }
 
+// A card left running for weeks (the application's built-in sign) must not
+// keep every frame it was ever sent.
+TEST(VirtualCard, LogKeepsTheRecentFramesOnly)
+{
+    Rig rig(options('A')); // silent: no answers pile up at the host
+    const size_t sent = 2 * VirtualCard::kLogKept + 5;
+    constexpr size_t kChunk = 50;
+    for (size_t done = 0; done < sent;) {
+        QByteArray chunk;
+        for (size_t i = 0; i < kChunk && done < sent; ++i, ++done)
+            chunk += powerFrame(1, done % 2);
+        rig.host->exchange(chunk, 10);
+    }
+    rig.host->exchange(QByteArray(), 50);
+    const auto& log = rig.card.log();
+    EXPECT_GE(log.size(), VirtualCard::kLogKept);
+    EXPECT_LE(log.size(), 2 * VirtualCard::kLogKept);
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back().bytes, powerFrame(1, (sent - 1) % 2)) << "the newest frame is last";
+    EXPECT_EQ(rig.card.power(), static_cast<int>((sent - 1) % 2));
+    for (const LoggedFrame& f : log)
+        EXPECT_EQ(f.kind, CardFrameKind::Power);
+}
+
 TEST(VirtualCard, IncompleteFrameIsGivenUpAfterSilence)
 {
     Rig rig;
