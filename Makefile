@@ -15,7 +15,7 @@ FUZZ_SECONDS ?= 60
 
 PKG_BUILD ?= build-pkg
 
-.PHONY: all deps configure build run test bench fuzz package package-test screenshots translations clean format
+.PHONY: all deps configure build run test bench soak fuzz package package-test screenshots translations clean format
 
 all: build
 
@@ -56,6 +56,23 @@ bench: deps $(BENCH_BUILD)/build.ninja
 	  if [ -f "$$b" ] && [ -x "$$b" ]; then QT_QPA_PLATFORM=offscreen "$$b" || exit 1; fi; \
 	done
 
+SOAK_BUILD ?= build-soak
+
+# The soak build: optimised, no sanitizers (its memory figures must mean
+# something), laid out like the others so ccache serves the libraries;
+# tests/soak/soak.cmake adds the soak programs to it.
+$(SOAK_BUILD)/build.ninja:
+	cmake -S . -B $(SOAK_BUILD) $(GENERATOR) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Release -DDOTSIGN_TESTS=OFF \
+	  -DCMAKE_PROJECT_DotSign_INCLUDE=$(CURDIR)/tests/soak/soak.cmake
+
+# 500 downloads with faults against the virtual card, then the main window
+# driven offscreen; each prints its figures and fails on a breach (not part
+# of `make test`; about 25 minutes).
+soak: deps $(SOAK_BUILD)/build.ninja
+	cmake --build $(SOAK_BUILD) -j $(JOBS) --target soak_download soak_app
+	QT_QPA_PLATFORM=offscreen $(SOAK_BUILD)/soak/soak_download $(SOAK_DOWNLOADS)
+	QT_QPA_PLATFORM=offscreen $(SOAK_BUILD)/soak/soak_app
+
 $(FUZZ_BUILD)/build.ninja:
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(GENERATOR) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DDOTSIGN_FUZZ=ON -DDOTSIGN_TESTS=OFF
@@ -88,4 +105,4 @@ format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(TEST_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(PKG_BUILD)
+	rm -rf $(BUILD) $(TEST_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(PKG_BUILD) $(SOAK_BUILD)

@@ -18,6 +18,7 @@
 #include <QSerialPort>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <ctime>
 #include <memory>
@@ -108,6 +109,50 @@ private:
     qint64 m_wireDoneMs = 0;
 };
 
+// The serial transport with the drain it had before it kept time to the
+// microsecond: the wire time of each write rounded up to a whole millisecond
+// and waited out on a millisecond timer. With a card whose timers also round
+// up to the millisecond (CardOptions::timerGrainUs = 1000) it is the link as
+// it was, measured in the same run as the link as it is.
+class MillisecondDrain : public Transport
+{
+public:
+    explicit MillisecondDrain(const SerialSettings& settings) : m_inner(settings), m_settings(settings)
+    {
+        m_clock.start();
+        QObject::connect(&m_inner, &Transport::readyRead, this, &Transport::readyRead);
+        QObject::connect(&m_inner, &Transport::failed, this, &Transport::failed);
+    }
+    Status open() override { return m_inner.open(); }
+    bool isOpen() const override { return m_inner.isOpen(); }
+    void close() override { m_inner.close(); }
+    Status write(const QByteArray& bytes) override
+    {
+        const qint64 wireMs = (bytes.size() * 10 * 1000 + m_settings.baudRate - 1) / m_settings.baudRate;
+        m_wireDoneMs = std::max(m_wireDoneMs, m_clock.elapsed()) + wireMs;
+        return m_inner.write(bytes);
+    }
+    Status drain(int timeoutMs) override
+    {
+        if (const Status drained = m_inner.drain(timeoutMs); !drained)
+            return drained;
+        while (m_clock.elapsed() < m_wireDoneMs) {
+            QEventLoop loop;
+            QTimer::singleShot(static_cast<int>(m_wireDoneMs - m_clock.elapsed()), Qt::PreciseTimer, &loop,
+                               &QEventLoop::quit);
+            loop.exec();
+        }
+        return Status::success();
+    }
+    QByteArray readAll() override { return m_inner.readAll(); }
+
+private:
+    SerialTransport m_inner;
+    const SerialSettings& m_settings;
+    QElapsedTimer m_clock;
+    qint64 m_wireDoneMs = 0;
+};
+
 struct Rig
 {
     explicit Rig(char cardClass) : card(options(cardClass))
@@ -190,8 +235,10 @@ BENCHMARK(BM_PortOpenClose)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseR
 // (opening and closing the port, waking up), once the time spent rendering
 // (render_ms) is set apart; wall_over_wire and link_over_wire the ratios
 // with and without the rendering.
-// Argument 0: the port driven the former way (QSerialPortPerFrame); 1: the
-// serial transport.
+// Argument 0: the port driven the former way (QSerialPortPerFrame) with the
+// card's millisecond timers; 1: the serial transport with millisecond timers
+// in its drain and in the card; 2: the serial transport and the card as they
+// are, on the microsecond.
 void BM_SampleDownloadAt115200(benchmark::State& s)
 {
     installLedFontSubstitutions();
@@ -203,21 +250,28 @@ void BM_SampleDownloadAt115200(benchmark::State& s)
     state.cur().cardModel = QStringLiteral("B类卡");
     CardOptions options;
     options.baudRate = 115200;
+    options.timerGrainUs = s.range(0) < 2 ? 1000 : 0;
     VirtualCard card(options);
     card.start();
     state.serial.portName = card.portPath();
     state.serial.baudRate = 115200;
     LinkState link;
     std::unique_ptr<Transport> transport;
-    if (s.range(0) == 0)
+    if (s.range(0) == 0) {
         transport = std::make_unique<QSerialPortPerFrame>(state.serial);
-    else
+        s.SetLabel("QSerialPort per frame, millisecond timers");
+    } else if (s.range(0) == 1) {
+        transport = std::make_unique<MillisecondDrain>(state.serial);
+        s.SetLabel("SerialTransport, millisecond timers (before)");
+    } else {
         transport = std::make_unique<SerialTransport>(state.serial);
-    s.SetLabel(s.range(0) == 0 ? "QSerialPort per frame (before)" : "SerialTransport (after)");
+        s.SetLabel("SerialTransport, microsecond timers (after)");
+    }
     Exchange exchange(*transport, link, state);
     LedPlanes planes;
     double wall = 0, wire = 0, render = 0;
     qint64 frames = 0;
+    std::vector<qint64> gaps;
     for (auto _ : s) {
         // What the download spends rendering (and saving the bitmaps) before
         // each program goes out, timed on its own.
@@ -232,8 +286,17 @@ void BM_SampleDownloadAt115200(benchmark::State& s)
         if (!status)
             s.SkipWithError(status.message.toUtf8().constData());
         qint64 bytes = 0;
-        for (const LoggedFrame& f : card.log())
-            bytes += f.bytes.size() + f.answer.size();
+        const std::vector<LoggedFrame>& log = card.log();
+        for (size_t i = 0; i < log.size(); ++i) {
+            bytes += log[i].bytes.size() + log[i].answer.size();
+            // From the card's last byte of one frame to the first of the
+            // next, less the answer's own wire time: the answer's way back
+            // and the host's turn-around (the median leaves out the gaps in
+            // which the next program is rendered).
+            if (i + 1 < log.size())
+                gaps.push_back(log[i + 1].firstByteUs - log[i].lastByteUs -
+                               log[i].answer.size() * 10LL * 1000 * 1000 / 115200);
+        }
         wire += bytes * 10.0 / 115200;
         frames += static_cast<qint64>(card.log().size());
     }
@@ -241,6 +304,8 @@ void BM_SampleDownloadAt115200(benchmark::State& s)
     s.counters["wire_ms"] = benchmark::Counter(wire * 1000, benchmark::Counter::kAvgIterations);
     s.counters["frames"] =
         benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
+    std::sort(gaps.begin(), gaps.end());
+    s.counters["turnaround_ms"] = gaps.empty() ? 0 : static_cast<double>(gaps[gaps.size() / 2]) / 1000;
     s.counters["render_ms"] = benchmark::Counter(render * 1000, benchmark::Counter::kAvgIterations);
     s.counters["per_frame_ms"] = frames > 0 ? (wall - render - wire) * 1000 / static_cast<double>(frames) : 0;
     s.counters["wall_over_wire"] = wire > 0 ? wall / wire : 0;
@@ -249,7 +314,8 @@ void BM_SampleDownloadAt115200(benchmark::State& s)
 BENCHMARK(BM_SampleDownloadAt115200)
     ->Arg(0)
     ->Arg(1)
-    ->Iterations(5)
+    ->Arg(2)
+    ->Iterations(10)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/timerfd.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -20,7 +21,10 @@ namespace dotsign {
 namespace {
 
 constexpr int kBitsPerByte = 10; // start, 8 data, stop
-constexpr int kDrainPollMs = 5;
+// Once the wire time is up, the driver's queue is looked at again after the
+// time its remaining bytes need, within these bounds.
+constexpr qint64 kDrainPollMinUs = 200;
+constexpr qint64 kDrainPollMaxUs = 5000;
 constexpr int kReadChunk = 4096;
 // A peer that floods the line between two reads of the exchange cannot make
 // us hold more; the reply parser drops more than 33 bytes anyway.
@@ -61,6 +65,62 @@ bool lockedByAnotherProgram(const QString& device)
         return false;
     return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
+
+qint64 nowUs(const QElapsedTimer& clock)
+{
+    return clock.nsecsElapsed() / 1000;
+}
+
+// A one-shot wake-up on the microsecond for a local event loop: a QTimer
+// counts whole milliseconds, a good part of a short frame's wire time at high
+// line speeds. Without a timerfd it falls back to a millisecond timer.
+class MicroWake
+{
+public:
+    template <typename F>
+    MicroWake(QObject* context, F wake) : m_fd(::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC))
+    {
+        if (m_fd >= 0) {
+            m_notifier = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Read);
+            QObject::connect(m_notifier.get(), &QSocketNotifier::activated, context, [this, wake] {
+                uint64_t expirations = 0;
+                const ssize_t n = ::read(m_fd, &expirations, sizeof expirations);
+                Q_UNUSED(n);
+                wake();
+            });
+        } else {
+            m_timer.setSingleShot(true);
+            m_timer.setTimerType(Qt::PreciseTimer);
+            QObject::connect(&m_timer, &QTimer::timeout, context, wake);
+        }
+    }
+    ~MicroWake()
+    {
+        m_notifier.reset();
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    MicroWake(const MicroWake&) = delete;
+    MicroWake& operator=(const MicroWake&) = delete;
+
+    void start(qint64 us)
+    {
+        us = std::max<qint64>(1, us);
+        if (m_fd < 0) {
+            m_timer.start(static_cast<int>((us + 999) / 1000));
+            return;
+        }
+        itimerspec spec{};
+        spec.it_value.tv_sec = static_cast<time_t>(us / 1000000);
+        spec.it_value.tv_nsec = static_cast<long>(us % 1000000) * 1000;
+        ::timerfd_settime(m_fd, 0, &spec, nullptr);
+    }
+
+private:
+    int m_fd;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    QTimer m_timer;
+};
 
 } // namespace
 
@@ -168,9 +228,9 @@ Status SerialTransport::write(const QByteArray& bytes)
     onWritable();
     if (!m_failure.isEmpty())
         return Status::failure(m_failure);
-    const int baud = m_settings.baudRate > 0 ? m_settings.baudRate : 9600;
-    const qint64 wireMs = (bytes.size() * kBitsPerByte * 1000 + baud - 1) / baud;
-    m_wireDoneMs = std::max(m_wireDoneMs, m_clock.elapsed()) + wireMs;
+    const qint64 baud = m_settings.baudRate > 0 ? m_settings.baudRate : 9600;
+    const qint64 wireUs = (bytes.size() * kBitsPerByte * 1000000LL + baud - 1) / baud;
+    m_wireDoneUs = std::max(m_wireDoneUs, nowUs(m_clock)) + wireUs;
     return Status::success();
 }
 
@@ -258,7 +318,7 @@ int SerialTransport::driverQueue() const
 
 bool SerialTransport::drained()
 {
-    return m_unwritten.isEmpty() && driverQueue() == 0 && m_clock.elapsed() >= m_wireDoneMs;
+    return m_unwritten.isEmpty() && driverQueue() == 0 && nowUs(m_clock) >= m_wireDoneUs;
 }
 
 Status SerialTransport::drain(int timeoutMs)
@@ -267,23 +327,26 @@ Status SerialTransport::drain(int timeoutMs)
         return Status::failure(QStringLiteral("%1: not open").arg(m_settings.portName));
     QElapsedTimer waited;
     waited.start();
+    const qint64 timeoutUs = timeoutMs * 1000LL;
     QEventLoop loop;
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    // Sleep until the wire should be done, then poll the driver's queue.
-    const auto arm = [&] {
-        const qint64 wireLeft = m_wireDoneMs - m_clock.elapsed();
-        tick.start(wireLeft > 0 ? static_cast<int>(std::min<qint64>(wireLeft, timeoutMs)) : kDrainPollMs);
+    // Sleep until the wire should be done, then until the bytes the driver
+    // still holds should have left.
+    const auto arm = [&](MicroWake& wake) {
+        const qint64 wireLeft = m_wireDoneUs - nowUs(m_clock);
+        const qint64 baud = m_settings.baudRate > 0 ? m_settings.baudRate : 9600;
+        const qint64 queuedUs = (m_unwritten.size() + driverQueue()) * kBitsPerByte * 1000000LL / baud;
+        const qint64 next = wireLeft > 0 ? wireLeft : std::clamp(queuedUs, kDrainPollMinUs, kDrainPollMaxUs);
+        wake.start(std::min(next, timeoutUs - waited.nsecsElapsed() / 1000));
     };
-    connect(&tick, &QTimer::timeout, &loop, [&] {
+    MicroWake wake(&loop, [&] {
         if (!m_failure.isEmpty() || drained() || waited.elapsed() >= timeoutMs)
             loop.quit();
         else
-            arm();
+            arm(wake);
     });
     connect(this, &Transport::failed, &loop, &QEventLoop::quit);
     if (m_failure.isEmpty() && !drained()) {
-        arm();
+        arm(wake);
         loop.exec();
     }
     if (!m_failure.isEmpty())

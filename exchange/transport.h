@@ -89,9 +89,10 @@ private:
     QByteArray m_unwritten; // what the driver did not take yet
     QString m_failure;
     // The bytes cannot leave faster than the line speed allows, whatever a
-    // USB adapter or a pseudo-terminal claims about its queue.
+    // USB adapter or a pseudo-terminal claims about its queue. Kept to the
+    // microsecond: at 115200 bit/s a short frame is under a millisecond.
     QElapsedTimer m_clock;
-    qint64 m_wireDoneMs = 0;
+    qint64 m_wireDoneUs = 0;
 };
 
 } // namespace dotsign

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cerrno>
+#include <sys/timerfd.h>
 #include <unistd.h>
 
 namespace dotsign {
@@ -42,11 +43,6 @@ bool isSettingsFrame(const QByteArray& frame)
            r.length == frame.size();
 }
 
-int msCeil(qint64 us)
-{
-    return static_cast<int>((us + 999) / 1000);
-}
-
 } // namespace
 
 VirtualCard::VirtualCard(CardOptions options, QObject* parent)
@@ -60,6 +56,9 @@ VirtualCard::VirtualCard(CardOptions options, QObject* parent)
 VirtualCard::~VirtualCard()
 {
     stop();
+    m_wakeNotifier.reset();
+    if (m_wakeFd >= 0)
+        ::close(m_wakeFd);
 }
 
 Status VirtualCard::start()
@@ -70,6 +69,7 @@ Status VirtualCard::start()
     m_pty = PtyPair::open(&error);
     if (!m_pty)
         return Status::failure(QStringLiteral("pseudo-terminal: %1").arg(error));
+    ++m_line;
     m_notifier = std::make_unique<QSocketNotifier>(m_pty->masterFd(), QSocketNotifier::Read);
     connect(m_notifier.get(), &QSocketNotifier::activated, this, &VirtualCard::onReadable);
     return Status::success();
@@ -115,8 +115,64 @@ void VirtualCard::onReadable()
         if (wait <= 0)
             receive(f);
         else
-            QTimer::singleShot(msCeil(wait), Qt::PreciseTimer, this, [this, f] { receive(f); });
+            after(wait, [this, f] { receive(f); });
     }
+}
+
+void VirtualCard::after(qint64 delayUs, std::function<void()> what)
+{
+    if (delayUs <= 0) {
+        what();
+        return;
+    }
+    if (const qint64 grain = m_options.timerGrainUs; grain > 1)
+        delayUs = (delayUs + grain - 1) / grain * grain;
+    // Equal times keep their order: a frame is taken before the answer to
+    // the one after it leaves.
+    m_due.emplace(nowUs() + delayUs, std::move(what));
+    armWake();
+}
+
+void VirtualCard::armWake()
+{
+    if (m_wakeFd < 0) {
+        m_wakeFd = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+        if (m_wakeFd < 0) {
+            // No timerfd: a millisecond timer still delivers, a little late.
+            const qint64 leftUs = m_due.empty() ? 0 : m_due.begin()->first - nowUs();
+            QTimer::singleShot(static_cast<int>(std::max<qint64>(0, (leftUs + 999) / 1000)), Qt::PreciseTimer,
+                               this, &VirtualCard::onWake);
+            return;
+        }
+        m_wakeNotifier = std::make_unique<QSocketNotifier>(m_wakeFd, QSocketNotifier::Read);
+        connect(m_wakeNotifier.get(), &QSocketNotifier::activated, this, &VirtualCard::onWake);
+    }
+    itimerspec spec{};
+    if (!m_due.empty()) {
+        // Zero would disarm the timer: anything already due fires at once.
+        const qint64 leftUs = std::max<qint64>(1, m_due.begin()->first - nowUs());
+        spec.it_value.tv_sec = static_cast<time_t>(leftUs / 1000000);
+        spec.it_value.tv_nsec = static_cast<long>(leftUs % 1000000) * 1000;
+    }
+    ::timerfd_settime(m_wakeFd, 0, &spec, nullptr);
+}
+
+void VirtualCard::onWake()
+{
+    if (m_wakeFd >= 0) {
+        uint64_t expirations = 0;
+        const ssize_t n = ::read(m_wakeFd, &expirations, sizeof expirations);
+        Q_UNUSED(n); // EAGAIN: re-armed earlier, nothing to take
+    }
+    // What runs may schedule more (an answer after its frame); it is taken
+    // off the list first.
+    while (!m_due.empty() && m_due.begin()->first <= nowUs()) {
+        std::function<void()> what = std::move(m_due.begin()->second);
+        m_due.erase(m_due.begin());
+        what();
+    }
+    if (!m_due.empty() || m_wakeFd >= 0)
+        armWake();
 }
 
 void VirtualCard::receive(const CardFrame& frame)
@@ -138,6 +194,8 @@ void VirtualCard::receive(const CardFrame& frame)
         entry.meaning += QStringLiteral(" (not for us)");
     if (!answer.isEmpty())
         entry.answer = m_options.garbage + answer;
+    if (m_log.size() >= 2 * kLogKept)
+        m_log.erase(m_log.begin(), m_log.end() - static_cast<std::ptrdiff_t>(kLogKept));
     m_log.push_back(entry);
     // Listeners see the frame before the answer leaves, so a test can pull
     // the line away between the two.
@@ -355,16 +413,15 @@ QByteArray VirtualCard::settingsReply() const
 void VirtualCard::sendReply(const QByteArray& reply)
 {
     const qint64 delayUs = m_options.ackDelayMs * 1000LL + reply.size() * byteUs();
-    auto write = [this, reply] {
-        if (!m_pty)
+    // An answer still on its way when the line vanished is lost with it,
+    // even when a new line has come up meanwhile.
+    auto write = [this, reply, line = m_line] {
+        if (!m_pty || line != m_line)
             return;
         const ssize_t n = ::write(m_pty->masterFd(), reply.constData(), static_cast<size_t>(reply.size()));
         Q_UNUSED(n); // a host that stopped reading simply misses the answer
     };
-    if (delayUs <= 0)
-        write();
-    else
-        QTimer::singleShot(msCeil(delayUs), Qt::PreciseTimer, this, write);
+    after(delayUs, write);
 }
 
 void VirtualCard::inject(const QByteArray& bytes)

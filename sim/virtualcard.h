@@ -22,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QSocketNotifier>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -37,6 +38,10 @@ struct CardOptions
     int dropEveryNthAck = 0; // 0: answer every frame
     QByteArray garbage;      // sent in front of every reply
     int baudRate = 0;        // 0: the wire takes no time
+    // How finely the card keeps its wire and answer times: 0 to the
+    // microsecond; 1000 rounds each wait up to a whole millisecond, as the
+    // card once did (kept so the link benchmark can measure against it).
+    int timerGrainUs = 0;
 };
 
 // One frame as the card saw it.
@@ -107,8 +112,16 @@ public:
     const QByteArray& settingsFrame() const { return m_memory.settings; }
     QByteArray settingsReply() const;
     const std::map<int, ProgramUpload>& programs() const { return m_memory.programs; }
+    // The frames the card saw, oldest first. A card that runs for weeks
+    // keeps only the recent ones: at least the last kLogKept, at most twice
+    // as many.
+    static constexpr size_t kLogKept = 1000;
     const std::vector<LoggedFrame>& log() const { return m_log; }
     void clearLog() { m_log.clear(); }
+
+    // Frames still arriving and answers still on their way on the
+    // simulated wire.
+    size_t pendingOnWire() const { return m_due.size(); }
 
     // Microseconds since the card started.
     qint64 nowUs() const { return m_elapsed.nsecsElapsed() / 1000; }
@@ -133,6 +146,12 @@ private:
     void remember(bool programs);
     void sendReply(const QByteArray& reply);
     qint64 byteUs() const;
+    // Runs `what` `delayUs` from now (at once when not positive), on the
+    // microsecond: a millisecond timer would add up to a millisecond to every
+    // frame and every answer.
+    void after(qint64 delayUs, std::function<void()> what);
+    void armWake();
+    void onWake();
 
     CardOptions m_options;
     std::optional<PtyPair> m_pty;
@@ -142,6 +161,12 @@ private:
     qint64 m_lineFreeUs = 0; // when the simulated wire has delivered the last byte read
     qint64 m_lastReadUs = -1;
     int m_replies = 0;
+    int m_line = 0; // counts the pseudo-terminals: an answer belongs to the line its frame came on
+    // What is waiting for its moment on the wire (frames the card has not
+    // finished receiving, answers on their way), by the card's clock.
+    std::multimap<qint64, std::function<void()>> m_due;
+    int m_wakeFd = -1; // a timerfd armed for the earliest of m_due
+    std::unique_ptr<QSocketNotifier> m_wakeNotifier;
 
     CardMemory m_memory;
     QString m_storePath;

@@ -204,6 +204,52 @@ TEST(VirtualCard, OptionsDelayDropAndGarbage)
     EXPECT_EQ(late.host->exchange(QByteArray(), 200), hex("600100"));
 }
 
+// The port vanishes while a slow card's answer is on its way and a new line
+// comes up at once: the answer belonged to the old line and must not surface
+// on the new one, where the host would take it for the answer to its next
+// frame.
+TEST(VirtualCard, AnswerOnItsWayIsLostWithTheLine)
+{
+    CardOptions slow;
+    slow.ackDelayMs = 1000;
+    Rig rig(slow);
+    EXPECT_TRUE(rig.host->exchange(powerFrame(1, 1), 30).isEmpty());
+    EXPECT_EQ(rig.card.pendingOnWire(), 1u) << "the answer is still on its way";
+    rig.host.reset();
+    rig.card.stop();
+    ASSERT_TRUE(rig.card.start().ok);
+    rig.host = std::make_unique<RawHost>(rig.card.portPath());
+    EXPECT_TRUE(rig.host->exchange(QByteArray(), 1300).isEmpty());
+    EXPECT_EQ(rig.card.pendingOnWire(), 0u);
+    EXPECT_EQ(rig.host->exchange(powerFrame(1, 0), 1300), hex("600100")) << "the new line answers";
+    ASSERT_EQ(rig.card.log().size(), 2u);
+    EXPECT_EQ(rig.card.power(), 0);
+}
+
+// A card left running for weeks (the application's built-in sign) must not
+// keep every frame it was ever sent.
+TEST(VirtualCard, LogKeepsTheRecentFramesOnly)
+{
+    Rig rig(options('A')); // silent: no answers pile up at the host
+    const size_t sent = 2 * VirtualCard::kLogKept + 5;
+    constexpr size_t kChunk = 50;
+    for (size_t done = 0; done < sent;) {
+        QByteArray chunk;
+        for (size_t i = 0; i < kChunk && done < sent; ++i, ++done)
+            chunk += powerFrame(1, done % 2);
+        rig.host->exchange(chunk, 10);
+    }
+    rig.host->exchange(QByteArray(), 50);
+    const auto& log = rig.card.log();
+    EXPECT_GE(log.size(), VirtualCard::kLogKept);
+    EXPECT_LE(log.size(), 2 * VirtualCard::kLogKept);
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back().bytes, powerFrame(1, (sent - 1) % 2)) << "the newest frame is last";
+    EXPECT_EQ(rig.card.power(), static_cast<int>((sent - 1) % 2));
+    for (const LoggedFrame& f : log)
+        EXPECT_EQ(f.kind, CardFrameKind::Power);
+}
+
 TEST(VirtualCard, IncompleteFrameIsGivenUpAfterSilence)
 {
     Rig rig;
