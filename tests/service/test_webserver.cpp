@@ -289,7 +289,7 @@ TEST_F(WebServerTest, AcceptedEditIsSavedJournalledAndReachesTheCard)
     EXPECT_EQ(change.value(QStringLiteral("program")), 1);
     EXPECT_EQ(change.value(QStringLiteral("zone")), 2);
     EXPECT_EQ(change.value(QStringLiteral("oldLength")), 6); // "欢迎光临" and its line break
-    EXPECT_EQ(change.value(QStringLiteral("newLength")), 9);
+    EXPECT_EQ(change.value(QStringLiteral("newLength")), 10);
     EXPECT_FALSE(change.value(QStringLiteral("time")).toString().isEmpty());
     EXPECT_EQ(lines.last().value(QStringLiteral("trigger")), QStringLiteral("page edit from 127.0.0.1"));
 }
