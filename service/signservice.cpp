@@ -12,10 +12,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonObject>
+#include <QLoggingCategory>
 #include <QTranslator>
 #include <sys/stat.h>
 
 namespace dotsign {
+
+Q_LOGGING_CATEGORY(lcService, "dotsign.service")
 
 namespace {
 
@@ -109,7 +112,7 @@ Status SignService::start()
             slot.view.lastSent =
                 QDateTime::fromString(it->second.value(QStringLiteral("time")).toString(), Qt::ISODateWithMs);
             if (slot.heldDigest == m_digest)
-                slot.heldPicture = m_picture;
+                slot.heldRendering = m_rendering;
         }
         if (const auto it = latest.find(name); it != latest.end()) {
             const QString outcome = it->second.value(QStringLiteral("outcome")).toString();
@@ -124,6 +127,8 @@ Status SignService::start()
 
 Status SignService::reload()
 {
+    QElapsedTimer clock;
+    clock.start();
     auto state = std::make_unique<ProjectState>();
     const Status loaded = loadState(*state, m_options.projectFile);
     if (!loaded) {
@@ -134,16 +139,20 @@ Status SignService::reload()
     m_loadFailed = false;
     m_state = std::move(state);
     loadSigns();
+    const qint64 loadMs = clock.restart();
 
     ProjectState copy = *m_state;
     auto planes = std::make_unique<LedPlanes>();
     auto rendering = std::make_shared<RenderedProject>(renderProject(copy, *planes, {}));
     m_digest = renderingDigest(*rendering);
-    m_picture = renderingPicture(*rendering);
+    m_picture.clear(); // drawn when a page first asks for it
     m_rendering = std::move(rendering);
+    const qint64 renderMs = clock.restart();
     m_findings[0] = checkProject(*m_state);
     m_findingsFresh[0] = true;
     m_findingsFresh[1] = false;
+    qCDebug(lcService) << "reloaded: load" << loadMs << "ms, render" << renderMs << "ms, check"
+                       << clock.elapsed() << "ms";
     return Status::success();
 }
 
@@ -347,7 +356,6 @@ void SignService::startSend(const QList<QString>& names, const QStringList& trig
     }
     m_sending = m_rendering;
     m_sendingDigest = m_digest;
-    m_sendingPicture = m_picture;
     m_sendingNames = names;
     m_sendingTriggers = triggers;
     m_lastSendStart.start();
@@ -390,7 +398,8 @@ void SignService::onSignFinished(int index)
         slot.view.progress = 100;
         slot.view.lastSent = QDateTime::currentDateTimeUtc();
         slot.heldDigest = m_sendingDigest;
-        slot.heldPicture = m_sendingPicture;
+        slot.heldRendering = m_sending;
+        slot.heldPicture.clear();
         slot.failures = 0;
     } else {
         slot.view.state = QStringLiteral("failed");
@@ -439,12 +448,29 @@ QList<SignView> SignService::signs() const
     return views;
 }
 
-QByteArray SignService::picture(const QString& sign) const
+QByteArray SignService::picture(const QString& sign)
 {
     const auto it = m_slots.find(sign);
     if (it == m_slots.end())
         return QByteArray();
-    return it->second.heldPicture.isEmpty() ? m_picture : it->second.heldPicture;
+    // Pictures are drawn once per rendering and kept while a sign holds it.
+    const std::shared_ptr<const RenderedProject>& held =
+        it->second.heldRendering ? it->second.heldRendering : m_rendering;
+    if (!held)
+        return QByteArray();
+    if (held == m_pictureOf)
+        return m_picture;
+    for (const auto& [name, slot] : m_slots)
+        if (slot.heldRendering == held && !slot.heldPicture.isEmpty())
+            return slot.heldPicture;
+    QByteArray png = renderingPicture(*held);
+    if (held == m_rendering) {
+        m_picture = png;
+        m_pictureOf = m_rendering;
+    }
+    if (it->second.heldRendering)
+        it->second.heldPicture = png;
+    return png;
 }
 
 QList<ZoneView> SignService::zones() const

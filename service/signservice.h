@@ -94,7 +94,7 @@ public:
     // PNG of what the sign holds: the last rendering it was sent, drawn as
     // the virtual sign draws it; the current rendering before any send.
     // Empty when there is no such sign.
-    QByteArray picture(const QString& sign) const;
+    QByteArray picture(const QString& sign);
     QList<ZoneView> zones() const;
     // The pre-send check of the project as it is now, in Chinese, or in
     // English with `english` (checked again only after a change).
@@ -122,7 +122,8 @@ private:
     {
         SignView view;
         QByteArray heldDigest; // what the sign holds, as far as the service knows
-        QByteArray heldPicture;
+        std::shared_ptr<const RenderedProject> heldRendering;
+        QByteArray heldPicture; // of heldRendering, once asked for
         int failures = 0;
         std::unique_ptr<QTimer> retry;
     };
@@ -165,7 +166,8 @@ private:
 
     std::shared_ptr<const RenderedProject> m_rendering;
     QByteArray m_digest;
-    QByteArray m_picture;
+    QByteArray m_picture; // of m_pictureOf
+    std::shared_ptr<const RenderedProject> m_pictureOf;
     QList<Finding> m_findings[2];
     bool m_findingsFresh[2] = {false, false};
     bool m_loadFailed = false;
@@ -183,7 +185,6 @@ private:
     std::unique_ptr<FleetSend> m_fleet;
     std::shared_ptr<const RenderedProject> m_sending;
     QByteArray m_sendingDigest;
-    QByteArray m_sendingPicture;
     QStringList m_sendingTriggers;
     QList<QString> m_sendingNames;
     std::unique_ptr<QTranslator> m_english;
