@@ -47,7 +47,7 @@
       zoneTitleNoName: '节目{program} · 分区{zone}',
       save: '保存',
       saving: '正在保存…',
-      saved: '已保存。发送后显示屏才会显示新内容。',
+      saved: '已保存。显示屏会自动更新，也可以按“发送”马上发送。',
       count: '{n} / {max} 字',
       boundNote: '内容来自数据文件 {file}，不能在这里修改。',
       boundNoFile: '内容来自数据文件，不能在这里修改。',
@@ -100,7 +100,7 @@
       zoneTitleNoName: 'Program {program} · zone {zone}',
       save: 'Save',
       saving: 'Saving…',
-      saved: 'Saved. The signs show it after the next send.',
+      saved: 'Saved. The signs update by themselves; press Send to send now.',
       count: '{n} / {max} characters',
       boundNote: 'Comes from the data file {file}; it cannot be changed here.',
       boundNoFile: 'Comes from a data file; it cannot be changed here.',
@@ -350,7 +350,7 @@
       renderSigns(signs || [], true);
       renderZones(zones || []);
       renderFindings($('findings'), findings || []);
-      if ((signs || []).some(busy)) followSend(signs);
+      if ((signs || []).some(busy)) followSend(signs, false);
     });
   }
 
@@ -419,7 +419,8 @@
   }
 
   async function send() {
-    if (polling) return;
+    if (polling && !quietFollow) return;
+    stopPolling();
     const button = $('send');
     button.disabled = true;
     $('send-status').textContent = t('sending');
@@ -436,25 +437,34 @@
       button.disabled = false;
       return;
     }
-    followSend(before || []);
+    followSend(before || [], false);
   }
 
   let pollTimer = 0;
+  let quietFollow = false;
 
   function stopPolling() {
     polling = false;
+    quietFollow = false;
     clearTimeout(pollTimer);
     $('send').disabled = false;
   }
 
-  // Polls the signs until none is waiting or sending, then shows the outcome
-  // and fetches the pictures of what the signs now hold.
-  function followSend(before) {
+  // Polls the signs every 500 ms until none is waiting or sending, then shows
+  // the outcome and fetches the pictures of what the signs now hold. A quiet
+  // follow (after a save, when the service may send by itself) says nothing
+  // unless a sign gets busy, and leaves the send button alone.
+  function followSend(before, quiet) {
     const lastSent = new Map(before.map((s) => [s.name, s.lastSent]));
     const since = Date.now();
+    let sawBusy = false;
     polling = true;
-    $('send').disabled = true;
-    $('send-status').textContent = t('sending');
+    quietFollow = quiet;
+    const status = $('send-status');
+    if (!quiet) {
+      $('send').disabled = true;
+      status.textContent = t('sending');
+    }
     const tick = async () => {
       if (!polling) return;
       const signs = await guarded(() => api('GET', '/api/signs'));
@@ -464,19 +474,35 @@
         return;
       }
       renderSigns(signs, false);
-      const moved = signs.some((s) => busy(s) || s.lastSent !== lastSent.get(s.name));
+      if (signs.some(busy)) {
+        sawBusy = true;
+        status.textContent = t('sending');
+        status.classList.remove('error');
+      }
+      const moved = sawBusy || signs.some((s) => s.lastSent !== lastSent.get(s.name));
       const settled = !signs.some(busy) && (moved || Date.now() - since > SEND_SETTLE_MS);
       if (!settled) {
         pollTimer = setTimeout(tick, POLL_MS);
         return;
       }
       stopPolling();
+      if (!moved) return;
       renderSigns(signs, true);
       const failed = signs.some((s) => s.state === 'failed');
-      $('send-status').textContent = failed ? t('sendFailed') : t('sendDone');
-      $('send-status').classList.toggle('error', failed);
+      status.textContent = failed ? t('sendFailed') : t('sendDone');
+      status.classList.toggle('error', failed);
     };
     pollTimer = setTimeout(tick, POLL_MS);
+  }
+
+  // Back on the page (a phone's tab brought forward): show the signs as they are now.
+  function refreshOnReturn() {
+    if (document.visibilityState !== 'visible' || $('main').hidden || polling) return;
+    guarded(async () => {
+      const signs = await api('GET', '/api/signs');
+      renderSigns(signs || [], true);
+      if ((signs || []).some(busy)) followSend(signs, false);
+    });
   }
 
   // ---- zones ----------------------------------------------------------------
@@ -554,6 +580,11 @@
     if (own.length) renderFindings(list, own);
     const all = await guarded(() => api('GET', '/api/findings'));
     if (all) renderFindings($('findings'), all);
+    // The service sends a changed project by itself: show that send as it happens.
+    if (!polling) {
+      const signs = await guarded(() => api('GET', '/api/signs'));
+      if (signs) followSend(signs, true);
+    }
   }
 
   // ---- findings -------------------------------------------------------------
@@ -597,5 +628,6 @@
   $('login').addEventListener('submit', submitLogin);
   $('logout').addEventListener('click', logout);
   $('send').addEventListener('click', send);
+  document.addEventListener('visibilitychange', refreshOnReturn);
   start();
 })();
