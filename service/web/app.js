@@ -242,22 +242,17 @@
     form.elements.password.focus();
   }
 
+  // The token `dotsign-cli serve --token` prints may come in the address as
+  // #token=…: it sets the first password from another computer, or logs in.
+  let setupToken = '';
+
   async function start() {
     translateStatic();
-    const token = new URLSearchParams(location.hash.slice(1)).get('token');
-    if (token) {
-      history.replaceState(null, '', location.pathname + location.search);
-      try {
-        const r = await api('POST', '/api/login', { token }, { auth: true });
-        csrf = r && r.csrf ? r.csrf : '';
-        return enterMain();
-      } catch (e) {
-        showNotice(e.message || t('offline'), true);
-      }
-    }
+    const token = new URLSearchParams(location.hash.slice(1)).get('token') || '';
+    if (token) history.replaceState(null, '', location.pathname + location.search);
     let session;
     try {
-      session = await api('GET', '/api/session', undefined, { auth: true });
+      session = await api('GET', '/api/session' + (token ? '?token=' + encodeURIComponent(token) : ''), undefined, { auth: true });
     } catch (e) {
       showView('loading');
       $('loading').textContent = e.message || t('offline');
@@ -267,15 +262,22 @@
       csrf = session.csrf || '';
       return enterMain();
     }
-    if (session && !session.passwordSet) {
-      if (session.setupAllowed) {
-        showView('setup');
-        $('setup').elements.password.focus();
-      } else {
-        showView('nosetup');
-      }
+    if (session && !session.passwordSet && session.setupAllowed) {
+      setupToken = token;
+      showView('setup');
+      $('setup').elements.password.focus();
       return;
     }
+    if (token) {
+      try {
+        const r = await api('POST', '/api/login', { token }, { auth: true });
+        csrf = r && r.csrf ? r.csrf : '';
+        return enterMain();
+      } catch (e) {
+        showNotice(e.message || t('offline'), true);
+      }
+    }
+    if (session && !session.passwordSet) return showView('nosetup');
     showLogin();
   }
 
@@ -289,7 +291,8 @@
     const button = form.querySelector('button');
     button.disabled = true;
     try {
-      const r = await api('POST', '/api/setup', { password }, { auth: true });
+      const r = await api('POST', '/api/setup', setupToken ? { password, token: setupToken } : { password }, { auth: true });
+      setupToken = '';
       form.reset();
       csrf = r && r.csrf ? r.csrf : '';
       if (!csrf) {
@@ -486,7 +489,7 @@
         return;
       }
       stopPolling();
-      if (!moved) return;
+      if (!moved && quiet) return;
       renderSigns(signs, true);
       const failed = signs.some((s) => s.state === 'failed');
       status.textContent = failed ? t('sendFailed') : t('sendDone');
