@@ -7,7 +7,7 @@
 (function () {
   const STRINGS = {
     zh: {
-      title: '显示屏',
+      title: '显示屏管理',
       loading: '正在连接…',
       logout: '退出登录',
       setupTitle: '设置密码',
@@ -60,7 +60,7 @@
       programOnly: '节目{program}',
     },
     en: {
-      title: 'Signs',
+      title: 'Sign control',
       loading: 'Connecting…',
       logout: 'Log out',
       setupTitle: 'Set a password',
