@@ -1,5 +1,6 @@
 #include "project/preflight.h"
 
+#include "project/databinding.h"
 #include "project/gbk.h"
 #include "project/zonefiles.h"
 
@@ -126,10 +127,23 @@ private:
             add(n, slot, Severity::Warning, "text-not-txt",
                 QCoreApplication::translate("Preflight", "%1的文件“%2”不是 .txt 文件，发送时该分区为空。")
                     .arg(where, fileNamePart(z.zoneFile)));
-        if (z.zoneText.trimmed().isEmpty())
+        // A zone fed by a data file is checked with the data as it is now.
+        QString text = z.zoneText;
+        if (z.binding.isBound()) {
+            const BoundText bound = resolveBoundText(m_state, z);
+            if (!bound.ok) {
+                m_findings.append(
+                    Finding{n, slot, Severity::Error, bound.code,
+                            QCoreApplication::translate("Preflight", "%1：%2 发送时显示分区保存的文字。")
+                                .arg(where, bound.error)});
+            } else {
+                text = bound.text;
+            }
+        }
+        if (text.trimmed().isEmpty())
             add(n, slot, Severity::Warning, "text-empty",
                 QCoreApplication::translate("Preflight", "%1没有文字。").arg(where));
-        checkShowable(n, slot, z.zoneText, where);
+        checkShowable(n, slot, text, where);
     }
 
     // The characters the text editor warns of: the sign shows each as "?".

@@ -1,6 +1,7 @@
 #include "project/projectfile.h"
 
 #include "project/atomicfile.h"
+#include "project/databinding.h"
 #include "project/gbk.h"
 #include "project/inifile.h"
 #include "project/linksettings.h"
@@ -454,6 +455,7 @@ Status LoadProject(ProjectState& state, const QString& path, QStringList* warnin
         if (!loader.status())
             return loader.status();
     }
+    loadDataBindings(ini, s);
     return Status::success();
 }
 
@@ -483,6 +485,7 @@ Status SaveProject(ProjectState& state, const QString& path)
         if (!saver.status())
             break;
     }
+    saveDataBindings(ini, s);
     Status status = saver.status();
     if (status)
         status = files.stage(path, ini.toBytes());

@@ -18,7 +18,7 @@ template <typename T, size_t N> QJsonArray toArray(const std::array<T, N>& value
 
 QJsonObject zoneToJson(const ZoneRecord& z, int slot)
 {
-    return QJsonObject{
+    QJsonObject zone{
         {QStringLiteral("slot"), slot},
         {QStringLiteral("zoneFlag"), z.zoneFlag},
         {QStringLiteral("zoneType"), z.zoneType},
@@ -63,6 +63,15 @@ QJsonObject zoneToJson(const ZoneRecord& z, int slot)
         {QStringLiteral("clockYearFormat"), z.clockYearFormat},
         {QStringLiteral("clockMultiLine"), z.clockMultiLine},
     };
+    // Only zones that have them carry these, so older dumps read the same.
+    if (z.binding.isBound())
+        zone.insert(QStringLiteral("binding"),
+                    QJsonObject{{QStringLiteral("file"), z.binding.file},
+                                {QStringLiteral("field"), z.binding.field},
+                                {QStringLiteral("template"), z.binding.templateText}});
+    if (z.webEditable)
+        zone.insert(QStringLiteral("webEditable"), true);
+    return zone;
 }
 
 QJsonObject programToJson(const ProgramRecord& p)

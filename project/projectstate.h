@@ -20,6 +20,16 @@ constexpr int kZoneSlots = 4;     // 1 top "上", 2 left "左", 3 right "右", 4
 
 enum ZoneType { ZoneText = 0, ZoneClock = 1, ZoneDocument = 2 };
 
+// A text zone fed by a data file instead of its stored text (see
+// project/databinding.h). Unbound while `file` is empty.
+struct DataBinding
+{
+    QString file;         // the data file; a relative path is taken from the project folder
+    QString field;        // a JSON key (a.b.c) or a CSV column or row name; empty: the whole text
+    QString templateText; // "今日金价 {gold} 元/克"; empty: the value alone
+    bool isBound() const { return !file.isEmpty(); }
+};
+
 // One zone slot of a program. In the project file these are parallel arrays of
 // four; here each slot is a record of its own.
 struct ZoneRecord
@@ -59,6 +69,8 @@ struct ZoneRecord
     int clockOptions = 14;
     int clockYearFormat = 0; // text zones keep the couplet switch "对联效果" here
     int clockMultiLine = 0;
+    DataBinding binding;      // text zones: the data the zone shows instead of zoneText
+    bool webEditable = false; // text zones: the sign service's page may change zoneText
 };
 
 // One program (节目).

@@ -1,6 +1,7 @@
 #include "render/zonerender.h"
 
 #include "project/atomicfile.h"
+#include "project/databinding.h"
 #include "project/zonefiles.h"
 #include "render/clockrender.h"
 #include "render/documentzone.h"
@@ -51,11 +52,12 @@ bool documentExists(const ProjectState& state, const ZoneRecord& zone)
     return !path.isEmpty() && QFileInfo(path).isFile();
 }
 
-void renderText(const ZoneRecord& zone, ZoneRender& out, ZoneRecord& record)
+void renderText(const ProjectState& state, const ZoneRecord& zone, ZoneRender& out, ZoneRecord& record)
 {
     TextInput input;
+    // A zone fed by a data file shows the data as it is now.
     if (fileNamePart(zone.zoneFile).endsWith(QLatin1String(".txt")))
-        input.text = zone.zoneText;
+        input.text = shownZoneText(state, zone);
     // A font position from another machine's list falls back to 宋体.
     input.fontName = ledFontFamilies().value(zone.zoneFont, kSongFont);
     input.sizeText = ledSizeTexts().value(zone.zoneFontSize);
@@ -122,7 +124,7 @@ ZoneRender renderZone(ProjectState& state, int program, int slot, RenderMode mod
             renderDocument(state, zone, mode, out);
             break;
         case ZoneText:
-            renderText(zone, out, zone);
+            renderText(state, zone, out, zone);
             return out;
         default:
             // A type a damaged or hand-edited file gave the zone: the download

@@ -1,0 +1,70 @@
+#include "cli/command.h"
+#include "cli/options.h"
+#include "service/journal.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace dotsign::cli {
+
+// Columns on a terminal: Chinese characters take two.
+static QString padded(const QString& text, int width)
+{
+    int n = 0;
+    for (const QChar c : text)
+        n += c.isLowSurrogate() ? 0 : (c.unicode() >= 0x2E80 ? 2 : 1);
+    return text + QString(std::max(0, width - n), QLatin1Char(' '));
+}
+
+static int status(const QStringList& args)
+{
+    Options opts(args, {}, {QStringLiteral("--json")});
+    if (!opts.ok() || opts.positional().size() != 1)
+        return fail(
+            opts.ok() ? QStringLiteral("usage: dotsign-cli status PROJECT.kvp [--json]") : opts.error(), 2);
+    const QString project = opts.positional().first();
+    if (!QFileInfo(project).isFile())
+        return fail(QStringLiteral("cannot open project %1: no such file").arg(project));
+    const auto latest = Journal::latestPerSign(Journal::pathFor(project));
+    if (opts.has(QStringLiteral("--json"))) {
+        QJsonArray array;
+        for (const auto& [name, line] : latest)
+            array.append(QJsonObject{{QStringLiteral("sign"), name},
+                                     {QStringLiteral("outcome"), line.value(QStringLiteral("outcome"))},
+                                     {QStringLiteral("time"), line.value(QStringLiteral("time"))},
+                                     {QStringLiteral("durationMs"), line.value(QStringLiteral("durationMs"))},
+                                     {QStringLiteral("trigger"), line.value(QStringLiteral("trigger"))},
+                                     {QStringLiteral("message"), line.value(QStringLiteral("message"))}});
+        out(QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Indented)));
+        return 0;
+    }
+    int width = 4;
+    for (const auto& [name, line] : latest)
+        width = std::max(width, static_cast<int>(padded(name, 0).size()));
+    QString table = padded(QStringLiteral("sign"), width) +
+                    QStringLiteral("  outcome  time                      seconds  trigger / message\n");
+    for (const auto& [name, line] : latest) {
+        QString message = line.value(QStringLiteral("message")).toString();
+        message.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        const QString trigger = line.value(QStringLiteral("trigger")).toString();
+        table +=
+            QStringLiteral("%1  %2 %3 %4  %5\n")
+                .arg(padded(name, width), padded(line.value(QStringLiteral("outcome")).toString(), 8),
+                     padded(line.value(QStringLiteral("time")).toString(), 24),
+                     QString::number(line.value(QStringLiteral("durationMs")).toDouble() / 1000.0, 'f', 1)
+                         .rightJustified(8),
+                     message.isEmpty() ? trigger : trigger + QStringLiteral(" / ") + message)
+                .trimmed() +
+            QLatin1Char('\n');
+    }
+    out(table);
+    return 0;
+}
+
+static const CliCommand kStatus("status", "status PROJECT.kvp [--json]",
+                                "Prints the latest outcome of the sign service's sends, one line per sign, "
+                                "from the journal in the project folder (a table, or JSON with --json).",
+                                status);
+
+} // namespace dotsign::cli

@@ -1,0 +1,49 @@
+#pragma once
+// The service's journal: what it sent where and when, with the outcome, and
+// every change made through the page. One JSON object per line, appended,
+// in the project folder (".dotsign-service.journal"), so a person can read
+// it with `tail` and a script with a JSON reader. Past 1 MB the file is
+// renamed to ".1" (replacing the older one) and a new one is started.
+//
+// A send line: {"time","kind":"send","sign","outcome":"done|failed|skipped",
+//               "message","durationMs","trigger","digest"}
+// A change line: {"time","kind":"change","origin","program","zone",
+//                 "oldLength","newLength"}
+
+#include "project/status.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <map>
+
+namespace dotsign {
+
+extern const char* const kJournalFileName; // ".dotsign-service.journal"
+constexpr qint64 kJournalRotateBytes = 1024 * 1024;
+
+class Journal
+{
+public:
+    explicit Journal(QString path) : m_path(std::move(path)) {}
+    // The journal of the project whose file is `projectFile`.
+    static QString pathFor(const QString& projectFile);
+    const QString& path() const { return m_path; }
+
+    // Appends one line; `record` gets its "time" (UTC, ISO with milliseconds)
+    // when it has none.
+    Status append(QJsonObject record) const;
+
+    // The latest send line of every sign named in the journal (the rotated
+    // file first, then the current one), by sign name. Lines that cannot be
+    // read are passed over.
+    static std::map<QString, QJsonObject> latestPerSign(const QString& path);
+    // The latest send line per sign whose outcome was "done".
+    static std::map<QString, QJsonObject> latestDonePerSign(const QString& path);
+
+private:
+    QString m_path;
+};
+
+} // namespace dotsign

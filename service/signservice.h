@@ -1,0 +1,199 @@
+#pragma once
+// The sign service: keeps every sign of a project showing what the project
+// and its data files say now, with nobody at the PC.
+//
+// It watches the project file, its zone text files, the data files its bound
+// zones read and the sign list, and the folders they are in (a file replaced
+// by a rename shows up only in its folder). Notifications are compared with
+// what the files were (inode, size, modification time), so the service's own
+// journal and the virtual card's store beside the project do not count as
+// changes. A change starts a round: the project is loaded again, rendered
+// once and checked; the rendering's digest (every frame a download would
+// send) tells which signs hold something else, and only those are sent to.
+//
+// Rounds for changes start at most once per interval, counted from the start
+// of the previous send, so a burst of changes becomes one send and the first
+// change after a quiet spell goes out at once. A sign that fails is tried
+// again after 5 s, 10 s, 20 s ... at most 5 minutes apart, for as long as it
+// takes. Nothing polls: file notifications and single-shot timers only.
+
+#include "fleet/fleetsend.h"
+#include "project/preflight.h"
+#include "project/projectstate.h"
+#include "service/journal.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFileSystemWatcher>
+#include <QObject>
+#include <QSet>
+#include <QTimer>
+#include <map>
+#include <memory>
+
+class QTranslator;
+
+namespace dotsign {
+
+struct ServiceOptions
+{
+    QString projectFile;
+    qint64 intervalMs = 5000;
+    qint64 retryFirstMs = 5000;
+    qint64 retryMaxMs = 5 * 60 * 1000;
+    PortResolver resolve; // e.g. the built-in virtual card
+};
+
+// A sign as the page shows it.
+struct SignView
+{
+    Sign sign;
+    QString state = QStringLiteral("idle"); // idle, waiting, sending, done, failed
+    int progress = 0;                       // 0..100 while sending
+    QString message;
+    QDateTime lastSent;  // the last send that ended well
+    QString lastOutcome; // "done", "failed" or empty
+};
+
+// A text zone as the page shows it.
+struct ZoneView
+{
+    int program = 0;
+    int zone = 0;
+    QString programName;
+    QString text; // bound zones: the data's text as it is now
+    bool editable = false;
+    bool bound = false;
+    QString dataFile;
+};
+
+// The answer to an edit from the page: an HTTP status and, when refused,
+// the operator's message.
+struct EditResult
+{
+    int status = 200;
+    QString error;
+    QList<Finding> findings; // the check of the project as saved
+};
+
+constexpr int kMaxWebZoneText = 2000;
+
+class SignService : public QObject
+{
+    Q_OBJECT
+public:
+    explicit SignService(ServiceOptions options, QObject* parent = nullptr);
+    ~SignService() override;
+
+    // Loads the project and the sign list, starts watching and runs the
+    // first round (signs whose journal says they hold this rendering are
+    // left alone). Fails only when the project cannot be loaded at all.
+    Status start();
+
+    QList<SignView> signs() const;
+    // PNG of what the sign holds: the last rendering it was sent, drawn as
+    // the virtual sign draws it; the current rendering before any send.
+    // Empty when there is no such sign.
+    QByteArray picture(const QString& sign) const;
+    QList<ZoneView> zones() const;
+    // The pre-send check of the project as it is now, in Chinese, or in
+    // English with `english` (checked again only after a change).
+    QList<Finding> findings(bool english);
+
+    // Replaces a zone's text as the page asked, after every check, and saves
+    // the project atomically; the change is journalled with `origin`.
+    // `english` picks the language of the refusal.
+    EditResult editZone(int program, int zone, const QString& text, const QString& origin, bool english);
+    // Sends the current rendering to every sign now, whatever the interval.
+    void sendNow(const QString& origin);
+
+    const ServiceOptions& options() const { return m_options; }
+    const QString& journalPath() const { return m_journal.path(); }
+    bool isSending() const { return m_fleet != nullptr; }
+
+signals:
+    // A send round ended (every sign in it is done or failed).
+    void roundFinished();
+    // A round did not send because the check found errors or the project could not be read.
+    void roundSkipped(const QString& reason);
+
+private:
+    struct Slot
+    {
+        SignView view;
+        QByteArray heldDigest; // what the sign holds, as far as the service knows
+        QByteArray heldPicture;
+        int failures = 0;
+        std::unique_ptr<QTimer> retry;
+    };
+    struct FileMark
+    {
+        bool exists = false;
+        quint64 inode = 0;
+        qint64 size = 0;
+        qint64 mtimeNs = 0;
+        bool operator==(const FileMark& o) const
+        {
+            return exists == o.exists && inode == o.inode && size == o.size && mtimeNs == o.mtimeNs;
+        }
+    };
+
+    Status reload();
+    void loadSigns();
+    void watch();
+    void onWatched(const QString& path);
+    void noteChange(const QString& trigger);
+    void schedule(bool now);
+    void runRound();
+    void startSend(const QList<QString>& names, const QStringList& triggers);
+    void onSignFinished(int index);
+    void onFleetFinished();
+    void scheduleRetry(const QString& name, Slot& slot);
+    void journalSkipped(const QString& message, const QString& trigger);
+    static FileMark markOf(const QString& path);
+    QList<Finding> checkIn(const ProjectState& state, bool english);
+
+    ServiceOptions m_options;
+    Journal m_journal;
+    std::unique_ptr<ProjectState> m_state;
+    QStringList m_watchedFiles;
+    std::map<QString, FileMark> m_marks;
+    QFileSystemWatcher m_watcher;
+
+    QList<QString> m_order;
+    std::map<QString, Slot> m_slots;
+
+    std::shared_ptr<const RenderedProject> m_rendering;
+    QByteArray m_digest;
+    QByteArray m_picture;
+    QList<Finding> m_findings[2];
+    bool m_findingsFresh[2] = {false, false};
+    bool m_loadFailed = false;
+    QString m_loadError;
+
+    // What the next round has to do.
+    bool m_changed = false;
+    QString m_changeTrigger;
+    QSet<QString> m_forced;
+    QString m_forcedTrigger;
+    QSet<QString> m_retryDue;
+
+    QTimer m_roundTimer;
+    QElapsedTimer m_lastSendStart;
+    std::unique_ptr<FleetSend> m_fleet;
+    std::shared_ptr<const RenderedProject> m_sending;
+    QByteArray m_sendingDigest;
+    QByteArray m_sendingPicture;
+    QStringList m_sendingTriggers;
+    QList<QString> m_sendingNames;
+    std::unique_ptr<QTranslator> m_english;
+};
+
+// A digest of every frame a download of `project` sends (to address 1), so
+// two renderings that would put the same bytes on the wire compare equal.
+QByteArray renderingDigest(const RenderedProject& project);
+// The first page of every program of `project`, one under the other, drawn
+// as the virtual sign draws its LEDs; PNG bytes.
+QByteArray renderingPicture(const RenderedProject& project);
+
+} // namespace dotsign
