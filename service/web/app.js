@@ -528,7 +528,9 @@
     const q = (role) => card.querySelector('[data-role="' + role + '"]');
     card.dataset.program = z.program;
     card.dataset.zone = z.zone;
-    const title = z.programName
+    // A program still called by its default name ("节目1") is not named twice.
+    const named = z.programName && z.programName !== '节目' + z.program && z.programName !== 'Program ' + z.program;
+    const title = named
       ? t('zoneTitle', { program: z.program, zone: z.zone, name: z.programName })
       : t('zoneTitleNoName', { program: z.program, zone: z.zone });
     q('title').textContent = title;

@@ -72,9 +72,9 @@ start_card card
 port=$(free_port)
 "$cli" serve "$project" --listen "127.0.0.1:$port" --interval 1 > "$work/serve.out" 2>&1 &
 pids+=($!)
-idle=3
+idle=6
 expiry_port=$(free_port)
-DOTSIGN_SERVICE_SESSION_IDLE_SECONDS=$idle \
+DOTSIGN_SESSION_SECONDS=$idle \
     "$cli" serve "$work/brief/Project.kvp" --listen "127.0.0.1:$expiry_port" --interval 1 > "$work/serve-expiry.out" 2>&1 &
 pids+=($!)
 

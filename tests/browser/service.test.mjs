@@ -59,6 +59,11 @@ async function waitForService(base) {
 
 const visible = (p, selector) => p.locator(selector).waitFor({ state: 'visible' });
 const formError = (p, form) => p.locator(`#${form} [data-role="error"]`);
+// The text of program 1 zone 1 as the service reads it back (its text file ends the last line).
+async function zoneText(p) {
+  const zones = await (await p.request.get(new URL('/api/zones', url).href)).json();
+  return zones.find((z) => z.program === 1 && z.zone === 1).text.replace(/\r?\n$/, '');
+}
 
 // The frames of program `n` a card log holds, last send only: the hex of
 // each index, data block and end frame, in order.
@@ -139,8 +144,7 @@ test('zones: the editable one saves with findings, the bound one is read-only wi
   await editable.locator('[data-role=result]', { hasText: '已保存' }).waitFor();
   await page.locator('#findings li').first().waitFor();
 
-  const zones = await (await page.request.get(new URL('/api/zones', url).href)).json();
-  assert.equal(zones.find((z) => z.program === 1 && z.zone === 1).text, newText);
+  assert.equal(await zoneText(page), newText);
 });
 
 test('send: progress until done, and the card holds the new text', async () => {
@@ -186,8 +190,7 @@ test('forged requests are refused: no CSRF token, or a foreign Origin', async ()
     assert.equal(r.status(), 403, c.name);
     assert.ok((await r.json()).error, `${c.name}: the refusal says why`);
   }
-  const zones = await (await page.request.get(new URL('/api/zones', url).href)).json();
-  assert.equal(zones.find((z) => z.program === 1 && z.zone === 1).text, newText);
+  assert.equal(await zoneText(page), newText, 'nothing forged was saved');
 });
 
 test('desktop, in English when the browser asks for it', async () => {
@@ -206,7 +209,11 @@ test('desktop, in English when the browser asks for it', async () => {
   await p.click('#login button[type=submit]');
   await visible(p, '#main');
   assert.equal(await p.locator('#send').textContent(), 'Send');
-  await p.waitForFunction(() => [...document.querySelectorAll('.sign img')].every((i) => i.complete && i.naturalWidth > 0));
+  await p.locator('.zone').first().waitFor();
+  await p.waitForFunction(() => {
+    const pictures = [...document.querySelectorAll('.sign img')];
+    return pictures.length > 0 && pictures.every((i) => i.complete && i.naturalWidth > 0);
+  });
   await p.screenshot({ path: path.join(out, 'service-desktop.png'), fullPage: true });
   await context.close();
 });
