@@ -56,8 +56,6 @@
       noFindings: '没有发现问题。',
       severity_error: '错误',
       severity_warning: '警告',
-      where: '节目{program} 分区{zone}',
-      programOnly: '节目{program}',
     },
     en: {
       title: 'Sign control',
@@ -109,8 +107,6 @@
       noFindings: 'No problems found.',
       severity_error: 'Error',
       severity_warning: 'Warning',
-      where: 'Program {program} zone {zone}',
-      programOnly: 'Program {program}',
     },
   };
 
@@ -613,12 +609,6 @@
       badge.className = 'badge';
       badge.textContent = t('severity_' + severity);
       li.appendChild(badge);
-      if (f.program) {
-        const where = document.createElement('span');
-        where.className = 'where';
-        where.textContent = f.zone ? t('where', { program: f.program, zone: f.zone }) : t('programOnly', { program: f.program });
-        li.appendChild(where);
-      }
       const text = document.createElement('span');
       text.className = 'text';
       text.textContent = f.message || f.code || '';

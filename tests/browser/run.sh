@@ -62,9 +62,12 @@ cp "$work/refcard.log" "$work/base.log"
 "$cli" send "$work/ref/Project.kvp" --to all --yes > /dev/null
 cp "$work/refcard.log" "$work/ref.log"
 
-# The same project before its first service: one for the expiry check, on the built-in virtual sign.
+# The same project before its first service, for the findings and the expiry: on the built-in
+# virtual sign, with a data file that is missing and a zone with no text.
 cp -r "$work/shop" "$work/brief"
 "$cli" signs "$work/brief/Project.kvp" add window --link 虚拟显示屏 > /dev/null
+"$cli" bind "$work/brief/Project.kvp" --program 2 --zone 1 --file "$work/brief/gone.txt" > /dev/null
+"$cli" set-text "$work/brief/Project.kvp" --program 3 --zone 2 --text ''
 
 start_card card
 "$cli" signs "$project" add lobby --link "$(cat "$work/card.port")" --baud 115200 > /dev/null

@@ -218,20 +218,37 @@ test('desktop, in English when the browser asks for it', async () => {
   await context.close();
 });
 
-test('an expired session goes back to the login with the reason', async () => {
+// The second service: its project has a data file missing, its sessions end soon.
+let brief;
+
+test('findings: errors first in red, warnings in amber', async () => {
   const expiryUrl = env('DOTSIGN_EXPIRY_URL');
   await waitForService(expiryUrl);
   const context = await browser.newContext({ ...phone, locale: 'zh-CN' });
-  const p = await context.newPage();
-  await p.goto(expiryUrl);
-  await visible(p, '#setup');
-  await p.fill('#setup [name=password]', password);
-  await p.fill('#setup [name=again]', password);
-  await p.click('#setup button[type=submit]');
-  await visible(p, '#main');
-  await p.waitForTimeout((Number(env('DOTSIGN_IDLE_SECONDS')) + 1.5) * 1000);
-  await p.locator('.zone[data-program="1"][data-zone="1"] [data-role=save]').click();
-  await visible(p, '#login');
-  assert.equal(await p.locator('#notice').textContent(), '登录已过期，请重新登录。');
-  await context.close();
+  brief = await context.newPage();
+  await brief.goto(expiryUrl);
+  await visible(brief, '#setup');
+  await brief.fill('#setup [name=password]', password);
+  await brief.fill('#setup [name=again]', password);
+  await brief.click('#setup button[type=submit]');
+  await visible(brief, '#main');
+  await brief.locator('#findings li').first().waitFor();
+  const items = await brief.locator('#findings li').evaluateAll((lis) =>
+    lis.map((li) => ({ kind: li.className, text: li.textContent, color: getComputedStyle(li).color }))
+  );
+  assert.equal(items[0].kind, 'error');
+  assert.match(items[0].text, /^错误.*节目2 分区1.*gone\.txt/);
+  assert.equal(items[0].color, 'rgb(198, 40, 40)');
+  const warning = items.find((i) => i.kind === 'warning');
+  assert.ok(warning, `the empty zone is a warning: ${JSON.stringify(items)}`);
+  assert.match(warning.text, /^警告.*节目3 分区2/);
+  assert.equal(warning.color, 'rgb(138, 90, 0)');
+});
+
+test('an expired session goes back to the login with the reason', async () => {
+  await brief.waitForTimeout((Number(env('DOTSIGN_IDLE_SECONDS')) + 1.5) * 1000);
+  await brief.locator('.zone[data-program="1"][data-zone="1"] [data-role=save]').click();
+  await visible(brief, '#login');
+  assert.equal(await brief.locator('#notice').textContent(), '登录已过期，请重新登录。');
+  assert.equal(await brief.locator('#main').isVisible(), false);
 });
