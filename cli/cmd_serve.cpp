@@ -90,8 +90,11 @@ static int serve(const QStringList& args)
     SignService service(options);
 
     AccessLimits limits;
+    // Shorter sessions for tests (see service/webserver.h).
     if (const int seconds = qEnvironmentVariableIntValue("DOTSIGN_SESSION_SECONDS"); seconds > 0)
         limits.idleMs = limits.lifetimeMs = qint64(seconds) * 1000;
+    if (const int seconds = qEnvironmentVariableIntValue("DOTSIGN_SERVICE_SESSION_IDLE_SECONDS"); seconds > 0)
+        limits.idleMs = qint64(seconds) * 1000;
     AccessControl access(AccessControl::pathFor(state.projectFilePath), limits);
     if (const Status loaded = access.load(); !loaded)
         return fail(loaded.message);

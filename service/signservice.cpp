@@ -59,6 +59,14 @@ Sign projectSign(const ProjectState& state)
     return sign;
 }
 
+EditResult refused(int status, const QString& error)
+{
+    EditResult result;
+    result.status = status;
+    result.error = error;
+    return result;
+}
+
 bool hasErrors(const QList<Finding>& findings)
 {
     return std::any_of(findings.begin(), findings.end(),
@@ -155,11 +163,11 @@ void SignService::loadSigns()
     if (signs.isEmpty())
         signs.append(projectSign(*m_state));
     QList<QString> order;
-    std::map<QString, Slot> slots;
+    std::map<QString, Slot> kept;
     for (const Sign& sign : signs) {
         order.append(sign.name);
         auto old = m_slots.find(sign.name);
-        Slot& slot = slots[sign.name];
+        Slot& slot = kept[sign.name];
         if (old != m_slots.end())
             slot = std::move(old->second);
         slot.view.sign = sign;
@@ -167,7 +175,7 @@ void SignService::loadSigns()
     // A sign that left the list while being sent to is looked up by name
     // when its result comes, and is simply not found.
     m_order = order;
-    m_slots = std::move(slots);
+    m_slots = std::move(kept);
 }
 
 SignService::FileMark SignService::markOf(const QString& path)
@@ -278,10 +286,9 @@ void SignService::runRound()
 {
     if (m_fleet)
         return;
-    QString changeTrigger;
+    const QString changeTrigger = std::exchange(m_changeTrigger, QString());
     if (m_changed || !m_state) {
         m_changed = false;
-        changeTrigger = std::exchange(m_changeTrigger, QString());
         const Status loaded = reload();
         watch();
         if (!loaded) {
@@ -466,6 +473,8 @@ QList<ZoneView> SignService::zones() const
                     view.text = bound.text;
             }
             view.text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+            if (view.text.endsWith(QLatin1Char('\n')))
+                view.text.chop(1);
             zones.append(view);
         }
     }
@@ -507,40 +516,40 @@ EditResult SignService::editZone(int program, int zone, const QString& text, con
 {
     ProjectState state;
     if (const Status loaded = loadState(state, m_options.projectFile); !loaded)
-        return {500, loaded.message};
+        return refused(500, loaded.message);
     const QString where = say(english, "节目%1分区%2", "program %1 zone %2").arg(program).arg(zone);
     if (program < 1 || program > std::min(state.cur().programCount, kMaxPrograms) || zone < 1 ||
         zone > std::min(state.program(program).zoneCount, kZoneSlots) ||
         state.zone(program, zone).zoneType != ZoneText)
-        return {404, say(english, "没有%1这个文字分区", "there is no text zone %1").arg(where)};
+        return refused(404, say(english, "没有%1这个文字分区", "there is no text zone %1").arg(where));
     ZoneRecord& record = state.zone(program, zone);
     if (!record.binding.file.isEmpty())
-        return {403, say(english, "%1的文字来自数据文件，不能在网页上修改",
-                         "the text of %1 comes from a data file and cannot be changed on the page")
-                         .arg(where)};
+        return refused(403, say(english, "%1的文字来自数据文件，不能在网页上修改",
+                                "the text of %1 comes from a data file and cannot be changed on the page")
+                                .arg(where));
     if (!record.webEditable)
-        return {403, say(english, "%1不允许在网页上修改", "%1 may not be changed on the page").arg(where)};
+        return refused(403,
+                       say(english, "%1不允许在网页上修改", "%1 may not be changed on the page").arg(where));
     if (text.toUcs4().size() > kMaxWebZoneText)
-        return {413, say(english, "%1的文字太长（最多%2个字符）",
-                         "the text of %1 is too long (at most %2 characters)")
-                         .arg(where)
-                         .arg(kMaxWebZoneText)};
+        return refused(413, say(english, "%1的文字太长（最多%2个字符）",
+                                "the text of %1 is too long (at most %2 characters)")
+                                .arg(where)
+                                .arg(kMaxWebZoneText));
     for (const QChar c : text)
         if (c.unicode() < 0x20 && c != QLatin1Char('\n') && c != QLatin1Char('\r') && c != QLatin1Char('\t'))
-            return {400, say(english, "%1的文字含有控制字符", "the text of %1 contains control characters")
-                             .arg(where)};
+            return refused(400,
+                           say(english, "%1的文字含有控制字符", "the text of %1 contains control characters")
+                               .arg(where));
     if (const QString outside = charactersOutsideGbk(text); !outside.isEmpty())
-        return {400, say(english, "%1: 显示屏不能显示这些字符: %2",
-                         "%1: the sign cannot show these characters: %2")
-                         .arg(where, outside)};
-    // The page sends line feeds; zone texts keep CR LF as their files hold them.
-    QString stored = text;
-    stored.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    stored.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+        return refused(400, say(english, "%1: 显示屏不能显示这些字符: %2",
+                                "%1: the sign cannot show these characters: %2")
+                                .arg(where, outside));
+    // The page sends line feeds; zone texts keep CR LF and end with one, as their files do.
+    const QString stored = normaliseZoneText(text);
     const qsizetype oldLength = record.zoneText.size();
     record.zoneText = stored;
     if (const Status saved = SaveProject(state, state.projectFilePath); !saved)
-        return {500, saved.message};
+        return refused(500, saved.message);
     m_journal.append({{QStringLiteral("kind"), QStringLiteral("change")},
                       {QStringLiteral("origin"), origin},
                       {QStringLiteral("program"), program},
@@ -551,7 +560,9 @@ EditResult SignService::editZone(int program, int zone, const QString& text, con
     for (const QString& f : std::as_const(m_watchedFiles))
         m_marks[f] = markOf(f);
     noteChange(QStringLiteral("page edit from %1").arg(origin));
-    return {200, QString(), checkIn(state, english)};
+    EditResult saved;
+    saved.findings = checkIn(state, english);
+    return saved;
 }
 
 void SignService::sendNow(const QString& origin)

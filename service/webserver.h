@@ -1,9 +1,11 @@
 #pragma once
 // The page for phones and its JSON API, served over plain HTTP.
 //
-// For tests, the environment variable DOTSIGN_SESSION_SECONDS=N makes
-// sessions end after N seconds without a request (and after N seconds in
-// all), instead of 30 minutes idle and 12 hours in all.
+// For tests, `dotsign-cli serve` reads two environment variables:
+// DOTSIGN_SESSION_SECONDS=N ends sessions after N seconds without a request
+// and after N seconds in all; DOTSIGN_SERVICE_SESSION_IDLE_SECONDS=N only
+// after N seconds without a request. Otherwise sessions end after 30 minutes
+// idle and 12 hours in all.
 //
 // What protects it:
 // - it listens on 127.0.0.1 unless the operator opens it to the network;

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# dotsign-cli serve and status: the service on a free port sends the project
+# to its sign (a virtual card), answers on the page's address, logs in with
+# the printed token, refuses a port already taken with one line, and ends
+# cleanly on SIGTERM; status prints the journal's latest outcome per sign.
+set -euo pipefail
+cli=${DOTSIGN_CLI:?} src=${DOTSIGN_SRC:?}
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+cp -r "$src/samples/Project" "$work/shop"
+PROJECT="$work/shop/Project.kvp"
+
+"$cli" sim --record "$work/lobby.log" > "$work/lobby.out" &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$work/lobby.out" ] && break; sleep 0.1; done
+"$cli" signs "$PROJECT" add lobby --link "$(head -n 1 "$work/lobby.out")" --baud 115200
+
+# Nothing sent yet: an empty table and an empty JSON list.
+"$cli" status "$PROJECT" > "$work/status"
+test "$(grep -c . "$work/status")" = 1
+test "$("$cli" status "$PROJECT" --json | tr -d ' \n')" = "[]"
+
+"$cli" serve "$PROJECT" --listen 127.0.0.1:0 --interval 1 --token > "$work/serve.out" 2> "$work/serve.err" &
+serve=$!
+pids+=($serve)
+for _ in $(seq 200); do grep -q '^login token: ' "$work/serve.out" && break; sleep 0.1; done
+url=$(grep -o 'http://127.0.0.1:[0-9]*/' "$work/serve.out")
+token=$(sed -n 's/^login token: //p' "$work/serve.out")
+test "${#token}" -ge 32
+port=${url##*:}
+port=${port%/}
+
+curl -sf "${url}api/session" | python3 -c '
+import json, sys
+s = json.load(sys.stdin)
+assert s["authenticated"] is False and s["passwordSet"] is False and s["setupAllowed"] is True, s'
+curl -sf "$url" | grep -qi '<html'
+test "$(curl -s -o /dev/null -w '%{http_code}' "${url}api/signs")" = 401
+test "$(curl -s -o /dev/null -w '%{http_code}' -X POST -d '{"token":"'"$token"'"}' "${url}api/login")" = 200
+
+# The first round sends the project to the card; status tells.
+for _ in $(seq 300); do "$cli" status "$PROJECT" | grep -q '^lobby  *done' && break; sleep 0.1; done
+"$cli" status "$PROJECT" | grep -q '^lobby  *done .* start'
+"$cli" status "$PROJECT" --json | python3 -c '
+import json, sys
+rows = json.load(sys.stdin)
+assert [(r["sign"], r["outcome"], r["trigger"]) for r in rows] == [("lobby", "done", "start")], rows
+assert rows[0]["durationMs"] > 0 and rows[0]["time"].endswith("Z")'
+grep -q 'end of program' "$work/lobby.log"
+
+# A second service on the same port: one clear line, exit 1.
+rc=0
+"$cli" serve "$PROJECT" --listen "127.0.0.1:$port" > /dev/null 2> "$work/second.err" || rc=$?
+test "$rc" = 1
+test "$(grep -c . "$work/second.err")" = 1
+grep -q "127.0.0.1:$port" "$work/second.err"
+
+# Bad options are refused before anything starts.
+rc=0
+"$cli" serve "$PROJECT" --listen nowhere:99999 2> /dev/null || rc=$?
+test "$rc" = 2
+
+kill -TERM "$serve"
+rc=0
+wait "$serve" || rc=$?
+test "$rc" = 0

@@ -1,0 +1,150 @@
+// The service on its own: a changed data file reaches the card in one
+// coalesced send, a check with errors sends nothing, a restart does not send
+// what the card already holds, and a sign that fails is tried again until
+// it answers while the others carry on.
+#include "service/signservice.h"
+#include "support_service.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace dotsign;
+using namespace dotsign::test;
+
+namespace {
+
+class SignServiceTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(project.ok); }
+
+    void start(ServiceOptions options = {})
+    {
+        options.projectFile = project.file;
+        service = std::make_unique<SignService>(options);
+        QObject::connect(service.get(), &SignService::roundFinished, [this] { ++rounds; });
+        QObject::connect(service.get(), &SignService::roundSkipped, [this] { ++skipped; });
+        ASSERT_TRUE(service->start().ok);
+    }
+    // The journal's send lines of `sign`, as "outcome trigger".
+    QStringList sends(const QString& sign) const
+    {
+        QStringList found;
+        for (const QJsonObject& line : journalLines(service->journalPath()))
+            if (line.value(QStringLiteral("kind")).toString() == QLatin1String("send") &&
+                line.value(QStringLiteral("sign")).toString() == sign)
+                found.append(line.value(QStringLiteral("outcome")).toString() + QLatin1Char(' ') +
+                             line.value(QStringLiteral("trigger")).toString());
+        return found;
+    }
+    static void pause(int ms)
+    {
+        bool over = false;
+        QTimer::singleShot(ms, [&] { over = true; });
+        waitFor([&] { return over; });
+    }
+
+    ServiceProject project;
+    std::unique_ptr<SignService> service;
+    int rounds = 0;
+    int skipped = 0;
+};
+
+TEST_F(SignServiceTest, DataFileChangesAreCoalescedIntoOneSend)
+{
+    ServiceOptions options;
+    options.intervalMs = 3000;
+    start(options);
+    ASSERT_TRUE(waitFor([&] { return rounds == 1; }));
+    EXPECT_EQ(sends(QStringLiteral("door")), QStringList{QStringLiteral("done start")});
+    EXPECT_TRUE(cardHolds(project.card, project.load()));
+
+    // A script rewrites the file three times within the interval.
+    project.writeData("今日金价 486 元/克\n");
+    project.writeData("今日金价 487 元/克\n");
+    project.writeData("今日金价 488 元/克\n");
+    ASSERT_TRUE(waitFor([&] { return rounds == 2; }));
+    pause(4000);
+    EXPECT_EQ(rounds, 2);
+    const QStringList lines = sends(QStringLiteral("door"));
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines.at(1), QStringLiteral("done file price.txt"));
+    EXPECT_TRUE(cardHolds(project.card, project.load()));
+    const SignView view = service->signs().value(0);
+    EXPECT_EQ(view.state, QStringLiteral("done"));
+    EXPECT_EQ(view.lastOutcome, QStringLiteral("done"));
+    EXPECT_TRUE(view.lastSent.isValid());
+
+    // Another run of the service finds the card holding this already.
+    service.reset();
+    rounds = 0;
+    project.card.clearLog();
+    start(options);
+    pause(1500);
+    EXPECT_EQ(rounds, 0);
+    EXPECT_TRUE(project.card.log().empty());
+    EXPECT_TRUE(service->picture(QStringLiteral("door")).startsWith("\x89PNG"));
+}
+
+TEST_F(SignServiceTest, CheckErrorsStopTheSendUntilMended)
+{
+    ServiceOptions options;
+    options.intervalMs = 0;
+    start(options);
+    ASSERT_TRUE(waitFor([&] { return rounds == 1; }));
+
+    QFile::remove(project.dataFile);
+    ASSERT_TRUE(waitFor([&] { return skipped == 1; }));
+    EXPECT_EQ(rounds, 1);
+    EXPECT_TRUE(sends(QStringLiteral("door")).last().startsWith(QLatin1String("skipped file price.txt")));
+    EXPECT_EQ(service->signs().value(0).state, QStringLiteral("failed"));
+    bool missing = false;
+    for (const Finding& f : service->findings(false))
+        missing = missing || (f.code == QLatin1String("data-file-missing") && f.severity == Severity::Error);
+    EXPECT_TRUE(missing);
+
+    project.writeData("今日金价 500 元/克\n");
+    ASSERT_TRUE(waitFor([&] { return rounds == 2; }));
+    EXPECT_TRUE(cardHolds(project.card, project.load()));
+}
+
+TEST_F(SignServiceTest, FailingSignIsRetriedUntilItAnswers)
+{
+    VirtualCard back;
+    ASSERT_TRUE(back.start().ok);
+    QFile list(QDir(project.folder).filePath(QStringLiteral("signs.ini")));
+    ASSERT_TRUE(list.open(QIODevice::Append));
+    list.write("[back]\nlink = backroom\n");
+    list.close();
+    bool reachable = false;
+    ServiceOptions options;
+    options.intervalMs = 0;
+    options.retryFirstMs = 200;
+    options.retryMaxMs = 400;
+    options.resolve = [&](const QString& name) {
+        if (name != QLatin1String("backroom"))
+            return name;
+        return reachable ? back.portPath() : QStringLiteral("/nonexistent/dotsign-back");
+    };
+    start(options);
+    ASSERT_TRUE(waitFor([&] { return sends(QStringLiteral("back")).size() >= 3; }));
+    const QStringList failures = sends(QStringLiteral("back"));
+    EXPECT_EQ(failures.at(0), QStringLiteral("failed start"));
+    EXPECT_EQ(failures.at(1), QStringLiteral("failed retry"));
+    EXPECT_EQ(service->signs().value(1).state, QStringLiteral("failed"));
+    EXPECT_FALSE(service->signs().value(1).message.isEmpty());
+    // The sign that answers is not held up by the one that does not.
+    EXPECT_EQ(sends(QStringLiteral("door")), QStringList{QStringLiteral("done start")});
+
+    reachable = true;
+    ASSERT_TRUE(waitFor([&] { return sends(QStringLiteral("back")).last() == QLatin1String("done retry"); }));
+    EXPECT_TRUE(cardHolds(back, project.load()));
+    const int before = sends(QStringLiteral("back")).size();
+    pause(1000);
+    EXPECT_EQ(sends(QStringLiteral("back")).size(), before); // no more retries once it is done
+    EXPECT_EQ(service->signs().value(1).lastOutcome, QStringLiteral("done"));
+}
+
+} // namespace

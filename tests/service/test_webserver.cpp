@@ -1,0 +1,343 @@
+// The page's API over real sockets on 127.0.0.1: the first password, logins,
+// sessions that expire, the CSRF token and Origin on changing requests, the
+// Host header, the size limits, zone edits checked before anything is
+// written, and an accepted edit that is saved and reaches the card.
+#include "project/projectfile.h"
+#include "service/webserver.h"
+#include "support_service.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkInterface>
+#include <gtest/gtest.h>
+
+using namespace dotsign;
+using namespace dotsign::test;
+
+namespace {
+
+using Headers = QList<QPair<QByteArray, QByteArray>>;
+constexpr qint64 kMinute = 60 * 1000;
+const QString kPassword = QStringLiteral("门店密码12345");
+
+QJsonObject object(const HttpReply& reply)
+{
+    return QJsonDocument::fromJson(reply.body).object();
+}
+
+QJsonArray array(const HttpReply& reply)
+{
+    return QJsonDocument::fromJson(reply.body).array();
+}
+
+QByteArray json(const QJsonObject& o)
+{
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
+class WebServerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(project.ok);
+        ServiceOptions options;
+        options.projectFile = project.file;
+        options.intervalMs = 0;
+        service = std::make_unique<SignService>(options);
+        QObject::connect(service.get(), &SignService::roundFinished, [this] { ++rounds; });
+        AccessLimits limits;
+        limits.iterations = 1000; // the real count is slow under the sanitizers
+        access = std::make_unique<AccessControl>(AccessControl::pathFor(project.file), limits,
+                                                 [this] { return now; });
+        ASSERT_TRUE(access->load().ok);
+        web = std::make_unique<WebServer>(*service, *access);
+        ASSERT_TRUE(web->listen(QHostAddress::LocalHost, 0).ok);
+        ASSERT_TRUE(service->start().ok);
+        ASSERT_TRUE(waitFor([&] { return rounds == 1; }));
+    }
+
+    HttpReply call(const QByteArray& method, const QByteArray& path, const QByteArray& body = {},
+                   Headers headers = {})
+    {
+        return http(QStringLiteral("127.0.0.1"), web->port(), method, path, body, headers);
+    }
+    // Headers of a logged-in page: its cookie, token and own origin.
+    Headers page() const
+    {
+        return {{"Cookie", "dotsign_session=" + cookie},
+                {"X-CSRF-Token", csrf},
+                {"Origin", "http://127.0.0.1:" + QByteArray::number(web->port())}};
+    }
+    void setUpPassword()
+    {
+        const HttpReply reply = call("POST", "/api/setup", json({{QStringLiteral("password"), kPassword}}));
+        ASSERT_EQ(reply.status, 200) << reply.body.constData();
+        cookie = reply.cookie();
+        csrf = object(reply).value(QStringLiteral("csrf")).toString().toLatin1();
+        ASSERT_FALSE(cookie.isEmpty());
+        now += kMinute; // a fresh minute for the login limit
+    }
+
+    ServiceProject project;
+    std::unique_ptr<SignService> service;
+    std::unique_ptr<AccessControl> access;
+    std::unique_ptr<WebServer> web;
+    qint64 now = 1'000'000;
+    int rounds = 0;
+    QByteArray cookie, csrf;
+};
+
+TEST_F(WebServerTest, FirstPasswordThenLoginsByPasswordAndToken)
+{
+    QJsonObject session = object(call("GET", "/api/session"));
+    EXPECT_EQ(session.value(QStringLiteral("authenticated")), false);
+    EXPECT_EQ(session.value(QStringLiteral("passwordSet")), false);
+    EXPECT_EQ(session.value(QStringLiteral("setupAllowed")), true);
+    EXPECT_EQ(session.value(QStringLiteral("lang")), QStringLiteral("zh"));
+    EXPECT_FALSE(session.contains(QStringLiteral("csrf")));
+    EXPECT_EQ(call("POST", "/api/login", json({{QStringLiteral("password"), kPassword}})).status, 401);
+    EXPECT_EQ(
+        call("POST", "/api/setup", json({{QStringLiteral("password"), QStringLiteral("1234567")}})).status,
+        400);
+
+    const HttpReply setup = call("POST", "/api/setup", json({{QStringLiteral("password"), kPassword}}));
+    ASSERT_EQ(setup.status, 200);
+    const QByteArray setCookie = setup.header("Set-Cookie");
+    for (const char* attribute : {"HttpOnly", "SameSite=Strict", "Path=/"})
+        EXPECT_TRUE(setCookie.contains(attribute)) << setCookie.constData();
+    EXPECT_EQ(setup.cookie().size(), 64);
+    session = object(call("GET", "/api/session", {}, {{"Cookie", "dotsign_session=" + setup.cookie()}}));
+    EXPECT_EQ(session.value(QStringLiteral("authenticated")), true);
+    EXPECT_EQ(session.value(QStringLiteral("csrf")), object(setup).value(QStringLiteral("csrf")));
+    EXPECT_EQ(session.value(QStringLiteral("setupAllowed")), false);
+    EXPECT_EQ(call("POST", "/api/setup", json({{QStringLiteral("password"), QStringLiteral("another-one")}}))
+                  .status,
+              403);
+
+    now += kMinute;
+    const HttpReply wrong =
+        call("POST", "/api/login", json({{QStringLiteral("password"), QStringLiteral("guess1234")}}),
+             {{"Accept-Language", "en-GB,en;q=0.9,zh;q=0.5"}});
+    EXPECT_EQ(wrong.status, 401);
+    EXPECT_EQ(object(wrong).value(QStringLiteral("error")), QStringLiteral("wrong password"));
+    EXPECT_TRUE(wrong.cookie().isEmpty());
+    const HttpReply right = call("POST", "/api/login", json({{QStringLiteral("password"), kPassword}}));
+    ASSERT_EQ(right.status, 200);
+    EXPECT_NE(right.cookie(), setup.cookie());
+    EXPECT_EQ(call("POST", "/api/login", json({{QStringLiteral("token"), QStringLiteral("00ff")}})).status,
+              401);
+    const QByteArray token = access->makeToken();
+    EXPECT_EQ(
+        call("POST", "/api/login", json({{QStringLiteral("token"), QString::fromLatin1(token)}})).status,
+        200);
+
+    // Five attempts a minute from one address, right or wrong.
+    EXPECT_EQ(call("POST", "/api/login", json({{QStringLiteral("password"), kPassword}})).status, 200);
+    EXPECT_EQ(call("POST", "/api/login", json({{QStringLiteral("password"), kPassword}})).status, 429);
+    now += kMinute;
+    EXPECT_EQ(call("POST", "/api/login", json({{QStringLiteral("password"), kPassword}})).status, 200);
+
+    // Logging out ends the session.
+    cookie = right.cookie();
+    csrf = object(right).value(QStringLiteral("csrf")).toString().toLatin1();
+    EXPECT_EQ(call("POST", "/api/logout", {}, page()).status, 200);
+    EXPECT_EQ(call("GET", "/api/signs", {}, page()).status, 401);
+}
+
+TEST_F(WebServerTest, FirstPasswordFromAnotherComputerNeedsTheToken)
+{
+    QHostAddress lan;
+    for (const QHostAddress& a : QNetworkInterface::allAddresses())
+        if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback())
+            lan = a;
+    if (lan.isNull())
+        GTEST_SKIP() << "this machine has no address but the loopback";
+    WebServer open(*service, *access);
+    ASSERT_TRUE(open.listen(lan, 0).ok);
+    const auto ask = [&](const QByteArray& method, const QByteArray& path, const QByteArray& body = {}) {
+        return http(lan.toString(), open.port(), method, path, body);
+    };
+    EXPECT_EQ(object(ask("GET", "/api/session")).value(QStringLiteral("setupAllowed")), false);
+    EXPECT_EQ(ask("POST", "/api/setup", json({{QStringLiteral("password"), kPassword}})).status, 403);
+    EXPECT_FALSE(access->passwordSet());
+    const QString token = QString::fromLatin1(access->makeToken());
+    EXPECT_EQ(ask("POST", "/api/setup",
+                  json({{QStringLiteral("password"), kPassword}, {QStringLiteral("token"), token}}))
+                  .status,
+              200);
+    EXPECT_TRUE(access->passwordSet());
+}
+
+TEST_F(WebServerTest, IdleSessionExpires)
+{
+    setUpPassword();
+    EXPECT_EQ(call("GET", "/api/signs", {}, page()).status, 200);
+    now += 31 * kMinute;
+    EXPECT_EQ(call("GET", "/api/signs", {}, page()).status, 401);
+    EXPECT_EQ(object(call("GET", "/api/session", {}, page())).value(QStringLiteral("authenticated")), false);
+}
+
+TEST_F(WebServerTest, ChangingRequestsNeedTheTokenAndThePagesOwnOrigin)
+{
+    setUpPassword();
+    const QByteArray own = "http://127.0.0.1:" + QByteArray::number(web->port());
+    const QByteArray session = "dotsign_session=" + cookie;
+    struct Case
+    {
+        const char* what;
+        Headers headers;
+        int status;
+    };
+    const Case cases[] = {
+        {"no token", {{"Cookie", session}, {"Origin", own}}, 403},
+        {"wrong token", {{"Cookie", session}, {"X-CSRF-Token", QByteArray(csrf).replace(0, 1, "x")}}, 403},
+        {"foreign origin",
+         {{"Cookie", session}, {"X-CSRF-Token", csrf}, {"Origin", "http://evil.example"}},
+         403},
+        {"no session", {{"X-CSRF-Token", csrf}, {"Origin", own}}, 401},
+        {"the page", {{"Cookie", session}, {"X-CSRF-Token", csrf}, {"Origin", own}}, 202},
+        {"a script without origin", {{"Cookie", session}, {"X-CSRF-Token", csrf}}, 202},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(call("POST", "/api/send", {}, c.headers).status, c.status) << c.what;
+    ASSERT_TRUE(waitFor([&] { return rounds >= 2; }));
+    bool pageSend = false;
+    for (const QJsonObject& line : journalLines(service->journalPath()))
+        pageSend =
+            pageSend || line.value(QStringLiteral("trigger")) == QStringLiteral("page send from 127.0.0.1");
+    EXPECT_TRUE(pageSend);
+
+    // A name that is not ours (a rebinding site) gets nothing, not even the page.
+    EXPECT_EQ(call("GET", "/", {}, {{"Host", "evil.example:" + QByteArray::number(web->port())}}).status,
+              403);
+    EXPECT_EQ(call("GET", "/").status, 200);
+    EXPECT_EQ(call("GET", "/", {}, {{"Host", "localhost:" + QByteArray::number(web->port())}}).status, 200);
+}
+
+TEST_F(WebServerTest, OversizedAndMalformedBodiesAreRefused)
+{
+    setUpPassword();
+    const QByteArray padded = json({{QStringLiteral("text"), QString(70 * 1024, QLatin1Char('a'))}});
+    EXPECT_EQ(call("PUT", "/api/zones/1/2", padded, page()).status, 413);
+    // Far more than a request may hold: the connection is answered and cut off.
+    EXPECT_EQ(call("PUT", "/api/zones/1/2", QByteArray(4 * 1024 * 1024, 'a'), page()).status, 413);
+    EXPECT_EQ(call("PUT", "/api/zones/1/2", "{\"text\": ", page()).status, 400);
+    EXPECT_EQ(call("PUT", "/api/zones/1/2", "[1]", page()).status, 400);
+    EXPECT_EQ(call("GET", "/api/session").status, 200); // still serving
+}
+
+TEST_F(WebServerTest, ZoneEditsAreCheckedBeforeAnythingIsWritten)
+{
+    setUpPassword();
+    QFile file(project.file);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    struct Case
+    {
+        const char* path;
+        QString text;
+        int status;
+        QString inError;
+    };
+    const Case cases[] = {
+        {"/api/zones/9/1", QStringLiteral("x"), 404, QStringLiteral("节目9分区1")},
+        {"/api/zones/1/x", QStringLiteral("x"), 404, QString()},
+        {"/api/zones/2/1", QStringLiteral("x"), 403, QStringLiteral("节目2分区1")},
+        {"/api/zones/1/1", QStringLiteral("x"), 403, QStringLiteral("数据文件")},
+        {"/api/zones/1/2", QStringLiteral("新品😀上市"), 400,
+         QStringLiteral("节目1分区2: 显示屏不能显示这些字符: 😀")},
+        {"/api/zones/1/2", QString(2001, QChar(0x4E2D)), 413, QStringLiteral("2000")},
+        {"/api/zones/1/2", QStringLiteral("a\u0007b"), 400, QStringLiteral("控制字符")},
+    };
+    for (const Case& c : cases) {
+        const HttpReply reply = call("PUT", c.path, json({{QStringLiteral("text"), c.text}}), page());
+        EXPECT_EQ(reply.status, c.status) << c.path;
+        EXPECT_TRUE(object(reply).value(QStringLiteral("error")).toString().contains(c.inError))
+            << c.path << " " << reply.body.constData();
+    }
+    Headers english = page();
+    english.append(qMakePair(QByteArray("Accept-Language"), QByteArray("en")));
+    EXPECT_EQ(
+        object(call("PUT", "/api/zones/2/1", json({{QStringLiteral("text"), QStringLiteral("x")}}), english))
+            .value(QStringLiteral("error")),
+        QStringLiteral("program 2 zone 1 may not be changed on the page"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    EXPECT_TRUE(journalLines(service->journalPath()).size() == 1); // the first send only
+}
+
+TEST_F(WebServerTest, AcceptedEditIsSavedJournalledAndReachesTheCard)
+{
+    setUpPassword();
+    const HttpReply reply = call("PUT", "/api/zones/1/2",
+                                 json({{QStringLiteral("text"), QStringLiteral("新到春装\n八折")}}), page());
+    ASSERT_EQ(reply.status, 200) << reply.body.constData();
+    EXPECT_TRUE(object(reply).value(QStringLiteral("findings")).isArray());
+    EXPECT_EQ(project.load().zone(1, 2).zoneText, QStringLiteral("新到春装\r\n八折\r\n"));
+    ASSERT_TRUE(waitFor([&] { return rounds == 2; }));
+    EXPECT_TRUE(cardHolds(project.card, project.load()));
+
+    const QList<QJsonObject> lines = journalLines(service->journalPath());
+    QJsonObject change;
+    for (const QJsonObject& line : lines)
+        if (line.value(QStringLiteral("kind")) == QStringLiteral("change"))
+            change = line;
+    EXPECT_EQ(change.value(QStringLiteral("origin")), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(change.value(QStringLiteral("program")), 1);
+    EXPECT_EQ(change.value(QStringLiteral("zone")), 2);
+    EXPECT_EQ(change.value(QStringLiteral("oldLength")), 6); // "欢迎光临" and its line break
+    EXPECT_EQ(change.value(QStringLiteral("newLength")), 10);
+    EXPECT_FALSE(change.value(QStringLiteral("time")).toString().isEmpty());
+    EXPECT_EQ(lines.last().value(QStringLiteral("trigger")), QStringLiteral("page edit from 127.0.0.1"));
+}
+
+TEST_F(WebServerTest, ReadsShowSignsZonesAndFindings)
+{
+    EXPECT_EQ(call("GET", "/api/zones").status, 401);
+    const HttpReply index = call("GET", "/");
+    EXPECT_EQ(index.status, 200);
+    EXPECT_TRUE(index.header("Content-Type").startsWith("text/html"));
+    EXPECT_EQ(call("GET", "/../Project.kvp").status, 404);
+    setUpPassword();
+
+    const QJsonArray signs = array(call("GET", "/api/signs", {}, page()));
+    ASSERT_EQ(signs.size(), 1);
+    const QJsonObject door = signs.at(0).toObject();
+    EXPECT_EQ(door.value(QStringLiteral("name")), QStringLiteral("door"));
+    EXPECT_EQ(door.value(QStringLiteral("state")), QStringLiteral("done"));
+    EXPECT_EQ(door.value(QStringLiteral("lastOutcome")), QStringLiteral("done"));
+    EXPECT_TRUE(door.value(QStringLiteral("lastSent")).isString());
+    const HttpReply image = call("GET", "/api/signs/door/image.png", {}, page());
+    EXPECT_EQ(image.header("Content-Type"), "image/png");
+    EXPECT_TRUE(image.body.startsWith("\x89PNG"));
+    EXPECT_EQ(call("GET", "/api/signs/%E5%90%8E%E9%97%A8/image.png", {}, page()).status, 404);
+
+    QJsonObject bound, editable;
+    for (const QJsonValue& v : array(call("GET", "/api/zones", {}, page()))) {
+        const QJsonObject zone = v.toObject();
+        if (zone.value(QStringLiteral("program")) == 1 && zone.value(QStringLiteral("zone")) == 1)
+            bound = zone;
+        if (zone.value(QStringLiteral("program")) == 1 && zone.value(QStringLiteral("zone")) == 2)
+            editable = zone;
+    }
+    EXPECT_EQ(bound.value(QStringLiteral("bound")), true);
+    EXPECT_EQ(bound.value(QStringLiteral("editable")), false);
+    EXPECT_EQ(bound.value(QStringLiteral("dataFile")), QStringLiteral("price.txt"));
+    EXPECT_EQ(bound.value(QStringLiteral("text")), QStringLiteral("今日金价 485 元/克"));
+    EXPECT_EQ(editable.value(QStringLiteral("editable")), true);
+    EXPECT_TRUE(editable.value(QStringLiteral("dataFile")).isNull());
+    EXPECT_EQ(editable.value(QStringLiteral("maxLength")), 2000);
+
+    QFile::remove(project.dataFile);
+    ASSERT_TRUE(waitFor([&] {
+        for (const QJsonValue& v : array(call("GET", "/api/findings", {}, page())))
+            if (v.toObject().value(QStringLiteral("code")) == QStringLiteral("data-file-missing"))
+                return v.toObject().value(QStringLiteral("severity")) == QStringLiteral("error");
+        return false;
+    }));
+}
+
+} // namespace
