@@ -77,7 +77,7 @@ port=$(free_port)
 pids+=($!)
 idle=6
 expiry_port=$(free_port)
-DOTSIGN_SESSION_SECONDS=$idle \
+DOTSIGN_SERVICE_SESSION_IDLE_SECONDS=$idle \
     "$cli" serve "$work/brief/Project.kvp" --listen "127.0.0.1:$expiry_port" --interval 1 > "$work/serve-expiry.out" 2>&1 &
 pids+=($!)
 
