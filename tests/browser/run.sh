@@ -6,8 +6,9 @@
 # card receives for the project as it is and for the project with the new
 # text, then starts `dotsign-cli serve` and drives the page in headless
 # Chromium (service.test.mjs). A second service on a copy of the project has
-# sessions that end after a few idle seconds. Every process started here is
-# stopped on the way out; the work folder stays when something failed.
+# sessions that end after a few idle seconds, and prints a login token.
+# Every process started here is stopped on the way out; the work folder stays
+# when something failed.
 #
 # DOTSIGN_SCREENSHOTS=DIR copies the phone and desktop screenshots there.
 set -euo pipefail
@@ -78,14 +79,17 @@ pids+=($!)
 idle=6
 expiry_port=$(free_port)
 DOTSIGN_SERVICE_SESSION_IDLE_SECONDS=$idle \
-    "$cli" serve "$work/brief/Project.kvp" --listen "127.0.0.1:$expiry_port" --interval 1 > "$work/serve-expiry.out" 2>&1 &
+    "$cli" serve "$work/brief/Project.kvp" --listen "127.0.0.1:$expiry_port" --interval 1 --token > "$work/serve-expiry.out" 2>&1 &
 pids+=($!)
+for _ in $(seq 300); do grep -q '^login token: ' "$work/serve-expiry.out" && break; sleep 0.1; done
+token=$(sed -n 's/^login token: //p' "$work/serve-expiry.out")
 
 mkdir -p "$work/out"
 cd "$here"
 DOTSIGN_URL="http://127.0.0.1:$port/" \
 DOTSIGN_EXPIRY_URL="http://127.0.0.1:$expiry_port/" \
 DOTSIGN_IDLE_SECONDS=$idle \
+DOTSIGN_EXPIRY_TOKEN="$token" \
 DOTSIGN_CARD_LOG="$work/card.log" \
 DOTSIGN_BASE_LOG="$work/base.log" \
 DOTSIGN_REF_LOG="$work/ref.log" \

@@ -4,6 +4,7 @@
 //   DOTSIGN_URL          the service, fresh (no password set yet)
 //   DOTSIGN_EXPIRY_URL   a second service whose sessions end after a few idle seconds
 //   DOTSIGN_IDLE_SECONDS that idle time
+//   DOTSIGN_EXPIRY_TOKEN the login token that second service printed
 //   DOTSIGN_CARD_LOG     what the virtual card received from the service
 //   DOTSIGN_REF_LOG      what a card receives for the project with the new text
 //   DOTSIGN_NEW_TEXT     the text the test types into the editable zone
@@ -251,4 +252,17 @@ test('an expired session goes back to the login with the reason', async () => {
   await visible(brief, '#login');
   assert.equal(await brief.locator('#notice').textContent(), '登录已过期，请重新登录。');
   assert.equal(await brief.locator('#main').isVisible(), false);
+});
+
+test('the printed token in the address logs in, and leaves the address; a wrong one is refused', async () => {
+  const context = brief.context(); // its session has ended
+  const refused = await context.newPage();
+  await refused.goto(`${env('DOTSIGN_EXPIRY_URL')}#token=${'0'.repeat(48)}`);
+  await visible(refused, '#login');
+  assert.ok((await refused.locator('#notice').textContent()).length > 0, 'a wrong token says why');
+
+  const p = await context.newPage();
+  await p.goto(`${env('DOTSIGN_EXPIRY_URL')}#token=${env('DOTSIGN_EXPIRY_TOKEN')}`);
+  await visible(p, '#main');
+  assert.doesNotMatch(p.url(), /token/);
 });
