@@ -1,0 +1,628 @@
+// The sign service's page: log in, see each sign as it looks now, change the
+// texts of the zones the operator opened for the web, read the pre-send
+// findings and send. Plain script, no build step; every text that comes from
+// the server goes into the page as text (textContent, value), never as HTML.
+'use strict';
+
+(function () {
+  const STRINGS = {
+    zh: {
+      title: '显示屏管理',
+      loading: '正在连接…',
+      logout: '退出登录',
+      setupTitle: '设置密码',
+      setupHint: '第一次使用，请设置登录密码（至少 8 个字符）。',
+      setupRemote: '还没有设置密码。请在运行服务的电脑上打开本页设置密码，或者用服务打印的令牌登录。',
+      setupButton: '设置密码',
+      password: '密码',
+      passwordAgain: '再次输入密码',
+      passwordShort: '密码至少需要 8 个字符。',
+      passwordMismatch: '两次输入的密码不一样。',
+      passwordEmpty: '请输入密码。',
+      loginTitle: '登录',
+      loginButton: '登录',
+      expired: '登录已过期，请重新登录。',
+      loggedOut: '已退出登录。',
+      offline: '连不上服务，请检查网络后再试。',
+      failed: '操作没有成功（{status}）。',
+      signs: '显示屏',
+      noSigns: '没有显示屏。',
+      send: '发送',
+      sending: '正在发送…',
+      sendDone: '发送完成。',
+      sendFailed: '有显示屏发送失败，请看下面的说明。',
+      state_idle: '空闲',
+      state_waiting: '等待发送',
+      state_sending: '正在发送',
+      state_done: '发送完成',
+      state_failed: '发送失败',
+      lastSent: '上次发送：{time}，{outcome}',
+      neverSent: '还没有发送过',
+      outcome_done: '成功',
+      outcome_failed: '失败',
+      signPicture: '{name} 现在显示的内容',
+      zones: '文字',
+      noZones: '这个工程没有文字分区。',
+      zoneTitle: '节目{program}「{name}」· 分区{zone}',
+      zoneTitleNoName: '节目{program} · 分区{zone}',
+      save: '保存',
+      saving: '正在保存…',
+      saved: '已保存。显示屏会自动更新，也可以按“发送”马上发送。',
+      count: '{n} / {max} 字',
+      boundNote: '内容来自数据文件 {file}，不能在这里修改。',
+      boundNoFile: '内容来自数据文件，不能在这里修改。',
+      lockedNote: '这个分区不允许在网页上修改。',
+      findings: '检查结果',
+      noFindings: '没有发现问题。',
+      severity_error: '错误',
+      severity_warning: '警告',
+    },
+    en: {
+      title: 'Sign control',
+      loading: 'Connecting…',
+      logout: 'Log out',
+      setupTitle: 'Set a password',
+      setupHint: 'First use: set the password for this page (at least 8 characters).',
+      setupRemote: 'No password is set yet. Open this page on the computer that runs the service to set one, or log in with the token the service printed.',
+      setupButton: 'Set password',
+      password: 'Password',
+      passwordAgain: 'Password again',
+      passwordShort: 'The password needs at least 8 characters.',
+      passwordMismatch: 'The two passwords differ.',
+      passwordEmpty: 'Enter the password.',
+      loginTitle: 'Log in',
+      loginButton: 'Log in',
+      expired: 'Session expired, please log in again.',
+      loggedOut: 'Logged out.',
+      offline: 'Cannot reach the service. Check the network and try again.',
+      failed: 'That did not work ({status}).',
+      signs: 'Signs',
+      noSigns: 'No signs.',
+      send: 'Send',
+      sending: 'Sending…',
+      sendDone: 'Sent.',
+      sendFailed: 'A sign could not be sent to; see its message below.',
+      state_idle: 'Idle',
+      state_waiting: 'Waiting',
+      state_sending: 'Sending',
+      state_done: 'Done',
+      state_failed: 'Failed',
+      lastSent: 'Last sent {time}: {outcome}',
+      neverSent: 'Not sent yet',
+      outcome_done: 'done',
+      outcome_failed: 'failed',
+      signPicture: 'What {name} shows now',
+      zones: 'Texts',
+      noZones: 'This project has no text zones.',
+      zoneTitle: 'Program {program} “{name}” · zone {zone}',
+      zoneTitleNoName: 'Program {program} · zone {zone}',
+      save: 'Save',
+      saving: 'Saving…',
+      saved: 'Saved. The signs update by themselves; press Send to send now.',
+      count: '{n} / {max} characters',
+      boundNote: 'Comes from the data file {file}; it cannot be changed here.',
+      boundNoFile: 'Comes from a data file; it cannot be changed here.',
+      lockedNote: 'This zone cannot be changed from the web page.',
+      findings: 'Findings',
+      noFindings: 'No problems found.',
+      severity_error: 'Error',
+      severity_warning: 'Warning',
+    },
+  };
+
+  // English only when the browser puts English before Chinese; Chinese otherwise.
+  function pickLanguage() {
+    const prefs = navigator.languages && navigator.languages.length ? navigator.languages : [navigator.language || ''];
+    for (const l of prefs) {
+      const tag = String(l).toLowerCase();
+      if (tag.startsWith('zh')) return 'zh';
+      if (tag.startsWith('en')) return 'en';
+    }
+    return 'zh';
+  }
+
+  const lang = pickLanguage();
+  const strings = STRINGS[lang];
+
+  function t(key, args) {
+    let s = strings[key] !== undefined ? strings[key] : STRINGS.zh[key] || key;
+    if (args) s = s.replace(/\{(\w+)\}/g, (m, k) => (args[k] !== undefined ? String(args[k]) : m));
+    return s;
+  }
+
+  const $ = (id) => document.getElementById(id);
+  const POLL_MS = 500;
+  // A send the server has just accepted may not show in the signs' states at
+  // once; poll at least this long before taking "nobody is sending" as the end.
+  const SEND_SETTLE_MS = 3000;
+
+  let csrf = '';
+  let polling = false;
+
+  // ---- requests -------------------------------------------------------------
+
+  class HttpError extends Error {
+    constructor(status, message) {
+      super(message);
+      this.status = status;
+    }
+  }
+  class SessionExpired extends Error {}
+
+  async function api(method, path, body, options) {
+    const headers = { Accept: 'application/json', 'Accept-Language': lang === 'en' ? 'en' : 'zh-CN' };
+    const init = { method, headers, credentials: 'same-origin', cache: 'no-store' };
+    if (method !== 'GET') headers['X-CSRF-Token'] = csrf;
+    if (body !== undefined) {
+      headers['Content-Type'] = 'application/json';
+      init.body = JSON.stringify(body);
+    }
+    let response;
+    try {
+      response = await fetch(path, init);
+    } catch (e) {
+      throw new HttpError(0, t('offline'));
+    }
+    let data = null;
+    const text = await response.text();
+    if (text) {
+      try {
+        data = JSON.parse(text);
+      } catch (e) {
+        data = null;
+      }
+    }
+    // A 401 from login means a wrong password; anywhere else the session is gone.
+    if (response.status === 401 && !(options && options.auth)) throw new SessionExpired();
+    if (!response.ok) {
+      const message = data && typeof data.error === 'string' && data.error ? data.error : t('failed', { status: response.status });
+      throw new HttpError(response.status, message);
+    }
+    return data;
+  }
+
+  // Runs an action of the main view: an expired session leads back to the login.
+  async function guarded(action, onError) {
+    try {
+      return await action();
+    } catch (e) {
+      if (e instanceof SessionExpired) {
+        sessionExpired();
+      } else if (onError) {
+        onError(e instanceof HttpError ? e.message : t('failed', { status: '?' }));
+      } else {
+        showNotice(e instanceof HttpError ? e.message : String(e), true);
+      }
+      return undefined;
+    }
+  }
+
+  // ---- views ----------------------------------------------------------------
+
+  function translateStatic() {
+    document.documentElement.lang = lang === 'en' ? 'en' : 'zh-CN';
+    document.title = 'DotSign · ' + t('title');
+    for (const el of document.querySelectorAll('[data-t]')) el.textContent = t(el.dataset.t);
+  }
+
+  function showView(id) {
+    for (const v of ['loading', 'setup', 'nosetup', 'login', 'main']) $(v).hidden = v !== id;
+    $('logout').hidden = id !== 'main';
+    if (id !== 'main') stopPolling();
+  }
+
+  function showNotice(text, isError) {
+    const n = $('notice');
+    n.textContent = text || '';
+    n.hidden = !text;
+    n.classList.toggle('error', !!isError);
+  }
+
+  function formError(form, text) {
+    const p = form.querySelector('[data-role="error"]');
+    p.textContent = text || '';
+    p.hidden = !text;
+  }
+
+  function sessionExpired() {
+    csrf = '';
+    showNotice(t('expired'), true);
+    showLogin();
+  }
+
+  function showLogin() {
+    const form = $('login');
+    form.reset();
+    formError(form, '');
+    showView('login');
+    form.elements.password.focus();
+  }
+
+  // The token `dotsign-cli serve --token` prints may come in the address as
+  // #token=…: it sets the first password from another computer, or logs in.
+  let setupToken = '';
+
+  async function start() {
+    translateStatic();
+    const token = new URLSearchParams(location.hash.slice(1)).get('token') || '';
+    if (token) history.replaceState(null, '', location.pathname + location.search);
+    let session;
+    try {
+      session = await api('GET', '/api/session' + (token ? '?token=' + encodeURIComponent(token) : ''), undefined, { auth: true });
+    } catch (e) {
+      showView('loading');
+      $('loading').textContent = e.message || t('offline');
+      return;
+    }
+    if (session && session.authenticated) {
+      csrf = session.csrf || '';
+      return enterMain();
+    }
+    if (session && !session.passwordSet && session.setupAllowed) {
+      setupToken = token;
+      showView('setup');
+      $('setup').elements.password.focus();
+      return;
+    }
+    if (token) {
+      try {
+        const r = await api('POST', '/api/login', { token }, { auth: true });
+        csrf = r && r.csrf ? r.csrf : '';
+        return enterMain();
+      } catch (e) {
+        showNotice(e.message || t('offline'), true);
+      }
+    }
+    if (session && !session.passwordSet) return showView('nosetup');
+    showLogin();
+  }
+
+  async function submitSetup(event) {
+    event.preventDefault();
+    const form = $('setup');
+    const password = form.elements.password.value;
+    if (password.length < 8) return formError(form, t('passwordShort'));
+    if (password !== form.elements.again.value) return formError(form, t('passwordMismatch'));
+    formError(form, '');
+    const button = form.querySelector('button');
+    button.disabled = true;
+    try {
+      const r = await api('POST', '/api/setup', setupToken ? { password, token: setupToken } : { password }, { auth: true });
+      setupToken = '';
+      form.reset();
+      csrf = r && r.csrf ? r.csrf : '';
+      if (!csrf) {
+        const s = await api('GET', '/api/session', undefined, { auth: true });
+        csrf = (s && s.csrf) || '';
+      }
+      showNotice('');
+      await enterMain();
+    } catch (e) {
+      formError(form, e.message || t('offline'));
+    } finally {
+      button.disabled = false;
+    }
+  }
+
+  async function submitLogin(event) {
+    event.preventDefault();
+    const form = $('login');
+    const password = form.elements.password.value;
+    if (!password) return formError(form, t('passwordEmpty'));
+    formError(form, '');
+    const button = form.querySelector('button');
+    button.disabled = true;
+    try {
+      const r = await api('POST', '/api/login', { password }, { auth: true });
+      csrf = r && r.csrf ? r.csrf : '';
+      form.reset();
+      showNotice('');
+      await enterMain();
+    } catch (e) {
+      form.elements.password.select();
+      formError(form, e.message || t('offline'));
+    } finally {
+      button.disabled = false;
+    }
+  }
+
+  async function logout() {
+    try {
+      await api('POST', '/api/logout', {}, { auth: true });
+    } catch (e) {
+      // Whatever the server said, this page forgets the session.
+    }
+    csrf = '';
+    showNotice(t('loggedOut'));
+    showLogin();
+  }
+
+  async function enterMain() {
+    showView('main');
+    $('send-status').textContent = '';
+    await guarded(async () => {
+      const [signs, zones, findings] = await Promise.all([
+        api('GET', '/api/signs'),
+        api('GET', '/api/zones'),
+        api('GET', '/api/findings'),
+      ]);
+      renderSigns(signs || [], true);
+      renderZones(zones || []);
+      renderFindings($('findings'), findings || []);
+      if ((signs || []).some(busy)) followSend(signs, false);
+    });
+  }
+
+  // ---- signs ----------------------------------------------------------------
+
+  const busy = (s) => s.state === 'sending' || s.state === 'waiting';
+
+  function formatTime(iso) {
+    const d = new Date(iso);
+    if (isNaN(d.getTime())) return String(iso);
+    return d.toLocaleString(lang === 'en' ? 'en-GB' : 'zh-CN', { dateStyle: 'short', timeStyle: 'medium' });
+  }
+
+  function imageUrl(name) {
+    return '/api/signs/' + encodeURIComponent(name) + '/image.png?t=' + Date.now();
+  }
+
+  function renderSigns(signs, refreshPictures) {
+    const box = $('signs');
+    const cards = new Map();
+    for (const el of box.querySelectorAll('.sign')) cards.set(el.dataset.name, el);
+    box.textContent = '';
+    if (!signs.length) {
+      const p = document.createElement('p');
+      p.className = 'muted';
+      p.textContent = t('noSigns');
+      box.appendChild(p);
+      return;
+    }
+    for (const s of signs) {
+      let card = cards.get(s.name);
+      const fresh = !card;
+      if (fresh) {
+        card = $('sign-card').content.firstElementChild.cloneNode(true);
+        card.dataset.name = s.name;
+        const img = card.querySelector('img');
+        img.alt = t('signPicture', { name: s.name });
+        img.addEventListener('error', () => img.classList.add('broken'));
+        img.addEventListener('load', () => img.classList.remove('broken'));
+      }
+      fillSign(card, s);
+      if (fresh || refreshPictures) card.querySelector('img').src = imageUrl(s.name);
+      box.appendChild(card);
+    }
+  }
+
+  function fillSign(card, s) {
+    const q = (role) => card.querySelector('[data-role="' + role + '"]');
+    q('name').textContent = s.name;
+    q('link').textContent = s.link || '';
+    const state = STRINGS[lang]['state_' + s.state] ? t('state_' + s.state) : String(s.state || '');
+    const stateEl = q('state');
+    stateEl.textContent = state;
+    stateEl.className = 'state state-' + (s.state || 'idle');
+    const bar = card.querySelector('progress');
+    const progress = Math.max(0, Math.min(100, Number(s.progress) || 0));
+    bar.value = s.state === 'done' ? 100 : progress;
+    bar.hidden = !(busy(s) || s.state === 'done' || s.state === 'failed');
+    bar.classList.toggle('failed', s.state === 'failed');
+    const message = q('message');
+    message.textContent = s.message || '';
+    message.classList.toggle('error', s.state === 'failed');
+    q('last').textContent = s.lastSent
+      ? t('lastSent', { time: formatTime(s.lastSent), outcome: s.lastOutcome ? t('outcome_' + s.lastOutcome) : '' })
+      : t('neverSent');
+  }
+
+  async function send() {
+    if (polling && !quietFollow) return;
+    stopPolling();
+    const button = $('send');
+    button.disabled = true;
+    $('send-status').textContent = t('sending');
+    $('send-status').classList.remove('error');
+    const before = await guarded(() => api('GET', '/api/signs'));
+    const started = await guarded(
+      () => api('POST', '/api/send', {}),
+      (message) => {
+        $('send-status').textContent = message;
+        $('send-status').classList.add('error');
+      }
+    );
+    if (!started) {
+      button.disabled = false;
+      return;
+    }
+    followSend(before || [], false);
+  }
+
+  let pollTimer = 0;
+  let quietFollow = false;
+
+  function stopPolling() {
+    polling = false;
+    quietFollow = false;
+    clearTimeout(pollTimer);
+    $('send').disabled = false;
+  }
+
+  // Polls the signs every 500 ms until none is waiting or sending, then shows
+  // the outcome and fetches the pictures of what the signs now hold. A quiet
+  // follow (after a save, when the service may send by itself) says nothing
+  // unless a sign gets busy, and leaves the send button alone.
+  function followSend(before, quiet) {
+    const lastSent = new Map(before.map((s) => [s.name, s.lastSent]));
+    const since = Date.now();
+    let sawBusy = false;
+    polling = true;
+    quietFollow = quiet;
+    const status = $('send-status');
+    if (!quiet) {
+      $('send').disabled = true;
+      status.textContent = t('sending');
+    }
+    const tick = async () => {
+      if (!polling) return;
+      const signs = await guarded(() => api('GET', '/api/signs'));
+      if (!polling) return;
+      if (!signs) {
+        stopPolling();
+        return;
+      }
+      renderSigns(signs, false);
+      if (signs.some(busy)) {
+        sawBusy = true;
+        status.textContent = t('sending');
+        status.classList.remove('error');
+      }
+      const moved = sawBusy || signs.some((s) => s.lastSent !== lastSent.get(s.name));
+      const settled = !signs.some(busy) && (moved || Date.now() - since > SEND_SETTLE_MS);
+      if (!settled) {
+        pollTimer = setTimeout(tick, POLL_MS);
+        return;
+      }
+      stopPolling();
+      if (!moved && quiet) return;
+      renderSigns(signs, true);
+      const failed = signs.some((s) => s.state === 'failed');
+      status.textContent = failed ? t('sendFailed') : t('sendDone');
+      status.classList.toggle('error', failed);
+    };
+    pollTimer = setTimeout(tick, POLL_MS);
+  }
+
+  // Back on the page (a phone's tab brought forward): show the signs as they are now.
+  function refreshOnReturn() {
+    if (document.visibilityState !== 'visible' || $('main').hidden || polling) return;
+    guarded(async () => {
+      const signs = await api('GET', '/api/signs');
+      renderSigns(signs || [], true);
+      if ((signs || []).some(busy)) followSend(signs, false);
+    });
+  }
+
+  // ---- zones ----------------------------------------------------------------
+
+  function renderZones(zones) {
+    const box = $('zones');
+    box.textContent = '';
+    if (!zones.length) {
+      const p = document.createElement('p');
+      p.className = 'muted';
+      p.textContent = t('noZones');
+      box.appendChild(p);
+      return;
+    }
+    for (const z of zones) box.appendChild(zoneCard(z));
+  }
+
+  function zoneCard(z) {
+    const card = $('zone-card').content.firstElementChild.cloneNode(true);
+    const q = (role) => card.querySelector('[data-role="' + role + '"]');
+    card.dataset.program = z.program;
+    card.dataset.zone = z.zone;
+    // A program still called by its default name ("节目1") is not named twice.
+    const named = z.programName && z.programName !== '节目' + z.program && z.programName !== 'Program ' + z.program;
+    const title = named
+      ? t('zoneTitle', { program: z.program, zone: z.zone, name: z.programName })
+      : t('zoneTitleNoName', { program: z.program, zone: z.zone });
+    q('title').textContent = title;
+    const area = card.querySelector('textarea');
+    area.value = z.text || '';
+    area.setAttribute('aria-label', title);
+    const writable = z.editable && !z.bound;
+    const save = q('save');
+    save.textContent = t('save');
+    if (!writable) {
+      area.readOnly = true;
+      card.classList.add('readonly');
+      save.remove();
+      q('count').remove();
+      if (z.bound) q('note').textContent = z.dataFile ? t('boundNote', { file: z.dataFile }) : t('boundNoFile');
+      else q('note').textContent = t('lockedNote');
+      return card;
+    }
+    q('note').remove();
+    const max = Number(z.maxLength) > 0 ? Number(z.maxLength) : 0;
+    if (max) area.maxLength = max;
+    const count = () => {
+      if (max) q('count').textContent = t('count', { n: area.value.length, max });
+    };
+    count();
+    area.addEventListener('input', () => {
+      count();
+      q('result').textContent = '';
+    });
+    save.addEventListener('click', () => saveZone(card, z, area, save));
+    return card;
+  }
+
+  async function saveZone(card, z, area, button) {
+    const result = card.querySelector('[data-role="result"]');
+    const list = card.querySelector('[data-role="zone-findings"]');
+    button.disabled = true;
+    result.textContent = t('saving');
+    result.classList.remove('error');
+    list.textContent = '';
+    const r = await guarded(
+      () => api('PUT', '/api/zones/' + encodeURIComponent(z.program) + '/' + encodeURIComponent(z.zone), { text: area.value }),
+      (message) => {
+        result.textContent = message;
+        result.classList.add('error');
+      }
+    );
+    button.disabled = false;
+    if (!r) return;
+    result.textContent = t('saved');
+    const own = (r.findings || []).filter((f) => f.program === z.program && f.zone === z.zone);
+    if (own.length) renderFindings(list, own);
+    const all = await guarded(() => api('GET', '/api/findings'));
+    if (all) renderFindings($('findings'), all);
+    // The service sends a changed project by itself: show that send as it happens.
+    if (!polling) {
+      const signs = await guarded(() => api('GET', '/api/signs'));
+      if (signs) followSend(signs, true);
+    }
+  }
+
+  // ---- findings -------------------------------------------------------------
+
+  function renderFindings(list, findings) {
+    list.textContent = '';
+    if (!findings.length) {
+      const li = document.createElement('li');
+      li.className = 'ok';
+      li.textContent = t('noFindings');
+      list.appendChild(li);
+      return;
+    }
+    const order = { error: 0, warning: 1 };
+    const sorted = findings.slice().sort((a, b) => (order[a.severity] ?? 2) - (order[b.severity] ?? 2));
+    for (const f of sorted) {
+      const li = document.createElement('li');
+      const severity = f.severity === 'error' ? 'error' : 'warning';
+      li.className = severity;
+      const badge = document.createElement('span');
+      badge.className = 'badge';
+      badge.textContent = t('severity_' + severity);
+      li.appendChild(badge);
+      const text = document.createElement('span');
+      text.className = 'text';
+      text.textContent = f.message || f.code || '';
+      li.appendChild(text);
+      list.appendChild(li);
+    }
+  }
+
+  // ---- wiring ---------------------------------------------------------------
+
+  $('setup').addEventListener('submit', submitSetup);
+  $('login').addEventListener('submit', submitLogin);
+  $('logout').addEventListener('click', logout);
+  $('send').addEventListener('click', send);
+  document.addEventListener('visibilitychange', refreshOnReturn);
+  start();
+})();
