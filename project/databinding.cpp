@@ -20,11 +20,6 @@ namespace {
 
 const QString kBindingSection = QStringLiteral("数据绑定");
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("DataBinding", text);
-}
-
 // A script's file is UTF-8 on this system; one that is not valid UTF-8 is
 // taken as GBK, the controller's own code page.
 QString decodeDataText(QByteArray bytes)
@@ -249,10 +244,12 @@ BoundText resolveBoundText(const ProjectState& state, const ZoneRecord& zone)
     const DataBinding& binding = zone.binding;
     out.path = dataFilePath(state, binding);
     if (!binding.isBound())
-        return failure(out, "data-file-missing", tr("分区没有绑定数据文件。"));
+        return failure(out, "data-file-missing",
+                       QCoreApplication::translate("DataBinding", "分区没有绑定数据文件。"));
     const QString shown = QDir::toNativeSeparators(out.path);
     if (!QFileInfo::exists(out.path))
-        return failure(out, "data-file-missing", tr("数据文件 %1 不存在。").arg(shown));
+        return failure(out, "data-file-missing",
+                       QCoreApplication::translate("DataBinding", "数据文件 %1 不存在。").arg(shown));
     QString readError;
     const std::optional<QByteArray> bytes = readRegularFile(out.path, kMaxDataFileBytes, &readError);
     if (!bytes)
@@ -266,7 +263,8 @@ BoundText resolveBoundText(const ProjectState& state, const ZoneRecord& zone)
         fields.json = QJsonDocument::fromJson(fields.text.toUtf8(), &parseError);
         if (fields.json.isNull())
             return failure(out, "data-unreadable",
-                           tr("数据文件 %1 不是有效的 JSON：%2。").arg(shown, parseError.errorString()));
+                           QCoreApplication::translate("DataBinding", "数据文件 %1 不是有效的 JSON：%2。")
+                               .arg(shown, parseError.errorString()));
         fields.kind = DataFields::Json;
     } else if (wantsFields) {
         fields.csv = parseCsv(fields.text);
@@ -281,14 +279,17 @@ BoundText resolveBoundText(const ProjectState& state, const ZoneRecord& zone)
         const auto field = fields.field(binding.field);
         if (!field)
             return failure(out, "data-field-missing",
-                           tr("数据文件 %1 中没有字段“%2”。").arg(shown, binding.field));
+                           QCoreApplication::translate("DataBinding", "数据文件 %1 中没有字段“%2”。")
+                               .arg(shown, binding.field));
         value = *field;
     }
     if (!binding.templateText.isEmpty()) {
         QString missing;
         value = fillTemplate(binding.templateText, value, fields, &missing);
         if (!missing.isEmpty())
-            return failure(out, "data-field-missing", tr("数据文件 %1 中没有字段“%2”。").arg(shown, missing));
+            return failure(out, "data-field-missing",
+                           QCoreApplication::translate("DataBinding", "数据文件 %1 中没有字段“%2”。")
+                               .arg(shown, missing));
     }
     out.ok = true;
     out.text = asZoneText(value);
@@ -327,10 +328,12 @@ Status bindZone(ProjectState& state, int program, int slot, const DataBinding& b
     if (program < 1 || program > std::min(screen.programCount, kMaxPrograms) || slot < 1 ||
         slot > std::clamp(screen.program(program).zoneCount, 0, kZoneSlots) ||
         screen.program(program).zone(slot).zoneType != ZoneText)
-        return Status::failure(tr("节目 %1 没有文字分区 %2。").arg(program).arg(slot));
+        return Status::failure(
+            QCoreApplication::translate("DataBinding", "节目 %1 没有文字分区 %2。").arg(program).arg(slot));
     for (const QString* text : {&binding.file, &binding.field, &binding.templateText}) {
         if (text->contains(QLatin1Char('\n')) || text->contains(QLatin1Char('\r')))
-            return Status::failure(tr("数据绑定的文件名、字段和模板都只能有一行。"));
+            return Status::failure(
+                QCoreApplication::translate("DataBinding", "数据绑定的文件名、字段和模板都只能有一行。"));
     }
     DataBinding stored = binding;
     if (!stored.isBound())

@@ -64,6 +64,33 @@
     </message>
 </context>
 <context>
+    <name>DataBinding</name>
+    <message>
+        <source>分区没有绑定数据文件。</source>
+        <translation>The zone is not bound to a data file.</translation>
+    </message>
+    <message>
+        <source>数据文件 %1 不存在。</source>
+        <translation>The data file %1 does not exist.</translation>
+    </message>
+    <message>
+        <source>数据文件 %1 不是有效的 JSON：%2。</source>
+        <translation>The data file %1 is not valid JSON: %2.</translation>
+    </message>
+    <message>
+        <source>数据文件 %1 中没有字段“%2”。</source>
+        <translation>The data file %1 has no field “%2”.</translation>
+    </message>
+    <message>
+        <source>节目 %1 没有文字分区 %2。</source>
+        <translation>Program %1 has no text zone %2.</translation>
+    </message>
+    <message>
+        <source>数据绑定的文件名、字段和模板都只能有一行。</source>
+        <translation>The data file name, field and template of a binding must each be one line.</translation>
+    </message>
+</context>
+<context>
     <name>DeviceContext</name>
     <message>
         <source>星期日</source>
@@ -127,6 +154,28 @@
     <message>
         <source>粘贴的内容无法读取。</source>
         <translation>The pasted content cannot be read.</translation>
+    </message>
+</context>
+<context>
+    <name>DocumentEditor</name>
+    <message>
+        <source>图片太大：%1 × %2 像素。图片最大 %3 × %3 像素。</source>
+        <translation>The picture is too large: %1 × %2 pixels. Pictures can be at most %3 × %3 pixels.</translation>
+    </message>
+    <message>
+        <source>无法读取图片。</source>
+        <translation>The picture cannot be read.</translation>
+    </message>
+    <message>
+        <source>无法读取图片 %1</source>
+        <translation>Cannot read the picture %1</translation>
+    </message>
+</context>
+<context>
+    <name>Download</name>
+    <message>
+        <source>显示屏大小为 %1×%2，没有可以发送的行或列。</source>
+        <translation>The sign is %1×%2; it has no rows or columns to send.</translation>
     </message>
 </context>
 <context>
@@ -233,6 +282,44 @@
     <message>
         <source>文件太大（%1 字节，最多 %2 字节）</source>
         <translation>the file is too large (%1 bytes, at most %2 bytes)</translation>
+    </message>
+</context>
+<context>
+    <name>FleetSend</name>
+    <message>
+        <source>已取消</source>
+        <translation>Cancelled</translation>
+    </message>
+</context>
+<context>
+    <name>FleetWindows</name>
+    <message>
+        <source>%1 秒</source>
+        <translation>%1 s</translation>
+    </message>
+    <message>
+        <source>等待</source>
+        <translation>Waiting</translation>
+    </message>
+    <message>
+        <source>正在发送</source>
+        <translation>Sending</translation>
+    </message>
+    <message>
+        <source>完成</source>
+        <translation>Done</translation>
+    </message>
+    <message>
+        <source>失败</source>
+        <translation>Failed</translation>
+    </message>
+    <message>
+        <source>已取消</source>
+        <translation>Cancelled</translation>
+    </message>
+    <message>
+        <source>显示屏列表</source>
+        <translation>Sign list</translation>
     </message>
 </context>
 <context>
@@ -356,6 +443,60 @@
     <message>
         <source>通讯测试,通讯正常。</source>
         <translation>Link test: the link works.</translation>
+    </message>
+</context>
+<context>
+    <name>LinkAddress</name>
+    <message>
+        <source>“%1”不是有效的网络地址，请写成 tcp://主机:端口 或 rfc2217://主机:端口。</source>
+        <translation>“%1” is not a valid network address. Write it as tcp://HOST:PORT or rfc2217://HOST:PORT.</translation>
+    </message>
+    <message>
+        <source>网络地址“%1”中没有有效的主机名或 IP 地址。</source>
+        <translation>The network address “%1” has no valid host name or IP address.</translation>
+    </message>
+    <message>
+        <source>网络地址“%1”中的端口应是 1 到 65535 之间的数。</source>
+        <translation>The port in the network address “%1” must be a number from 1 to 65535.</translation>
+    </message>
+    <message>
+        <source>请选择一个串口或输入一个网络地址。</source>
+        <translation>Choose a serial port or enter a network address.</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>已开机</source>
+        <translation>Sign switched on</translation>
+    </message>
+    <message>
+        <source>开机没有成功</source>
+        <translation>The sign did not switch on</translation>
+    </message>
+    <message>
+        <source>已关机</source>
+        <translation>Sign switched off</translation>
+    </message>
+    <message>
+        <source>关机没有成功</source>
+        <translation>The sign did not switch off</translation>
+    </message>
+    <message>
+        <source>已暂停显示</source>
+        <translation>Display paused</translation>
+    </message>
+    <message>
+        <source>暂停显示没有成功</source>
+        <translation>The display was not paused</translation>
+    </message>
+    <message>
+        <source>已继续显示</source>
+        <translation>Display resumed</translation>
+    </message>
+    <message>
+        <source>继续显示没有成功</source>
+        <translation>The display was not resumed</translation>
     </message>
 </context>
 <context>
@@ -730,6 +871,10 @@
         <source>、</source>
         <translation>, </translation>
     </message>
+    <message>
+        <source>%1：%2 发送时显示分区保存的文字。</source>
+        <translation>%1: %2 When sent, the zone shows its own stored text.</translation>
+    </message>
 </context>
 <context>
     <name>ProgramRules</name>
@@ -831,6 +976,104 @@
     </message>
 </context>
 <context>
+    <name>SignList</name>
+    <message>
+        <source>“%1”不在任何显示屏段（[名称]）之内</source>
+        <translation>“%1” is not inside a sign section ([name])</translation>
+    </message>
+    <message>
+        <source>“all”表示全部显示屏，不能用作名称</source>
+        <translation>“all” stands for every sign and cannot be a name</translation>
+    </message>
+    <message>
+        <source>地址 %1 应在 1 到 128 之间</source>
+        <translation>Address %1 must be between 1 and 128</translation>
+    </message>
+    <message>
+        <source>地址“%1”应为 1 到 128 的数</source>
+        <translation>Address “%1” must be a number from 1 to 128</translation>
+    </message>
+    <message>
+        <source>应为“键 = 值”：%1</source>
+        <translation>Expected “key = value”: %1</translation>
+    </message>
+    <message>
+        <source>控制卡类型“%1”应为 A、B 或 C</source>
+        <translation>Card class “%1” must be A, B or C</translation>
+    </message>
+    <message>
+        <source>控制卡类型应为 A、B 或 C</source>
+        <translation>The card class must be A, B or C</translation>
+    </message>
+    <message>
+        <source>文件不是 UTF-8 文本</source>
+        <translation>The file is not UTF-8 text</translation>
+    </message>
+    <message>
+        <source>无法读取显示屏列表 %1：%2</source>
+        <translation>Cannot read the sign list %1: %2</translation>
+    </message>
+    <message>
+        <source>显示屏“%1”没有连接地址（link）</source>
+        <translation>Sign “%1” has no link</translation>
+    </message>
+    <message>
+        <source>显示屏列表 %1 第 %2 行：%3</source>
+        <translation>Sign list %1, line %2: %3</translation>
+    </message>
+    <message>
+        <source>显示屏名称“%1”不能含有方括号或换行</source>
+        <translation>Sign name “%1” cannot contain brackets or line breaks</translation>
+    </message>
+    <message>
+        <source>显示屏名称“%1”重复</source>
+        <translation>Sign name “%1” is used twice</translation>
+    </message>
+    <message>
+        <source>显示屏名称不能为空</source>
+        <translation>The sign name cannot be empty</translation>
+    </message>
+    <message>
+        <source>显示屏名称不能为空，前后也不能有空格</source>
+        <translation>The sign name cannot be empty or start or end with a space</translation>
+    </message>
+    <message>
+        <source>段名“%1”缺少“]”</source>
+        <translation>Section “%1” lacks its “]”</translation>
+    </message>
+    <message>
+        <source>没有名为“%1”的显示屏</source>
+        <translation>There is no sign named “%1”</translation>
+    </message>
+    <message>
+        <source>波特率 %1 不可用，可用 4800、9600、19200、38400、57600、115200</source>
+        <translation>Baud rate %1 cannot be used; use 4800, 9600, 19200, 38400, 57600 or 115200</translation>
+    </message>
+    <message>
+        <source>波特率“%1”不可用，可用 4800、9600、19200、38400、57600、115200</source>
+        <translation>Baud rate “%1” cannot be used; use 4800, 9600, 19200, 38400, 57600 or 115200</translation>
+    </message>
+    <message>
+        <source>组名“%1”不能含有逗号或换行</source>
+        <translation>Group name “%1” cannot contain commas or line breaks</translation>
+    </message>
+    <message>
+        <source>连接地址“%1”无法识别</source>
+        <translation>Link “%1” cannot be read</translation>
+    </message>
+    <message>
+        <source>键“%1”在本段中重复</source>
+        <translation>Key “%1” appears twice in this section</translation>
+    </message>
+</context>
+<context>
+    <name>TextCodec</name>
+    <message>
+        <source>系统缺少 %1 文字编码，无法读写项目文件和发送文字。请安装带 ICU 的 Qt 库后再启动。</source>
+        <translation>The system lacks the %1 text encoding; project files cannot be read or written and texts cannot be sent. Install the Qt libraries with ICU and start again.</translation>
+    </message>
+</context>
+<context>
     <name>TimerDialog</name>
     <message>
         <source>%1年%2月%3日%4点%5分%6秒%7</source>
@@ -857,6 +1100,21 @@
     </message>
 </context>
 <context>
+    <name>VirtualCard</name>
+    <message>
+        <source>虚拟控制卡的存储文件已损坏（%1），已另存为%2，控制卡从空卡开始。</source>
+        <translation>The virtual card&apos;s store was damaged (%1); it was kept as %2 and the card starts empty.</translation>
+    </message>
+    <message>
+        <source>虚拟控制卡里还没有节目，请先发送。</source>
+        <translation>The virtual card holds no programs yet: send first.</translation>
+    </message>
+    <message>
+        <source>虚拟控制卡的存储文件写不进去：%1</source>
+        <translation>The virtual card&apos;s store cannot be written: %1</translation>
+    </message>
+</context>
+<context>
     <name>VirtualSign</name>
     <message>
         <source>虚拟显示屏</source>
@@ -864,17 +1122,10 @@
     </message>
 </context>
 <context>
-    <name>Download</name>
+    <name>VirtualSignCommand</name>
     <message>
-        <source>显示屏大小为 %1×%2，没有可以发送的行或列。</source>
-        <translation>The sign is %1×%2; it has no rows or columns to send.</translation>
-    </message>
-</context>
-<context>
-    <name>TextCodec</name>
-    <message>
-        <source>系统缺少 %1 文字编码，无法读写项目文件和发送文字。请安装带 ICU 的 Qt 库后再启动。</source>
-        <translation>The system lacks the %1 text encoding; project files cannot be read or written and texts cannot be sent. Install the Qt libraries with ICU and start again.</translation>
+        <source>在屏幕上播放控制卡将要显示的内容</source>
+        <translation>Play on screen what the controller card is going to show</translation>
     </message>
 </context>
 <context>
@@ -893,10 +1144,141 @@
     </message>
 </context>
 <context>
-    <name>VirtualSignCommand</name>
+    <name>dotsign::AboutDialog</name>
     <message>
-        <source>在屏幕上播放控制卡将要显示的内容</source>
-        <translation>Play on screen what the controller card is going to show</translation>
+        <source>系统介绍</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>单色 / 双色 LED 显示屏节目编辑与下载</source>
+        <translation>Program editing and loading for single colour / red-green LED signs</translation>
+    </message>
+    <message>
+        <source>本软件按原样提供，不附带任何明示或暗示的担保。
+使用本软件向显示屏发送的内容由使用者负责。</source>
+        <translation>This software is provided as is, without any warranty, express or implied.
+The user is responsible for the content sent to a sign with this software.</translation>
+    </message>
+    <message>
+        <source>确认</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>dotsign::AdminPasswordDialog</name>
+    <message>
+        <source>管理员使用的功能</source>
+        <translation>Administrator functions</translation>
+    </message>
+    <message>
+        <source>确认</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>请输入登录密码</source>
+        <translation>Enter the password</translation>
+    </message>
+    <message>
+        <source>密码错误,请重新录入。</source>
+        <translation>Wrong password, please enter it again.</translation>
+    </message>
+</context>
+<context>
+    <name>dotsign::BorderDialog</name>
+    <message>
+        <source>流水边框功能</source>
+        <translation>Border</translation>
+    </message>
+    <message>
+        <source>选择带流水边框</source>
+        <translation>Show a running border</translation>
+    </message>
+    <message>
+        <source>发送</source>
+        <translation>Send</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>流水边框已打开</source>
+        <translation>Flowing border on</translation>
+    </message>
+    <message>
+        <source>流水边框已关闭</source>
+        <translation>Flowing border off</translation>
+    </message>
+    <message>
+        <source>流水边框没有发送成功</source>
+        <translation>The flowing border was not sent</translation>
+    </message>
+</context>
+<context>
+    <name>dotsign::BrightnessDialog</name>
+    <message>
+        <source>(最暗)</source>
+        <translation> (darkest)</translation>
+    </message>
+    <message>
+        <source>(最亮)</source>
+        <translation> (brightest)</translation>
+    </message>
+    <message>
+        <source>亮度调节</source>
+        <translation>Brightness</translation>
+    </message>
+    <message>
+        <source>白天亮度调节时间设定</source>
+        <translation>Daytime brightness</translation>
+    </message>
+    <message>
+        <source>白天亮度</source>
+        <translation>Day brightness</translation>
+    </message>
+    <message>
+        <source>白天亮度调节时间</source>
+        <translation>Day starts at</translation>
+    </message>
+    <message>
+        <source>晚上亮度调节时间设定</source>
+        <translation>Night-time brightness</translation>
+    </message>
+    <message>
+        <source>晚上亮度调节时间</source>
+        <translation>Night starts at</translation>
+    </message>
+    <message>
+        <source>晚上亮度</source>
+        <translation>Night brightness</translation>
+    </message>
+    <message>
+        <source>发送</source>
+        <translation>Send</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>亮度已保存</source>
+        <translation>Brightness saved</translation>
+    </message>
+    <message>
+        <source>亮度已发送</source>
+        <translation>Brightness sent</translation>
+    </message>
+    <message>
+        <source>亮度没有发送成功</source>
+        <translation>The brightness was not sent</translation>
     </message>
 </context>
 <context>
@@ -1022,6 +1404,452 @@
     </message>
 </context>
 <context>
+    <name>dotsign::DataBindingDialog</name>
+    <message>
+        <source>数据绑定</source>
+        <translation>Data binding</translation>
+    </message>
+    <message>
+        <source>不绑定：显示分区自己的文字</source>
+        <translation>Not bound: the zone shows its own text</translation>
+    </message>
+    <message>
+        <source>浏览...</source>
+        <translation>Browse...</translation>
+    </message>
+    <message>
+        <source>JSON 的键或 CSV 的列名；不填显示整个文件</source>
+        <translation>A JSON key or CSV column name; empty shows the whole file</translation>
+    </message>
+    <message>
+        <source>例如：今日金价 {gold} 元/克</source>
+        <translation>For example: Gold today {gold} yuan/g</translation>
+    </message>
+    <message>
+        <source>可在网页上修改此分区的文字</source>
+        <translation>The service page may change this zone&apos;s text</translation>
+    </message>
+    <message>
+        <source>数据文件</source>
+        <translation>Data file</translation>
+    </message>
+    <message>
+        <source>字段</source>
+        <translation>Field</translation>
+    </message>
+    <message>
+        <source>模板</source>
+        <translation>Template</translation>
+    </message>
+    <message>
+        <source>现在显示</source>
+        <translation>Shows now</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>解除绑定</source>
+        <translation>Unbind</translation>
+    </message>
+    <message>
+        <source>分区显示数据文件现在的内容；文件改变后，重新发送或由显示屏服务自动发送。</source>
+        <translation>The zone shows what the data file holds now; when the file changes, send again or let the sign service send it.</translation>
+    </message>
+    <message>
+        <source>分区自己的文字</source>
+        <translation>The zone&apos;s own text</translation>
+    </message>
+    <message>
+        <source>选择数据文件</source>
+        <translation>Choose a data file</translation>
+    </message>
+    <message>
+        <source>数据文件 (*.txt *.json *.csv);;所有文件 (*)</source>
+        <translation>Data files (*.txt *.json *.csv);;All files (*)</translation>
+    </message>
+</context>
+<context>
+    <name>dotsign::DiscoveryDialog</name>
+    <message>
+        <source>查找显示屏</source>
+        <translation>Find sign</translation>
+    </message>
+    <message>
+        <source>自动查找</source>
+        <translation>Search</translation>
+    </message>
+    <message>
+        <source>手动配置</source>
+        <translation>Manual setup</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>电脑可能没有串口请检查后再操作。</source>
+        <translation>This computer may have no serial port. Please check it and try again.</translation>
+    </message>
+    <message>
+        <source>没有找到显示屏,请检查硬件和通讯线。</source>
+        <translation>No sign found. Please check the hardware and the cable.</translation>
+    </message>
+    <message>
+        <source>探测%1......</source>
+        <translation>Probing %1…</translation>
+    </message>
+    <message>
+        <source>已经找到显示屏在%1</source>
+        <translation>Sign found on %1</translation>
+    </message>
+    <message>
+        <source>网络地址</source>
+        <translation>Network addresses</translation>
+    </message>
+    <message>
+        <source>串口之后再探测的网络地址，用空格分开</source>
+        <translation>Network addresses to probe after the serial ports, separated by spaces</translation>
+    </message>
+</context>
+<context>
+    <name>dotsign::DocumentEditor</name>
+    <message>
+        <source>错误</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>图形-文字-表格混合编辑</source>
+        <translation>Graphic Text Editor</translation>
+    </message>
+    <message>
+        <source>无法识别的文档类型，保存时请另取文件名</source>
+        <translation>Unknown document type: save it under another name</translation>
+    </message>
+    <message>
+        <source>保存失败</source>
+        <translation>Save failed</translation>
+    </message>
+    <message>
+        <source>文件读错误。</source>
+        <translation>File read error.</translation>
+    </message>
+    <message>
+        <source>现在保存图文分区修改吗?</source>
+        <translation>Save the changes to the graphic text zone now?</translation>
+    </message>
+    <message>
+        <source>请注意:分区已经修改</source>
+        <translation>Note: the zone has been changed</translation>
+    </message>
+    <message>
+        <source>无法读取文件 %1</source>
+        <translation>Cannot read the file %1</translation>
+    </message>
+    <message>
+        <source>文字颜色</source>
+        <translation>Text Colour</translation>
+    </message>
+    <message>
+        <source>文字背景颜色</source>
+        <translation>Text Background Colour</translation>
+    </message>
+    <message>
+        <source>段落背景颜色</source>
+        <translation>Paragraph Background Colour</translation>
+    </message>
+    <message>
+        <source>文档背景颜色</source>
+        <translation>Document Background Colour</translation>
+    </message>
+    <message>
+        <source>单元格颜色</source>
+        <translation>Cell Colour</translation>
+    </message>
+    <message>
+        <source>图片文件 (*.png *.jpg *.jpeg *.gif *.bmp)</source>
+        <translation>Picture files (*.png *.jpg *.jpeg *.gif *.bmp)</translation>
+    </message>
+    <message>
+        <source>分区大小:%1*%2</source>
+        <translation>Zone size: %1*%2</translation>
+    </message>
+    <message>
+        <source>分区放大阅览</source>
+        <translation>Zone Preview (Enlarged)</translation>
+    </message>
+    <message>
+        <source>编辑区</source>
+        <translation>Editing Area</translation>
+    </message>
+    <message>
+        <source>字体</source>
+        <translation>Font</translation>
+    </message>
+    <message>
+        <source>字号</source>
+        <translation>Size</translation>
+    </message>
+    <message>
+        <source>行距（百分比）</source>
+        <translation>Line spacing (percent)</translation>
+    </message>
+    <message>
+        <source>下移：内容在每页中向下移动的点数</source>
+        <translation>Shift down: the number of points the content moves down on every page</translation>
+    </message>
+    <message>
+        <source>新建文件</source>
+        <translation>New</translation>
+    </message>
+    <message>
+        <source>打开文件</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>保存文件</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>另保存文件</source>
+        <translation>Save As</translation>
+    </message>
+    <message>
+        <source>退出</source>
+        <translation>Exit</translation>
+    </message>
+    <message>
+        <source>撤销</source>
+        <translation>Undo</translation>
+    </message>
+    <message>
+        <source>重做</source>
+        <translation>Redo</translation>
+    </message>
+    <message>
+        <source>剪切</source>
+        <translation>Cut</translation>
+    </message>
+    <message>
+        <source>复制</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>粘贴</source>
+        <translation>Paste</translation>
+    </message>
+    <message>
+        <source>全选</source>
+        <translation>Select All</translation>
+    </message>
+    <message>
+        <source>查找和替换</source>
+        <translation>Find and Replace</translation>
+    </message>
+    <message>
+        <source>粗体</source>
+        <translation>Bold</translation>
+    </message>
+    <message>
+        <source>斜体</source>
+        <translation>Italic</translation>
+    </message>
+    <message>
+        <source>下划线</source>
+        <translation>Underline</translation>
+    </message>
+    <message>
+        <source>删除线</source>
+        <translation>Strikethrough</translation>
+    </message>
+    <message>
+        <source>文字背景色</source>
+        <translation>Text Background</translation>
+    </message>
+    <message>
+        <source>段落背景色</source>
+        <translation>Paragraph Background</translation>
+    </message>
+    <message>
+        <source>文档背景色</source>
+        <translation>Document Background</translation>
+    </message>
+    <message>
+        <source>左对齐</source>
+        <translation>Align Left</translation>
+    </message>
+    <message>
+        <source>居中</source>
+        <translation>Centre</translation>
+    </message>
+    <message>
+        <source>右对齐</source>
+        <translation>Align Right</translation>
+    </message>
+    <message>
+        <source>两端对齐</source>
+        <translation>Justify</translation>
+    </message>
+    <message>
+        <source>增加缩进</source>
+        <translation>Increase Indent</translation>
+    </message>
+    <message>
+        <source>减少缩进</source>
+        <translation>Decrease Indent</translation>
+    </message>
+    <message>
+        <source>项目符号</source>
+        <translation>Bullets</translation>
+    </message>
+    <message>
+        <source>编号</source>
+        <translation>Numbering</translation>
+    </message>
+    <message>
+        <source>插入图片</source>
+        <translation>Insert Picture</translation>
+    </message>
+    <message>
+        <source>插入表格</source>
+        <translation>Insert Table</translation>
+    </message>
+    <message>
+        <source>在上方插入行</source>
+        <translation>Insert Row Above</translation>
+    </message>
+    <message>
+        <source>在下方插入行</source>
+        <translation>Insert Row Below</translation>
+    </message>
+    <message>
+        <source>在左侧插入列</source>
+        <translation>Insert Column Left</translation>
+    </message>
+    <message>
+        <source>在右侧插入列</source>
+        <translation>Insert Column Right</translation>
+    </message>
+    <message>
+        <source>删除行</source>
+        <translation>Delete Row</translation>
+    </message>
+    <message>
+        <source>删除列</source>
+        <translation>Delete Column</translation>
+    </message>
+    <message>
+        <source>合并单元格</source>
+        <translation>Merge Cells</translation>
+    </message>
+    <message>
+        <source>拆分单元格</source>
+        <translation>Split Cell</translation>
+    </message>
+    <message>
+        <source>表格边框颜色</source>
+        <translation>Table Border Colour</translation>
+    </message>
+    <message>
+        <source>阅览编辑</source>
+        <translation>Preview</translation>
+    </message>
+    <message>
+        <source>关闭编辑</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>文件</source>
+        <translation>&amp;File</translation>
+    </message>
+    <message>
+        <source>编辑</source>
+        <translation>&amp;Edit</translation>
+    </message>
+    <message>
+        <source>插入</source>
+        <translation>&amp;Insert</translation>
+    </message>
+    <message>
+        <source>格式</source>
+        <translation>F&amp;ormat</translation>
+    </message>
+    <message>
+        <source>表格</source>
+        <translation>&amp;Table</translation>
+    </message>
+    <message>
+        <source>阅览</source>
+        <translation>&amp;Preview</translation>
+    </message>
+    <message>
+        <source>放大阅览</source>
+        <translation>&amp;Zoom</translation>
+    </message>
+    <message>
+        <source>常用</source>
+        <translation>Standard</translation>
+    </message>
+    <message>
+        <source> 行距 </source>
+        <translation> Line spacing </translation>
+    </message>
+    <message>
+        <source> 下移 </source>
+        <translation> Shift down </translation>
+    </message>
+</context>
+<context>
+    <name>dotsign::DownloadProgress</name>
+    <message>
+        <source>节目信息下载进度</source>
+        <translation>Sending programs</translation>
+    </message>
+    <message>
+        <source>正在下载节目%1</source>
+        <translation>Sending program %1</translation>
+    </message>
+    <message>
+        <source>完成进度</source>
+        <translation>Progress</translation>
+    </message>
+    <message>
+        <source>预计总时间：%1    剩余时间：%2</source>
+        <translation>Estimated total: %1    Remaining: %2</translation>
+    </message>
+    <message>
+        <source>电脑可能没有串口请检查后再操作。</source>
+        <translation>This computer may have no serial port. Please check it and try again.</translation>
+    </message>
+    <message>
+        <source>请确定是否发送当前这些节目到显示屏内?<byte value="xd"/>
+发送按&apos;Yes&apos;,不发送按&apos;NO&apos;.</source>
+        <translation>Send these programs to the sign now?
+Press &apos;Yes&apos; to send, &apos;No&apos; not to send.</translation>
+    </message>
+    <message>
+        <source>节目 %1/%2</source>
+        <translation>Program %1/%2</translation>
+    </message>
+    <message>
+        <source>已发送%1个节目到显示屏，用时%2</source>
+        <translation>Sent %1 programs to the sign in %2</translation>
+    </message>
+    <message>
+        <source>；其中%1个节目控制卡没有应答</source>
+        <translation>; the card did not answer for %1 of them</translation>
+    </message>
+    <message>
+        <source>节目没有发送完：%1（用时%2）</source>
+        <translation>The programs were not all sent: %1 (after %2)</translation>
+    </message>
+</context>
+<context>
     <name>dotsign::FindReplaceDialog</name>
     <message>
         <source>查找和替换</source>
@@ -1110,416 +1938,50 @@ Press &apos;Yes&apos; to continue anyway, &apos;No&apos; to stop.</translation>
     </message>
 </context>
 <context>
-    <name>dotsign::PlaybackGroup</name>
+    <name>dotsign::FleetSendWindow</name>
     <message>
-        <source>节目属性</source>
-        <translation>Program properties</translation>
+        <source>发送到多块显示屏</source>
+        <translation>Send to many signs</translation>
     </message>
     <message>
-        <source>显示屏进入显示方式</source>
-        <translation>How the text enters the sign</translation>
+        <source>显示屏</source>
+        <translation>Sign</translation>
     </message>
     <message>
-        <source>显示屏移动的速度</source>
-        <translation>Speed of the movement on the sign</translation>
+        <source>连接</source>
+        <translation>Link</translation>
     </message>
     <message>
-        <source>固定不动</source>
-        <translation>Hold</translation>
-    </message>
-    <message>
-        <source>播放前清场</source>
-        <translation>Clear first</translation>
-    </message>
-    <message>
-        <source>注意：当左右移动时，页间停留为0和选择单行处理，文本之间不会出现空格。</source>
-        <translation>Note: when moving left or right with a dwell time of 0 and single line ticked, no spaces appear between the texts.</translation>
-    </message>
-    <message>
-        <source>播放方式</source>
-        <translation>Effect</translation>
-    </message>
-    <message>
-        <source>动画速度</source>
-        <translation>Speed</translation>
-    </message>
-    <message>
-        <source>页间停留</source>
-        <translation>Dwell time</translation>
-    </message>
-</context>
-<context>
-    <name>dotsign::PortSettingsDialog</name>
-    <message>
-        <source>串口参数设置</source>
-        <translation>Serial port settings</translation>
-    </message>
-    <message>
-        <source>串口</source>
-        <translation>Serial port</translation>
-    </message>
-    <message>
-        <source>波特率</source>
-        <translation>Baud rate</translation>
-    </message>
-    <message>
-        <source>数据位</source>
-        <translation>Data bits</translation>
-    </message>
-    <message>
-        <source>校验</source>
-        <translation>Parity</translation>
-    </message>
-    <message>
-        <source>无</source>
-        <translation>None</translation>
-    </message>
-    <message>
-        <source>停止位</source>
-        <translation>Stop bits</translation>
-    </message>
-    <message>
-        <source>确定</source>
-        <translation>OK</translation>
-    </message>
-    <message>
-        <source>取消</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
-        <source>串口，或网络地址 tcp://主机:端口、rfc2217://主机:端口</source>
-        <translation>A serial port, or a network address tcp://HOST:PORT or rfc2217://HOST:PORT</translation>
-    </message>
-</context>
-<context>
-    <name>dotsign::PreviewPicture</name>
-    <message>
-        <source>如果分区放大阅览的蓝线压着字，请调节行距，字体大小，或分区大小</source>
-        <translation>If a blue line in the zone preview crosses the text, adjust the line spacing, the font size or the zone size</translation>
-    </message>
-    <message>
-        <source>放大%1倍</source>
-        <translation>Zoom %1</translation>
-    </message>
-</context>
-<context>
-    <name>dotsign::ProgramPage</name>
-    <message>
-        <source>星期一</source>
-        <translation>Mon</translation>
-    </message>
-    <message>
-        <source>星期二</source>
-        <translation>Tue</translation>
-    </message>
-    <message>
-        <source>星期三</source>
-        <translation>Wed</translation>
-    </message>
-    <message>
-        <source>星期四</source>
-        <translation>Thu</translation>
-    </message>
-    <message>
-        <source>星期五</source>
-        <translation>Fri</translation>
-    </message>
-    <message>
-        <source>星期六</source>
-        <translation>Sat</translation>
-    </message>
-    <message>
-        <source>星期日</source>
-        <translation>Sun</translation>
-    </message>
-    <message>
-        <source>播放模式</source>
-        <translation>Play mode</translation>
-    </message>
-    <message>
-        <source>顺序播放</source>
-        <translation>In sequence</translation>
-    </message>
-    <message>
-        <source>定长播放                      秒</source>
-        <translation>Fixed length                      s</translation>
-    </message>
-    <message>
-        <source>显示屏整屏刷新频率</source>
-        <translation>Seconds the program plays</translation>
-    </message>
-    <message>
-        <source>定长播放 </source>
-        <translation>Fixed length </translation>
-    </message>
-    <message>
-        <source>定时播放</source>
-        <translation>Scheduled play</translation>
-    </message>
-    <message>
-        <source>表示该信息不限制日期</source>
-        <translation>Play the program only on the dates, weekdays and times below</translation>
-    </message>
-    <message>
-        <source>选择该信息显示和播放的开始日期</source>
-        <translation>The first date the program plays</translation>
-    </message>
-    <message>
-        <source>选择该信息显示和播放的停止日期</source>
-        <translation>The last date the program plays</translation>
-    </message>
-    <message>
-        <source>起播日期</source>
-        <translation>Start date</translation>
-    </message>
-    <message>
-        <source>停播日期</source>
-        <translation>End date</translation>
-    </message>
-    <message>
-        <source>起播时间%1</source>
-        <translation>Start time %1</translation>
-    </message>
-    <message>
-        <source>停播时间</source>
-        <translation>Stop time</translation>
-    </message>
-    <message>
-        <source>音量</source>
-        <translation>Volume</translation>
-    </message>
-</context>
-<context>
-    <name>dotsign::AboutDialog</name>
-    <message>
-        <source>系统介绍</source>
-        <translation>About</translation>
-    </message>
-    <message>
-        <source>单色 / 双色 LED 显示屏节目编辑与下载</source>
-        <translation>Program editing and loading for single colour / red-green LED signs</translation>
-    </message>
-    <message>
-        <source>本软件按原样提供，不附带任何明示或暗示的担保。
-使用本软件向显示屏发送的内容由使用者负责。</source>
-        <translation>This software is provided as is, without any warranty, express or implied.
-The user is responsible for the content sent to a sign with this software.</translation>
-    </message>
-    <message>
-        <source>确认</source>
-        <translation>OK</translation>
-    </message>
-</context>
-<context>
-    <name>dotsign::DownloadProgress</name>
-    <message>
-        <source>节目信息下载进度</source>
-        <translation>Sending programs</translation>
-    </message>
-    <message>
-        <source>正在下载节目%1</source>
-        <translation>Sending program %1</translation>
-    </message>
-    <message>
-        <source>完成进度</source>
+        <source>进度</source>
         <translation>Progress</translation>
     </message>
     <message>
-        <source>预计总时间：%1    剩余时间：%2</source>
-        <translation>Estimated total: %1    Remaining: %2</translation>
+        <source>预计</source>
+        <translation>Estimated</translation>
     </message>
     <message>
-        <source>电脑可能没有串口请检查后再操作。</source>
-        <translation>This computer may have no serial port. Please check it and try again.</translation>
+        <source>剩余</source>
+        <translation>Remaining</translation>
     </message>
     <message>
-        <source>请确定是否发送当前这些节目到显示屏内?<byte value="xd"/>
-发送按&apos;Yes&apos;,不发送按&apos;NO&apos;.</source>
-        <translation>Send these programs to the sign now?
-Press &apos;Yes&apos; to send, &apos;No&apos; not to send.</translation>
-    </message>
-    <message>
-        <source>节目 %1/%2</source>
-        <translation>Program %1/%2</translation>
-    </message>
-    <message>
-        <source>已发送%1个节目到显示屏，用时%2</source>
-        <translation>Sent %1 programs to the sign in %2</translation>
-    </message>
-    <message>
-        <source>；其中%1个节目控制卡没有应答</source>
-        <translation>; the card did not answer for %1 of them</translation>
-    </message>
-    <message>
-        <source>节目没有发送完：%1（用时%2）</source>
-        <translation>The programs were not all sent: %1 (after %2)</translation>
-    </message>
-</context>
-<context>
-    <name>dotsign::BrightnessDialog</name>
-    <message>
-        <source>(最暗)</source>
-        <translation> (darkest)</translation>
-    </message>
-    <message>
-        <source>(最亮)</source>
-        <translation> (brightest)</translation>
-    </message>
-    <message>
-        <source>亮度调节</source>
-        <translation>Brightness</translation>
-    </message>
-    <message>
-        <source>白天亮度调节时间设定</source>
-        <translation>Daytime brightness</translation>
-    </message>
-    <message>
-        <source>白天亮度</source>
-        <translation>Day brightness</translation>
-    </message>
-    <message>
-        <source>白天亮度调节时间</source>
-        <translation>Day starts at</translation>
-    </message>
-    <message>
-        <source>晚上亮度调节时间设定</source>
-        <translation>Night-time brightness</translation>
-    </message>
-    <message>
-        <source>晚上亮度调节时间</source>
-        <translation>Night starts at</translation>
-    </message>
-    <message>
-        <source>晚上亮度</source>
-        <translation>Night brightness</translation>
-    </message>
-    <message>
-        <source>发送</source>
-        <translation>Send</translation>
-    </message>
-    <message>
-        <source>关闭</source>
-        <translation>Close</translation>
-    </message>
-    <message>
-        <source>保存</source>
-        <translation>Save</translation>
-    </message>
-    <message>
-        <source>亮度已保存</source>
-        <translation>Brightness saved</translation>
-    </message>
-    <message>
-        <source>亮度已发送</source>
-        <translation>Brightness sent</translation>
-    </message>
-    <message>
-        <source>亮度没有发送成功</source>
-        <translation>The brightness was not sent</translation>
-    </message>
-</context>
-<context>
-    <name>dotsign::AdminPasswordDialog</name>
-    <message>
-        <source>管理员使用的功能</source>
-        <translation>Administrator functions</translation>
-    </message>
-    <message>
-        <source>确认</source>
-        <translation>OK</translation>
+        <source>结果</source>
+        <translation>Result</translation>
     </message>
     <message>
         <source>取消</source>
         <translation>Cancel</translation>
     </message>
     <message>
-        <source>请输入登录密码</source>
-        <translation>Enter the password</translation>
+        <source>正在发送到 %1 块显示屏…</source>
+        <translation>Sending to %1 signs…</translation>
     </message>
     <message>
-        <source>密码错误,请重新录入。</source>
-        <translation>Wrong password, please enter it again.</translation>
-    </message>
-</context>
-<context>
-    <name>dotsign::SaveProgress</name>
-    <message>
-        <source>正在保存节目信息中</source>
-        <translation>Saving the programs…</translation>
-    </message>
-</context>
-<context>
-    <name>dotsign::TimerDialog</name>
-    <message>
-        <source>开关机及校准 时间</source>
-        <translation>On/off times and clock</translation>
-    </message>
-    <message>
-        <source>注意：当按发送时对显示屏进行时间校准和定时开关机设置</source>
-        <translation>Note: Send sets the clock of the sign and its scheduled on/off times.</translation>
-    </message>
-    <message>
-        <source>定时开机时间</source>
-        <translation>Power on at</translation>
-    </message>
-    <message>
-        <source>定时关机时间</source>
-        <translation>Power off at</translation>
-    </message>
-    <message>
-        <source>发送</source>
-        <translation>Send</translation>
-    </message>
-    <message>
-        <source>保存</source>
-        <translation>Save</translation>
+        <source>完成 %1 块，失败或取消 %2 块。</source>
+        <translation>%1 done, %2 failed or cancelled.</translation>
     </message>
     <message>
         <source>关闭</source>
         <translation>Close</translation>
-    </message>
-    <message>
-        <source>开关机时间已保存</source>
-        <translation>Power times saved</translation>
-    </message>
-    <message>
-        <source>开关机时间已发送，显示屏时间已校准</source>
-        <translation>Power times sent, the sign&apos;s clock set</translation>
-    </message>
-    <message>
-        <source>开关机时间和校时没有发送成功</source>
-        <translation>The power times and the clock were not sent</translation>
-    </message>
-</context>
-<context>
-    <name>dotsign::BorderDialog</name>
-    <message>
-        <source>流水边框功能</source>
-        <translation>Border</translation>
-    </message>
-    <message>
-        <source>选择带流水边框</source>
-        <translation>Show a running border</translation>
-    </message>
-    <message>
-        <source>发送</source>
-        <translation>Send</translation>
-    </message>
-    <message>
-        <source>关闭</source>
-        <translation>Close</translation>
-    </message>
-    <message>
-        <source>流水边框已打开</source>
-        <translation>Flowing border on</translation>
-    </message>
-    <message>
-        <source>流水边框已关闭</source>
-        <translation>Flowing border off</translation>
-    </message>
-    <message>
-        <source>流水边框没有发送成功</source>
-        <translation>The flowing border was not sent</translation>
     </message>
 </context>
 <context>
@@ -1756,456 +2218,6 @@ Please check that the zone sizes and contents of all programs in the list still 
     </message>
 </context>
 <context>
-    <name>dotsign::TableSizeDialog</name>
-    <message>
-        <source>插入表格</source>
-        <translation>Insert Table</translation>
-    </message>
-    <message>
-        <source>确定(&amp;O)</source>
-        <translation>&amp;OK</translation>
-    </message>
-    <message>
-        <source>取消(&amp;C)</source>
-        <translation>&amp;Cancel</translation>
-    </message>
-    <message>
-        <source>表格大小</source>
-        <translation>Table Size</translation>
-    </message>
-    <message>
-        <source>表格的行数</source>
-        <translation>Number of rows in the table</translation>
-    </message>
-    <message>
-        <source>表格的列数</source>
-        <translation>Number of columns in the table</translation>
-    </message>
-    <message>
-        <source>行数(&amp;R):</source>
-        <translation>&amp;Rows:</translation>
-    </message>
-    <message>
-        <source>列数(&amp;C):</source>
-        <translation>Co&amp;lumns:</translation>
-    </message>
-    <message>
-        <source>表格边框宽度</source>
-        <translation>Border Width</translation>
-    </message>
-    <message>
-        <source>表格外框线的宽度（点）</source>
-        <translation>Width of the table’s outer border (points)</translation>
-    </message>
-    <message>
-        <source>单元格框线的宽度（点）</source>
-        <translation>Width of the cell borders (points)</translation>
-    </message>
-    <message>
-        <source>外边框</source>
-        <translation>Outer border</translation>
-    </message>
-    <message>
-        <source>内边框</source>
-        <translation>Inner border</translation>
-    </message>
-    <message>
-        <source>表格边框颜色</source>
-        <translation>Border Colour</translation>
-    </message>
-    <message>
-        <source>单击选择颜色</source>
-        <translation>Click to choose a colour</translation>
-    </message>
-    <message>
-        <source>边框颜色</source>
-        <translation>Border Colour</translation>
-    </message>
-</context>
-<context>
-    <name>dotsign::DiscoveryDialog</name>
-    <message>
-        <source>查找显示屏</source>
-        <translation>Find sign</translation>
-    </message>
-    <message>
-        <source>自动查找</source>
-        <translation>Search</translation>
-    </message>
-    <message>
-        <source>手动配置</source>
-        <translation>Manual setup</translation>
-    </message>
-    <message>
-        <source>关闭</source>
-        <translation>Close</translation>
-    </message>
-    <message>
-        <source>电脑可能没有串口请检查后再操作。</source>
-        <translation>This computer may have no serial port. Please check it and try again.</translation>
-    </message>
-    <message>
-        <source>没有找到显示屏,请检查硬件和通讯线。</source>
-        <translation>No sign found. Please check the hardware and the cable.</translation>
-    </message>
-    <message>
-        <source>探测%1......</source>
-        <translation>Probing %1…</translation>
-    </message>
-    <message>
-        <source>已经找到显示屏在%1</source>
-        <translation>Sign found on %1</translation>
-    </message>
-    <message>
-        <source>网络地址</source>
-        <translation>Network addresses</translation>
-    </message>
-    <message>
-        <source>串口之后再探测的网络地址，用空格分开</source>
-        <translation>Network addresses to probe after the serial ports, separated by spaces</translation>
-    </message>
-</context>
-<context>
-    <name>dotsign::UsbExportDialog</name>
-    <message>
-        <source>U盘数据保存</source>
-        <translation>Save to USB disk</translation>
-    </message>
-    <message>
-        <source>请选择U盘所在的设备</source>
-        <translation>Choose the USB disk</translation>
-    </message>
-    <message>
-        <source>选择流水边框效果</source>
-        <translation>Flowing border effect</translation>
-    </message>
-    <message>
-        <source>保存</source>
-        <translation>Save</translation>
-    </message>
-    <message>
-        <source>关闭</source>
-        <translation>Close</translation>
-    </message>
-    <message>
-        <source>正在下载节目%1</source>
-        <translation>Writing program %1</translation>
-    </message>
-    <message>
-        <source>数据没有导入成功。
-%1 已不在电脑上，请插好U盘后重新选择。</source>
-        <translation>The data was not exported.
-%1 is no longer connected. Plug the USB disk in and choose it again.</translation>
-    </message>
-    <message>
-        <source>数据导入到%1盘。</source>
-        <translation>Data exported to disk %1.</translation>
-    </message>
-    <message>
-        <source>没有找到U盘。请插好U盘，再重新打开“保存到U盘”。</source>
-        <translation>No USB disk was found. Plug one in and open &quot;USB disk&quot; again.</translation>
-    </message>
-    <message>
-        <source>已保存%1个节目到U盘%2，用时%3</source>
-        <translation>Saved %1 programs to USB disk %2 in %3</translation>
-    </message>
-    <message>
-        <source>U盘数据没有导入成功（用时%1）</source>
-        <translation>The data was not written to the USB disk (after %1)</translation>
-    </message>
-</context>
-<context>
-    <name>dotsign::DocumentEditor</name>
-    <message>
-        <source>错误</source>
-        <translation>Error</translation>
-    </message>
-    <message>
-        <source>图形-文字-表格混合编辑</source>
-        <translation>Graphic Text Editor</translation>
-    </message>
-    <message>
-        <source>无法识别的文档类型，保存时请另取文件名</source>
-        <translation>Unknown document type: save it under another name</translation>
-    </message>
-    <message>
-        <source>保存失败</source>
-        <translation>Save failed</translation>
-    </message>
-    <message>
-        <source>文件读错误。</source>
-        <translation>File read error.</translation>
-    </message>
-    <message>
-        <source>现在保存图文分区修改吗?</source>
-        <translation>Save the changes to the graphic text zone now?</translation>
-    </message>
-    <message>
-        <source>请注意:分区已经修改</source>
-        <translation>Note: the zone has been changed</translation>
-    </message>
-    <message>
-        <source>无法读取文件 %1</source>
-        <translation>Cannot read the file %1</translation>
-    </message>
-    <message>
-        <source>文字颜色</source>
-        <translation>Text Colour</translation>
-    </message>
-    <message>
-        <source>文字背景颜色</source>
-        <translation>Text Background Colour</translation>
-    </message>
-    <message>
-        <source>段落背景颜色</source>
-        <translation>Paragraph Background Colour</translation>
-    </message>
-    <message>
-        <source>文档背景颜色</source>
-        <translation>Document Background Colour</translation>
-    </message>
-    <message>
-        <source>单元格颜色</source>
-        <translation>Cell Colour</translation>
-    </message>
-    <message>
-        <source>图片文件 (*.png *.jpg *.jpeg *.gif *.bmp)</source>
-        <translation>Picture files (*.png *.jpg *.jpeg *.gif *.bmp)</translation>
-    </message>
-    <message>
-        <source>无法读取图片 %1</source>
-        <translation>Cannot read the picture %1</translation>
-    </message>
-    <message>
-        <source>分区大小:%1*%2</source>
-        <translation>Zone size: %1*%2</translation>
-    </message>
-    <message>
-        <source>分区放大阅览</source>
-        <translation>Zone Preview (Enlarged)</translation>
-    </message>
-    <message>
-        <source>编辑区</source>
-        <translation>Editing Area</translation>
-    </message>
-    <message>
-        <source>字体</source>
-        <translation>Font</translation>
-    </message>
-    <message>
-        <source>字号</source>
-        <translation>Size</translation>
-    </message>
-    <message>
-        <source>行距（百分比）</source>
-        <translation>Line spacing (percent)</translation>
-    </message>
-    <message>
-        <source>下移：内容在每页中向下移动的点数</source>
-        <translation>Shift down: the number of points the content moves down on every page</translation>
-    </message>
-    <message>
-        <source>新建文件</source>
-        <translation>New</translation>
-    </message>
-    <message>
-        <source>打开文件</source>
-        <translation>Open</translation>
-    </message>
-    <message>
-        <source>保存文件</source>
-        <translation>Save</translation>
-    </message>
-    <message>
-        <source>另保存文件</source>
-        <translation>Save As</translation>
-    </message>
-    <message>
-        <source>退出</source>
-        <translation>Exit</translation>
-    </message>
-    <message>
-        <source>撤销</source>
-        <translation>Undo</translation>
-    </message>
-    <message>
-        <source>重做</source>
-        <translation>Redo</translation>
-    </message>
-    <message>
-        <source>剪切</source>
-        <translation>Cut</translation>
-    </message>
-    <message>
-        <source>复制</source>
-        <translation>Copy</translation>
-    </message>
-    <message>
-        <source>粘贴</source>
-        <translation>Paste</translation>
-    </message>
-    <message>
-        <source>全选</source>
-        <translation>Select All</translation>
-    </message>
-    <message>
-        <source>查找和替换</source>
-        <translation>Find and Replace</translation>
-    </message>
-    <message>
-        <source>粗体</source>
-        <translation>Bold</translation>
-    </message>
-    <message>
-        <source>斜体</source>
-        <translation>Italic</translation>
-    </message>
-    <message>
-        <source>下划线</source>
-        <translation>Underline</translation>
-    </message>
-    <message>
-        <source>删除线</source>
-        <translation>Strikethrough</translation>
-    </message>
-    <message>
-        <source>文字背景色</source>
-        <translation>Text Background</translation>
-    </message>
-    <message>
-        <source>段落背景色</source>
-        <translation>Paragraph Background</translation>
-    </message>
-    <message>
-        <source>文档背景色</source>
-        <translation>Document Background</translation>
-    </message>
-    <message>
-        <source>左对齐</source>
-        <translation>Align Left</translation>
-    </message>
-    <message>
-        <source>居中</source>
-        <translation>Centre</translation>
-    </message>
-    <message>
-        <source>右对齐</source>
-        <translation>Align Right</translation>
-    </message>
-    <message>
-        <source>两端对齐</source>
-        <translation>Justify</translation>
-    </message>
-    <message>
-        <source>增加缩进</source>
-        <translation>Increase Indent</translation>
-    </message>
-    <message>
-        <source>减少缩进</source>
-        <translation>Decrease Indent</translation>
-    </message>
-    <message>
-        <source>项目符号</source>
-        <translation>Bullets</translation>
-    </message>
-    <message>
-        <source>编号</source>
-        <translation>Numbering</translation>
-    </message>
-    <message>
-        <source>插入图片</source>
-        <translation>Insert Picture</translation>
-    </message>
-    <message>
-        <source>插入表格</source>
-        <translation>Insert Table</translation>
-    </message>
-    <message>
-        <source>在上方插入行</source>
-        <translation>Insert Row Above</translation>
-    </message>
-    <message>
-        <source>在下方插入行</source>
-        <translation>Insert Row Below</translation>
-    </message>
-    <message>
-        <source>在左侧插入列</source>
-        <translation>Insert Column Left</translation>
-    </message>
-    <message>
-        <source>在右侧插入列</source>
-        <translation>Insert Column Right</translation>
-    </message>
-    <message>
-        <source>删除行</source>
-        <translation>Delete Row</translation>
-    </message>
-    <message>
-        <source>删除列</source>
-        <translation>Delete Column</translation>
-    </message>
-    <message>
-        <source>合并单元格</source>
-        <translation>Merge Cells</translation>
-    </message>
-    <message>
-        <source>拆分单元格</source>
-        <translation>Split Cell</translation>
-    </message>
-    <message>
-        <source>表格边框颜色</source>
-        <translation>Table Border Colour</translation>
-    </message>
-    <message>
-        <source>阅览编辑</source>
-        <translation>Preview</translation>
-    </message>
-    <message>
-        <source>关闭编辑</source>
-        <translation>Close</translation>
-    </message>
-    <message>
-        <source>文件</source>
-        <translation>&amp;File</translation>
-    </message>
-    <message>
-        <source>编辑</source>
-        <translation>&amp;Edit</translation>
-    </message>
-    <message>
-        <source>插入</source>
-        <translation>&amp;Insert</translation>
-    </message>
-    <message>
-        <source>格式</source>
-        <translation>F&amp;ormat</translation>
-    </message>
-    <message>
-        <source>表格</source>
-        <translation>&amp;Table</translation>
-    </message>
-    <message>
-        <source>阅览</source>
-        <translation>&amp;Preview</translation>
-    </message>
-    <message>
-        <source>放大阅览</source>
-        <translation>&amp;Zoom</translation>
-    </message>
-    <message>
-        <source>常用</source>
-        <translation>Standard</translation>
-    </message>
-    <message>
-        <source> 行距 </source>
-        <translation> Line spacing </translation>
-    </message>
-    <message>
-        <source> 下移 </source>
-        <translation> Shift down </translation>
-    </message>
-</context>
-<context>
     <name>dotsign::MainWindow</name>
     <message>
         <source>星期日</source>
@@ -2278,10 +2290,6 @@ Please check that the zone sizes and contents of all programs in the list still 
     <message>
         <source>图文分区的内容在图文编辑器中编辑。</source>
         <translation>The content of a graphic text zone is edited in the graphic text editor.</translation>
-    </message>
-    <message>
-        <source>串口</source>
-        <translation>Serial port</translation>
     </message>
     <message>
         <source>显示屏大小:</source>
@@ -2376,6 +2384,408 @@ Press &apos;Yes&apos; to delete, &apos;No&apos; to keep it.</translation>
     </message>
 </context>
 <context>
+    <name>dotsign::NetworkTransport</name>
+    <message>
+        <source>连接 %1 超时：%2 秒内没有回应。</source>
+        <translation>Connecting to %1 timed out: no answer within %2 seconds.</translation>
+    </message>
+    <message>
+        <source>%1 不支持 RFC 2217 串口控制，请改用 tcp:// 地址。</source>
+        <translation>%1 does not support RFC 2217 serial port control. Use a tcp:// address instead.</translation>
+    </message>
+    <message>
+        <source>%1 没有确认串口参数的设置。</source>
+        <translation>%1 did not confirm the serial port settings.</translation>
+    </message>
+    <message>
+        <source>%1 把串口设成了 %2 bit/s，而不是所要的 %3 bit/s。</source>
+        <translation>%1 set its serial port to %2 bit/s instead of the %3 bit/s asked for.</translation>
+    </message>
+    <message>
+        <source>与 %1 的连接没有打开。</source>
+        <translation>The connection to %1 is not open.</translation>
+    </message>
+    <message>
+        <source>向 %1 发送数据失败。</source>
+        <translation>Sending data to %1 failed.</translation>
+    </message>
+    <message>
+        <source>%1 在 %2 秒内没有收下发给它的数据。</source>
+        <translation>%1 did not take the data sent to it within %2 seconds.</translation>
+    </message>
+    <message>
+        <source>%1 拒绝了连接：那里没有等待连接的串口服务器，请检查地址和端口。</source>
+        <translation>%1 refused the connection: no serial device server is listening there. Please check the address and the port.</translation>
+    </message>
+    <message>
+        <source>找不到主机 %1，请检查地址。</source>
+        <translation>Host %1 was not found. Please check the address.</translation>
+    </message>
+    <message>
+        <source>%1 断开了连接。</source>
+        <translation>%1 closed the connection.</translation>
+    </message>
+    <message>
+        <source>与 %1 的连接中断了。</source>
+        <translation>The connection to %1 was broken.</translation>
+    </message>
+    <message>
+        <source>无法连接 %1。</source>
+        <translation>Cannot connect to %1.</translation>
+    </message>
+</context>
+<context>
+    <name>dotsign::PlaybackGroup</name>
+    <message>
+        <source>节目属性</source>
+        <translation>Program properties</translation>
+    </message>
+    <message>
+        <source>显示屏进入显示方式</source>
+        <translation>How the text enters the sign</translation>
+    </message>
+    <message>
+        <source>显示屏移动的速度</source>
+        <translation>Speed of the movement on the sign</translation>
+    </message>
+    <message>
+        <source>固定不动</source>
+        <translation>Hold</translation>
+    </message>
+    <message>
+        <source>播放前清场</source>
+        <translation>Clear first</translation>
+    </message>
+    <message>
+        <source>注意：当左右移动时，页间停留为0和选择单行处理，文本之间不会出现空格。</source>
+        <translation>Note: when moving left or right with a dwell time of 0 and single line ticked, no spaces appear between the texts.</translation>
+    </message>
+    <message>
+        <source>播放方式</source>
+        <translation>Effect</translation>
+    </message>
+    <message>
+        <source>动画速度</source>
+        <translation>Speed</translation>
+    </message>
+    <message>
+        <source>页间停留</source>
+        <translation>Dwell time</translation>
+    </message>
+</context>
+<context>
+    <name>dotsign::PortAddressBox</name>
+    <message>
+        <source>串口，或网络地址 tcp://主机:端口、rfc2217://主机:端口</source>
+        <translation>A serial port, or a network address tcp://HOST:PORT or rfc2217://HOST:PORT</translation>
+    </message>
+</context>
+<context>
+    <name>dotsign::PortSettingsDialog</name>
+    <message>
+        <source>串口参数设置</source>
+        <translation>Serial port settings</translation>
+    </message>
+    <message>
+        <source>串口</source>
+        <translation>Serial port</translation>
+    </message>
+    <message>
+        <source>波特率</source>
+        <translation>Baud rate</translation>
+    </message>
+    <message>
+        <source>数据位</source>
+        <translation>Data bits</translation>
+    </message>
+    <message>
+        <source>校验</source>
+        <translation>Parity</translation>
+    </message>
+    <message>
+        <source>无</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>停止位</source>
+        <translation>Stop bits</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>串口，或网络地址 tcp://主机:端口、rfc2217://主机:端口</source>
+        <translation>A serial port, or a network address tcp://HOST:PORT or rfc2217://HOST:PORT</translation>
+    </message>
+</context>
+<context>
+    <name>dotsign::PreviewPicture</name>
+    <message>
+        <source>如果分区放大阅览的蓝线压着字，请调节行距，字体大小，或分区大小</source>
+        <translation>If a blue line in the zone preview crosses the text, adjust the line spacing, the font size or the zone size</translation>
+    </message>
+    <message>
+        <source>放大%1倍</source>
+        <translation>Zoom %1</translation>
+    </message>
+</context>
+<context>
+    <name>dotsign::ProgramPage</name>
+    <message>
+        <source>星期一</source>
+        <translation>Mon</translation>
+    </message>
+    <message>
+        <source>星期二</source>
+        <translation>Tue</translation>
+    </message>
+    <message>
+        <source>星期三</source>
+        <translation>Wed</translation>
+    </message>
+    <message>
+        <source>星期四</source>
+        <translation>Thu</translation>
+    </message>
+    <message>
+        <source>星期五</source>
+        <translation>Fri</translation>
+    </message>
+    <message>
+        <source>星期六</source>
+        <translation>Sat</translation>
+    </message>
+    <message>
+        <source>星期日</source>
+        <translation>Sun</translation>
+    </message>
+    <message>
+        <source>播放模式</source>
+        <translation>Play mode</translation>
+    </message>
+    <message>
+        <source>顺序播放</source>
+        <translation>In sequence</translation>
+    </message>
+    <message>
+        <source>定长播放                      秒</source>
+        <translation>Fixed length                      s</translation>
+    </message>
+    <message>
+        <source>显示屏整屏刷新频率</source>
+        <translation>Seconds the program plays</translation>
+    </message>
+    <message>
+        <source>定长播放 </source>
+        <translation>Fixed length </translation>
+    </message>
+    <message>
+        <source>定时播放</source>
+        <translation>Scheduled play</translation>
+    </message>
+    <message>
+        <source>表示该信息不限制日期</source>
+        <translation>Play the program only on the dates, weekdays and times below</translation>
+    </message>
+    <message>
+        <source>选择该信息显示和播放的开始日期</source>
+        <translation>The first date the program plays</translation>
+    </message>
+    <message>
+        <source>选择该信息显示和播放的停止日期</source>
+        <translation>The last date the program plays</translation>
+    </message>
+    <message>
+        <source>起播日期</source>
+        <translation>Start date</translation>
+    </message>
+    <message>
+        <source>停播日期</source>
+        <translation>End date</translation>
+    </message>
+    <message>
+        <source>起播时间%1</source>
+        <translation>Start time %1</translation>
+    </message>
+    <message>
+        <source>停播时间</source>
+        <translation>Stop time</translation>
+    </message>
+    <message>
+        <source>音量</source>
+        <translation>Volume</translation>
+    </message>
+</context>
+<context>
+    <name>dotsign::SaveProgress</name>
+    <message>
+        <source>正在保存节目信息中</source>
+        <translation>Saving the programs…</translation>
+    </message>
+</context>
+<context>
+    <name>dotsign::SignEditDialog</name>
+    <message>
+        <source>显示屏</source>
+        <translation>Sign</translation>
+    </message>
+    <message>
+        <source>名称</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>连接</source>
+        <translation>Link</translation>
+    </message>
+    <message>
+        <source>控制卡类型</source>
+        <translation>Card class</translation>
+    </message>
+    <message>
+        <source>地址</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>波特率</source>
+        <translation>Baud rate</translation>
+    </message>
+    <message>
+        <source>组（用逗号分开）</source>
+        <translation>Groups (comma-separated)</translation>
+    </message>
+</context>
+<context>
+    <name>dotsign::SignListWindow</name>
+    <message>
+        <source>显示屏列表</source>
+        <translation>Sign list</translation>
+    </message>
+    <message>
+        <source>名称</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>连接</source>
+        <translation>Link</translation>
+    </message>
+    <message>
+        <source>控制卡类型</source>
+        <translation>Card class</translation>
+    </message>
+    <message>
+        <source>地址</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>波特率</source>
+        <translation>Baud rate</translation>
+    </message>
+    <message>
+        <source>组</source>
+        <translation>Groups</translation>
+    </message>
+    <message>
+        <source>添加</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>编辑</source>
+        <translation>Edit</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>通讯测试</source>
+        <translation>Communication test</translation>
+    </message>
+    <message>
+        <source>发送到所选</source>
+        <translation>Send to selected</translation>
+    </message>
+    <message>
+        <source>选择一组</source>
+        <translation>Choose a group</translation>
+    </message>
+    <message>
+        <source>全部</source>
+        <translation>All</translation>
+    </message>
+</context>
+<context>
+    <name>dotsign::TableSizeDialog</name>
+    <message>
+        <source>插入表格</source>
+        <translation>Insert Table</translation>
+    </message>
+    <message>
+        <source>确定(&amp;O)</source>
+        <translation>&amp;OK</translation>
+    </message>
+    <message>
+        <source>取消(&amp;C)</source>
+        <translation>&amp;Cancel</translation>
+    </message>
+    <message>
+        <source>表格大小</source>
+        <translation>Table Size</translation>
+    </message>
+    <message>
+        <source>表格的行数</source>
+        <translation>Number of rows in the table</translation>
+    </message>
+    <message>
+        <source>表格的列数</source>
+        <translation>Number of columns in the table</translation>
+    </message>
+    <message>
+        <source>行数(&amp;R):</source>
+        <translation>&amp;Rows:</translation>
+    </message>
+    <message>
+        <source>列数(&amp;C):</source>
+        <translation>Co&amp;lumns:</translation>
+    </message>
+    <message>
+        <source>表格边框宽度</source>
+        <translation>Border Width</translation>
+    </message>
+    <message>
+        <source>表格外框线的宽度（点）</source>
+        <translation>Width of the table’s outer border (points)</translation>
+    </message>
+    <message>
+        <source>单元格框线的宽度（点）</source>
+        <translation>Width of the cell borders (points)</translation>
+    </message>
+    <message>
+        <source>外边框</source>
+        <translation>Outer border</translation>
+    </message>
+    <message>
+        <source>内边框</source>
+        <translation>Inner border</translation>
+    </message>
+    <message>
+        <source>表格边框颜色</source>
+        <translation>Border Colour</translation>
+    </message>
+    <message>
+        <source>单击选择颜色</source>
+        <translation>Click to choose a colour</translation>
+    </message>
+    <message>
+        <source>边框颜色</source>
+        <translation>Border Colour</translation>
+    </message>
+</context>
+<context>
     <name>dotsign::TemplateDialog</name>
     <message>
         <source>选择模板</source>
@@ -2443,6 +2853,118 @@ Press &apos;Yes&apos; to delete, &apos;No&apos; to keep it.</translation>
         <source>显示屏不能显示以下字符，它们将显示为“?”：%1</source>
         <translation>The sign cannot show these characters; they will appear as “?”: %1</translation>
     </message>
+    <message>
+        <source>数据...</source>
+        <translation>Data...</translation>
+    </message>
+    <message>
+        <source>让分区显示一个数据文件的内容</source>
+        <translation>Let the zone show what a data file holds</translation>
+    </message>
+    <message>
+        <source>文字太长：显示屏只能显示前面的部分，后面的文字不会显示（文字仍保存在分区中）。</source>
+        <translation>The text is too long: the sign shows only its beginning and the rest is not shown (the whole text stays in the zone).</translation>
+    </message>
+    <message>
+        <source>分区显示数据文件 %1 的内容：%2</source>
+        <translation>The zone shows the data file %1: %2</translation>
+    </message>
+    <message>
+        <source>数据文件读不出，分区显示下面自己的文字：%1</source>
+        <translation>The data file cannot be read, the zone shows its own text below: %1</translation>
+    </message>
+</context>
+<context>
+    <name>dotsign::TimerDialog</name>
+    <message>
+        <source>开关机及校准 时间</source>
+        <translation>On/off times and clock</translation>
+    </message>
+    <message>
+        <source>注意：当按发送时对显示屏进行时间校准和定时开关机设置</source>
+        <translation>Note: Send sets the clock of the sign and its scheduled on/off times.</translation>
+    </message>
+    <message>
+        <source>定时开机时间</source>
+        <translation>Power on at</translation>
+    </message>
+    <message>
+        <source>定时关机时间</source>
+        <translation>Power off at</translation>
+    </message>
+    <message>
+        <source>发送</source>
+        <translation>Send</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>开关机时间已保存</source>
+        <translation>Power times saved</translation>
+    </message>
+    <message>
+        <source>开关机时间已发送，显示屏时间已校准</source>
+        <translation>Power times sent, the sign&apos;s clock set</translation>
+    </message>
+    <message>
+        <source>开关机时间和校时没有发送成功</source>
+        <translation>The power times and the clock were not sent</translation>
+    </message>
+</context>
+<context>
+    <name>dotsign::UsbExportDialog</name>
+    <message>
+        <source>U盘数据保存</source>
+        <translation>Save to USB disk</translation>
+    </message>
+    <message>
+        <source>请选择U盘所在的设备</source>
+        <translation>Choose the USB disk</translation>
+    </message>
+    <message>
+        <source>选择流水边框效果</source>
+        <translation>Flowing border effect</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>正在下载节目%1</source>
+        <translation>Writing program %1</translation>
+    </message>
+    <message>
+        <source>数据没有导入成功。
+%1 已不在电脑上，请插好U盘后重新选择。</source>
+        <translation>The data was not exported.
+%1 is no longer connected. Plug the USB disk in and choose it again.</translation>
+    </message>
+    <message>
+        <source>数据导入到%1盘。</source>
+        <translation>Data exported to disk %1.</translation>
+    </message>
+    <message>
+        <source>没有找到U盘。请插好U盘，再重新打开“保存到U盘”。</source>
+        <translation>No USB disk was found. Plug one in and open &quot;USB disk&quot; again.</translation>
+    </message>
+    <message>
+        <source>已保存%1个节目到U盘%2，用时%3</source>
+        <translation>Saved %1 programs to USB disk %2 in %3</translation>
+    </message>
+    <message>
+        <source>U盘数据没有导入成功（用时%1）</source>
+        <translation>The data was not written to the USB disk (after %1)</translation>
+    </message>
 </context>
 <context>
     <name>dotsign::VirtualSignWindow</name>
@@ -2485,391 +3007,6 @@ Press &apos;Yes&apos; to delete, &apos;No&apos; to keep it.</translation>
     <message>
         <source>播放</source>
         <translation>Play</translation>
-    </message>
-</context>
-<context>
-    <name>dotsign::PortAddressBox</name>
-    <message>
-        <source>串口，或网络地址 tcp://主机:端口、rfc2217://主机:端口</source>
-        <translation>A serial port, or a network address tcp://HOST:PORT or rfc2217://HOST:PORT</translation>
-    </message>
-</context>
-<context>
-    <name>LinkAddress</name>
-    <message>
-        <source>“%1”不是有效的网络地址，请写成 tcp://主机:端口 或 rfc2217://主机:端口。</source>
-        <translation>“%1” is not a valid network address. Write it as tcp://HOST:PORT or rfc2217://HOST:PORT.</translation>
-    </message>
-    <message>
-        <source>网络地址“%1”中没有有效的主机名或 IP 地址。</source>
-        <translation>The network address “%1” has no valid host name or IP address.</translation>
-    </message>
-    <message>
-        <source>网络地址“%1”中的端口应是 1 到 65535 之间的数。</source>
-        <translation>The port in the network address “%1” must be a number from 1 to 65535.</translation>
-    </message>
-    <message>
-        <source>请选择一个串口或输入一个网络地址。</source>
-        <translation>Choose a serial port or enter a network address.</translation>
-    </message>
-</context>
-<context>
-    <name>dotsign::NetworkTransport</name>
-    <message>
-        <source>连接 %1 超时：%2 秒内没有回应。</source>
-        <translation>Connecting to %1 timed out: no answer within %2 seconds.</translation>
-    </message>
-    <message>
-        <source>%1 不支持 RFC 2217 串口控制，请改用 tcp:// 地址。</source>
-        <translation>%1 does not support RFC 2217 serial port control. Use a tcp:// address instead.</translation>
-    </message>
-    <message>
-        <source>%1 没有确认串口参数的设置。</source>
-        <translation>%1 did not confirm the serial port settings.</translation>
-    </message>
-    <message>
-        <source>%1 把串口设成了 %2 bit/s，而不是所要的 %3 bit/s。</source>
-        <translation>%1 set its serial port to %2 bit/s instead of the %3 bit/s asked for.</translation>
-    </message>
-    <message>
-        <source>与 %1 的连接没有打开。</source>
-        <translation>The connection to %1 is not open.</translation>
-    </message>
-    <message>
-        <source>向 %1 发送数据失败。</source>
-        <translation>Sending data to %1 failed.</translation>
-    </message>
-    <message>
-        <source>%1 在 %2 秒内没有收下发给它的数据。</source>
-        <translation>%1 did not take the data sent to it within %2 seconds.</translation>
-    </message>
-    <message>
-        <source>%1 拒绝了连接：那里没有等待连接的串口服务器，请检查地址和端口。</source>
-        <translation>%1 refused the connection: no serial device server is listening there. Please check the address and the port.</translation>
-    </message>
-    <message>
-        <source>找不到主机 %1，请检查地址。</source>
-        <translation>Host %1 was not found. Please check the address.</translation>
-    </message>
-    <message>
-        <source>%1 断开了连接。</source>
-        <translation>%1 closed the connection.</translation>
-    </message>
-    <message>
-        <source>与 %1 的连接中断了。</source>
-        <translation>The connection to %1 was broken.</translation>
-    </message>
-    <message>
-        <source>无法连接 %1。</source>
-        <translation>Cannot connect to %1.</translation>
-    </message>
-</context>
-<context>
-    <name>MainWindow</name>
-    <message>
-        <source>已开机</source>
-        <translation>Sign switched on</translation>
-    </message>
-    <message>
-        <source>开机没有成功</source>
-        <translation>The sign did not switch on</translation>
-    </message>
-    <message>
-        <source>已关机</source>
-        <translation>Sign switched off</translation>
-    </message>
-    <message>
-        <source>关机没有成功</source>
-        <translation>The sign did not switch off</translation>
-    </message>
-    <message>
-        <source>已暂停显示</source>
-        <translation>Display paused</translation>
-    </message>
-    <message>
-        <source>暂停显示没有成功</source>
-        <translation>The display was not paused</translation>
-    </message>
-    <message>
-        <source>已继续显示</source>
-        <translation>Display resumed</translation>
-    </message>
-    <message>
-        <source>继续显示没有成功</source>
-        <translation>The display was not resumed</translation>
-    </message>
-</context>
-<context>
-    <name>VirtualCard</name>
-    <message>
-        <source>虚拟控制卡的存储文件已损坏（%1），已另存为%2，控制卡从空卡开始。</source>
-        <translation>The virtual card&apos;s store was damaged (%1); it was kept as %2 and the card starts empty.</translation>
-    </message>
-    <message>
-        <source>虚拟控制卡里还没有节目，请先发送。</source>
-        <translation>The virtual card holds no programs yet: send first.</translation>
-    </message>
-    <message>
-        <source>虚拟控制卡的存储文件写不进去：%1</source>
-        <translation>The virtual card&apos;s store cannot be written: %1</translation>
-    </message>
-</context>
-<context>
-    <name>SignList</name>
-    <message>
-        <source>“%1”不在任何显示屏段（[名称]）之内</source>
-        <translation>“%1” is not inside a sign section ([name])</translation>
-    </message>
-    <message>
-        <source>“all”表示全部显示屏，不能用作名称</source>
-        <translation>“all” stands for every sign and cannot be a name</translation>
-    </message>
-    <message>
-        <source>地址 %1 应在 1 到 128 之间</source>
-        <translation>Address %1 must be between 1 and 128</translation>
-    </message>
-    <message>
-        <source>地址“%1”应为 1 到 128 的数</source>
-        <translation>Address “%1” must be a number from 1 to 128</translation>
-    </message>
-    <message>
-        <source>应为“键 = 值”：%1</source>
-        <translation>Expected “key = value”: %1</translation>
-    </message>
-    <message>
-        <source>控制卡类型“%1”应为 A、B 或 C</source>
-        <translation>Card class “%1” must be A, B or C</translation>
-    </message>
-    <message>
-        <source>控制卡类型应为 A、B 或 C</source>
-        <translation>The card class must be A, B or C</translation>
-    </message>
-    <message>
-        <source>文件不是 UTF-8 文本</source>
-        <translation>The file is not UTF-8 text</translation>
-    </message>
-    <message>
-        <source>无法读取显示屏列表 %1：%2</source>
-        <translation>Cannot read the sign list %1: %2</translation>
-    </message>
-    <message>
-        <source>显示屏“%1”没有连接地址（link）</source>
-        <translation>Sign “%1” has no link</translation>
-    </message>
-    <message>
-        <source>显示屏列表 %1 第 %2 行：%3</source>
-        <translation>Sign list %1, line %2: %3</translation>
-    </message>
-    <message>
-        <source>显示屏名称“%1”不能含有方括号或换行</source>
-        <translation>Sign name “%1” cannot contain brackets or line breaks</translation>
-    </message>
-    <message>
-        <source>显示屏名称“%1”重复</source>
-        <translation>Sign name “%1” is used twice</translation>
-    </message>
-    <message>
-        <source>显示屏名称不能为空</source>
-        <translation>The sign name cannot be empty</translation>
-    </message>
-    <message>
-        <source>显示屏名称不能为空，前后也不能有空格</source>
-        <translation>The sign name cannot be empty or start or end with a space</translation>
-    </message>
-    <message>
-        <source>段名“%1”缺少“]”</source>
-        <translation>Section “%1” lacks its “]”</translation>
-    </message>
-    <message>
-        <source>没有名为“%1”的显示屏</source>
-        <translation>There is no sign named “%1”</translation>
-    </message>
-    <message>
-        <source>波特率 %1 不可用，可用 4800、9600、19200、38400、57600、115200</source>
-        <translation>Baud rate %1 cannot be used; use 4800, 9600, 19200, 38400, 57600 or 115200</translation>
-    </message>
-    <message>
-        <source>波特率“%1”不可用，可用 4800、9600、19200、38400、57600、115200</source>
-        <translation>Baud rate “%1” cannot be used; use 4800, 9600, 19200, 38400, 57600 or 115200</translation>
-    </message>
-    <message>
-        <source>组名“%1”不能含有逗号或换行</source>
-        <translation>Group name “%1” cannot contain commas or line breaks</translation>
-    </message>
-    <message>
-        <source>连接地址“%1”无法识别</source>
-        <translation>Link “%1” cannot be read</translation>
-    </message>
-    <message>
-        <source>键“%1”在本段中重复</source>
-        <translation>Key “%1” appears twice in this section</translation>
-    </message>
-</context>
-<context>
-    <name>FleetSend</name>
-    <message>
-        <source>已取消</source>
-        <translation>Cancelled</translation>
-    </message>
-</context>
-<context>
-    <name>FleetWindows</name>
-    <message>
-        <source>%1 秒</source>
-        <translation>%1 s</translation>
-    </message>
-    <message>
-        <source>等待</source>
-        <translation>Waiting</translation>
-    </message>
-    <message>
-        <source>正在发送</source>
-        <translation>Sending</translation>
-    </message>
-    <message>
-        <source>完成</source>
-        <translation>Done</translation>
-    </message>
-    <message>
-        <source>失败</source>
-        <translation>Failed</translation>
-    </message>
-    <message>
-        <source>已取消</source>
-        <translation>Cancelled</translation>
-    </message>
-    <message>
-        <source>显示屏列表</source>
-        <translation>Sign list</translation>
-    </message>
-</context>
-<context>
-    <name>dotsign::SignEditDialog</name>
-    <message>
-        <source>显示屏</source>
-        <translation>Sign</translation>
-    </message>
-    <message>
-        <source>名称</source>
-        <translation>Name</translation>
-    </message>
-    <message>
-        <source>连接</source>
-        <translation>Link</translation>
-    </message>
-    <message>
-        <source>控制卡类型</source>
-        <translation>Card class</translation>
-    </message>
-    <message>
-        <source>地址</source>
-        <translation>Address</translation>
-    </message>
-    <message>
-        <source>波特率</source>
-        <translation>Baud rate</translation>
-    </message>
-    <message>
-        <source>组（用逗号分开）</source>
-        <translation>Groups (comma-separated)</translation>
-    </message>
-</context>
-<context>
-    <name>dotsign::FleetSendWindow</name>
-    <message>
-        <source>发送到多块显示屏</source>
-        <translation>Send to many signs</translation>
-    </message>
-    <message>
-        <source>显示屏</source>
-        <translation>Sign</translation>
-    </message>
-    <message>
-        <source>连接</source>
-        <translation>Link</translation>
-    </message>
-    <message>
-        <source>进度</source>
-        <translation>Progress</translation>
-    </message>
-    <message>
-        <source>预计</source>
-        <translation>Estimated</translation>
-    </message>
-    <message>
-        <source>剩余</source>
-        <translation>Remaining</translation>
-    </message>
-    <message>
-        <source>结果</source>
-        <translation>Result</translation>
-    </message>
-    <message>
-        <source>取消</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
-        <source>正在发送到 %1 块显示屏…</source>
-        <translation>Sending to %1 signs…</translation>
-    </message>
-    <message>
-        <source>完成 %1 块，失败或取消 %2 块。</source>
-        <translation>%1 done, %2 failed or cancelled.</translation>
-    </message>
-    <message>
-        <source>关闭</source>
-        <translation>Close</translation>
-    </message>
-</context>
-<context>
-    <name>dotsign::SignListWindow</name>
-    <message>
-        <source>显示屏列表</source>
-        <translation>Sign list</translation>
-    </message>
-    <message>
-        <source>名称</source>
-        <translation>Name</translation>
-    </message>
-    <message>
-        <source>连接</source>
-        <translation>Link</translation>
-    </message>
-    <message>
-        <source>控制卡类型</source>
-        <translation>Card class</translation>
-    </message>
-    <message>
-        <source>地址</source>
-        <translation>Address</translation>
-    </message>
-    <message>
-        <source>波特率</source>
-        <translation>Baud rate</translation>
-    </message>
-    <message>
-        <source>组</source>
-        <translation>Groups</translation>
-    </message>
-    <message>
-        <source>添加</source>
-        <translation>Add</translation>
-    </message>
-    <message>
-        <source>编辑</source>
-        <translation>Edit</translation>
-    </message>
-    <message>
-        <source>删除</source>
-        <translation>Remove</translation>
-    </message>
-    <message>
-        <source>通讯测试</source>
-        <translation>Communication test</translation>
-    </message>
-    <message>
-        <source>发送到所选</source>
-        <translation>Send to selected</translation>
     </message>
 </context>
 </TS>
