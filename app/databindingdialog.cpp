@@ -34,9 +34,11 @@ DataBindingDialog::DataBindingDialog(const ProjectState& state, const ZoneRecord
     m_template->setPlaceholderText(tr("例如：今日金价 {gold} 元/克"));
     m_shown = new QLabel(this);
     m_shown->setObjectName(QStringLiteral("dataShownLabel"));
-    m_shown->setWordWrap(true);
     m_shown->setTextFormat(Qt::PlainText);
     m_shown->setMinimumWidth(360);
+    // Room for the glimpse of the data (six lines and a mark that more follow).
+    m_shown->setMinimumHeight(m_shown->fontMetrics().lineSpacing() * 7);
+    m_shown->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_editable = new QCheckBox(tr("可在网页上修改此分区的文字"), this);
     m_editable->setObjectName(QStringLiteral("webEditableBox"));
     m_editable->setChecked(zone.webEditable);
@@ -60,6 +62,7 @@ DataBindingDialog::DataBindingDialog(const ProjectState& state, const ZoneRecord
         new QLabel(tr("分区显示数据文件现在的内容；文件改变后，重新发送或由显示屏服务自动发送。"), this);
     note->setWordWrap(true);
     auto* v = new QVBoxLayout(this);
+    v->setSizeConstraint(QLayout::SetMinimumSize);
     v->addLayout(form);
     v->addWidget(m_editable);
     v->addWidget(note);
@@ -103,8 +106,25 @@ void DataBindingDialog::refreshShown()
     }
     const BoundText now = resolveBoundText(m_state, m_zone);
     m_shown->setStyleSheet(now.ok ? QString() : QStringLiteral("color: #c62828;"));
-    m_shown->setText(now.ok ? QString(now.text).replace(QLatin1String("\r\n"), QLatin1String("\n"))
-                            : now.error);
+    // A glimpse of the data, not all of it: a data file may hold a megabyte.
+    constexpr int kShownLines = 6;
+    constexpr int kShownColumns = 60;
+    if (!now.ok) {
+        m_shown->setText(now.error); // one line, whole: it names the file and the field
+        if (isVisible())
+            adjustSize();
+        return;
+    }
+    const QStringList lines = now.text.split(QLatin1String("\r\n"));
+    QStringList shown;
+    for (const QString& line : lines.mid(0, kShownLines))
+        shown << (line.size() > kShownColumns ? line.left(kShownColumns) + QStringLiteral("…") : line);
+    if (lines.size() > kShownLines)
+        shown << QStringLiteral("…");
+    m_shown->setText(shown.join(QLatin1Char('\n')));
+    // The dialog grows with what it shows instead of cutting it off.
+    if (isVisible())
+        adjustSize();
 }
 
 void DataBindingDialog::browse()
