@@ -59,7 +59,7 @@ bool isTemporaryOf(const QString& temporary, const QString& target)
 // Writes `data` to a new temporary file beside `path` and flushes it to
 // disk. Plain POSIX calls rather than QSaveFile: every step's error must be
 // seen (a full disk may only show at fsync or close).
-Status writeTemporary(const QString& path, const QByteArray& data, QString* temporary)
+Status writeTemporary(const QString& path, const QByteArray& data, int newFileMode, QString* temporary)
 {
     const QFileInfo info(path);
     if (info.isDir())
@@ -69,9 +69,10 @@ Status writeTemporary(const QString& path, const QByteArray& data, QString* temp
     const int fd = ::mkstemp(tmpl.data());
     if (fd < 0)
         return Status::failure(failure(path, errno));
-    // Keep the permissions of the file being replaced, or the usual ones for a new file.
+    // Keep the permissions of the file being replaced, or the given ones for a new file.
     struct stat old = {};
-    const mode_t mode = ::stat(native(path).constData(), &old) == 0 ? (old.st_mode & 07777) : 0644;
+    const mode_t mode =
+        ::stat(native(path).constData(), &old) == 0 ? (old.st_mode & 07777) : mode_t(newFileMode & 07777);
     ::fchmod(fd, mode);
 
     int error = 0;
@@ -103,10 +104,10 @@ bool renameFile(const QString& from, const QString& to)
 
 } // namespace
 
-Status writeFileAtomically(const QString& path, const QByteArray& data)
+Status writeFileAtomically(const QString& path, const QByteArray& data, int newFileMode)
 {
     FileTransaction transaction;
-    transaction.stage(path, data);
+    transaction.stage(path, data, newFileMode);
     return transaction.commit();
 }
 
@@ -118,7 +119,7 @@ FileTransaction::~FileTransaction()
         ::unlink(native(s.temporary).constData());
 }
 
-Status FileTransaction::stage(const QString& path, const QByteArray& data)
+Status FileTransaction::stage(const QString& path, const QByteArray& data, int newFileMode)
 {
     if (!m_status)
         return m_status;
@@ -127,7 +128,7 @@ Status FileTransaction::stage(const QString& path, const QByteArray& data)
     m_status = resolveWriteTarget(path, &target);
     QString temporary;
     if (m_status)
-        m_status = writeTemporary(target, data, &temporary);
+        m_status = writeTemporary(target, data, newFileMode, &temporary);
     if (m_status)
         m_staged.append(Staged{target, temporary});
     return m_status;
@@ -142,7 +143,7 @@ Status FileTransaction::commit()
         for (const Staged& s : m_staged)
             journal += s.temporary.toUtf8() + '\t' + s.target.toUtf8() + '\n';
         QString temporary;
-        m_status = writeTemporary(m_journal, journal, &temporary);
+        m_status = writeTemporary(m_journal, journal, 0644, &temporary);
         if (m_status && !renameFile(temporary, m_journal)) {
             m_status = Status::failure(failure(m_journal, errno));
             ::unlink(native(temporary).constData());

@@ -11,7 +11,9 @@ namespace dotsign {
 // Writes `data` to a temporary file beside `path`, flushes it to disk and
 // renames it over `path`. On any failure the old file stays as it was and the
 // temporary file is removed. The message names the file and the system's reason.
-Status writeFileAtomically(const QString& path, const QByteArray& data);
+// A replaced file keeps its permissions; a new one gets `newFileMode` (0600
+// for a secret: the file is never readable by others, not even for a moment).
+Status writeFileAtomically(const QString& path, const QByteArray& data, int newFileMode = 0644);
 
 // Several files replaced as one: every new content is first written and
 // flushed to a temporary file beside its target, so a full disk or a
@@ -31,7 +33,7 @@ public:
 
     // Stages the new content of `path`; the first failure is kept and returned
     // by every later call.
-    Status stage(const QString& path, const QByteArray& data);
+    Status stage(const QString& path, const QByteArray& data, int newFileMode = 0644);
     Status commit();
 
 private:

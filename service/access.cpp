@@ -106,7 +106,8 @@ Status AccessControl::setPassword(const QString& password)
     const QByteArray text =
         "[password]\nalgorithm=pbkdf2-sha256\niterations=" + QByteArray::number(m_limits.iterations) +
         "\nsalt=" + salt.toHex() + "\nhash=" + hash.toHex() + "\n";
-    if (const Status written = writeFileAtomically(m_path, text); !written)
+    // Created owner-only; a file someone opened up is closed again.
+    if (const Status written = writeFileAtomically(m_path, text, 0600); !written)
         return written;
     QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     m_salt = salt;

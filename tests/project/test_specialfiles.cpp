@@ -117,3 +117,23 @@ TEST(SpecialFiles, AtomicWritesNeverReplaceANodeAndFollowLinks)
     ASSERT_TRUE(writeFileAtomically(f.path("fresh.txt"), "made"));
     EXPECT_EQ(f.kind("fresh.txt"), S_IFREG);
 }
+
+// A new file is created with the mode asked for (a secret is never readable
+// by others, not even for a moment); a replaced file keeps its own.
+TEST(SpecialFiles, AtomicWritesCreateWithTheModeAskedAndKeepAReplacedFilesMode)
+{
+    QTemporaryDir dir;
+    const auto mode = [](const QString& path) {
+        struct stat st = {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0u;
+    };
+    const QString secret = dir.filePath(QStringLiteral("secret.ini"));
+    ASSERT_TRUE(writeFileAtomically(secret, "hash=1\n", 0600).ok);
+    EXPECT_EQ(mode(secret), 0600u);
+    const QString plain = dir.filePath(QStringLiteral("plain.txt"));
+    ASSERT_TRUE(writeFileAtomically(plain, "a\n").ok);
+    EXPECT_EQ(mode(plain), 0644u);
+    ASSERT_EQ(::chmod(QFile::encodeName(plain).constData(), 0640), 0);
+    ASSERT_TRUE(writeFileAtomically(plain, "b\n", 0600).ok);
+    EXPECT_EQ(mode(plain), 0640u);
+}
