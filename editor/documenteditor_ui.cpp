@@ -142,6 +142,8 @@ void DocumentEditor::buildCentralArea()
     connect(edit, &DocumentTextEdit::imageArrived, this, &DocumentEditor::insertImage);
     connect(edit, &DocumentTextEdit::pictureRefused, this,
             [this](const QString& reason) { m_prompts->showMessage(this, reason, tr("错误")); });
+    connect(edit, &DocumentTextEdit::pasteShortened, this,
+            [this](const QString& note) { m_prompts->showMessage(this, note, tr("提示")); });
 
     m_preview = new PreviewPicture(this);
     auto* scroll = new QScrollArea(this);

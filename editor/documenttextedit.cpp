@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTextDocumentFragment>
 #include <QUrl>
 #include <memory>
 
@@ -91,6 +92,21 @@ QImage decodeWithinLimits(const QByteArray& bytes, QSize* size)
     return decodePictureBytes(bytes, &budget);
 }
 
+void noteCut(DocumentTextEdit* edit, const TableLimit& tables)
+{
+    if (!tables.cut())
+        return;
+    emit edit->pasteShortened(
+        QCoreApplication::translate(
+            "DocumentEditor",
+            "粘贴的表格太大，只粘贴了前 %1 行（共 %2 行），每个表格最多 %3 列（原有 %4 列）。"
+            "剪贴板中的内容没有改变。")
+            .arg(tables.rowsKept)
+            .arg(tables.rowsBefore)
+            .arg(tables.columnsKept)
+            .arg(tables.columnsBefore));
+}
+
 } // namespace
 
 QImage readPictureBytes(const QByteArray& bytes, QString* refusal)
@@ -147,8 +163,10 @@ void DocumentTextEdit::insertFromMimeData(const QMimeData* source)
     // picture and as plain text, and the document keeps what they lose.
     if (hasDocumentData(source)) {
         QTextCursor cursor = textCursor();
-        if (insertDocumentData(cursor, source)) {
+        TableLimit tables;
+        if (insertDocumentData(cursor, source, &tables)) {
             setTextCursor(cursor);
+            noteCut(this, tables);
             return;
         }
     }
@@ -187,9 +205,24 @@ void DocumentTextEdit::insertFromMimeData(const QMimeData* source)
                              : rtfClipMimes().first(),
                          readDocumentFile(file));
             QTextCursor cursor = textCursor();
-            if (insertDocumentData(cursor, &data))
+            TableLimit tables;
+            if (insertDocumentData(cursor, &data, &tables)) {
                 setTextCursor(cursor);
+                noteCut(this, tables);
+            }
         }
+        return;
+    }
+    if (source->hasHtml() && acceptRichText()) {
+        // Read apart first, in a document that is never laid out, so that a
+        // table too large is cut before the editor has to lay it out.
+        SealedTextDocument piece;
+        piece.setHtml(source->html());
+        const TableLimit tables = limitTables(&piece);
+        sanitizeDocument(&piece);
+        textCursor().insertFragment(QTextDocumentFragment(&piece));
+        ensureCursorVisible();
+        noteCut(this, tables);
         return;
     }
     QTextEdit::insertFromMimeData(source);

@@ -20,6 +20,9 @@ signals:
     void imageArrived(const QImage& image);
     // A picture that arrived was not taken; `reason` says why, for the operator.
     void pictureRefused(const QString& reason);
+    // Less was pasted than the clipboard held (a table too large was cut);
+    // `note` says what was kept, for the operator.
+    void pasteShortened(const QString& note);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -80,7 +80,7 @@ bool hasDocumentData(const QMimeData* source)
            (source->hasFormat(QLatin1String(kDocumentClipMime)) || !firstRtfFormat(source).isEmpty());
 }
 
-Status insertDocumentData(QTextCursor& cursor, const QMimeData* source)
+Status insertDocumentData(QTextCursor& cursor, const QMimeData* source, TableLimit* tables)
 {
     if (!hasDocumentData(source) || !cursor.document())
         return Status::failure(unreadable());
@@ -90,6 +90,9 @@ Status insertDocumentData(QTextCursor& cursor, const QMimeData* source)
                                                   : readRtf(source->data(firstRtfFormat(source)), &piece);
     if (!read && piece.isEmpty())
         return Status::failure(unreadable());
+    const TableLimit limit = limitTables(&piece);
+    if (tables)
+        *tables = limit;
     carryPictures(&piece, cursor.document());
     cursor.insertFragment(QTextDocumentFragment(&piece));
     return Status::success();

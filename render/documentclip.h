@@ -6,6 +6,7 @@
 // of document files, so pasted data is held to the same limits.
 
 #include "project/status.h"
+#include "render/richdocumentsafety.h"
 
 #include <QByteArray>
 #include <QStringList>
@@ -28,7 +29,9 @@ bool hasDocumentData(const QMimeData* source);
 // `cursor`, with its pictures; a picture whose name the target document
 // already uses is renamed. A failure when `source` carries no document data
 // or the data cannot be read (the cursor's document is then unchanged).
-Status insertDocumentData(QTextCursor& cursor, const QMimeData* source);
+// Its tables are cut to the pasting limits first (limitTables); `tables`,
+// when given, says what was cut.
+Status insertDocumentData(QTextCursor& cursor, const QMimeData* source, TableLimit* tables = nullptr);
 
 // The selection of `cursor` in the own format and as RTF, for `mime`.
 void putSelection(const QTextCursor& cursor, QMimeData* mime);

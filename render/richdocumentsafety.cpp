@@ -3,6 +3,7 @@
 #include "render/richdocument.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QSet>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -222,6 +223,54 @@ void sanitizeDocument(QTextDocument* doc)
     for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
         sanitizeBlock(block);
     sanitizeFrame(doc->rootFrame());
+}
+
+namespace {
+
+void collectTables(QTextFrame* frame, QList<QPointer<QTextTable>>* tables)
+{
+    for (QTextFrame* child : frame->childFrames()) {
+        if (auto* table = qobject_cast<QTextTable*>(child))
+            tables->append(table);
+        collectTables(child, tables);
+    }
+}
+
+} // namespace
+
+TableLimit limitTables(QTextDocument* doc, int maxRows, int maxColumns)
+{
+    QList<QPointer<QTextTable>> tables;
+    collectTables(doc->rootFrame(), &tables);
+    TableLimit limit;
+    for (const QPointer<QTextTable>& table : std::as_const(tables)) {
+        if (table) {
+            limit.rowsBefore += table->rows();
+            limit.columnsBefore = std::max(limit.columnsBefore, table->columns());
+        }
+    }
+    // Outer tables come first, so cutting their rows may delete tables
+    // nested in them before they are reached; those are skipped.
+    int budget = std::max(maxRows, 1);
+    const int columns = std::max(maxColumns, 1);
+    for (const QPointer<QTextTable>& table : std::as_const(tables)) {
+        if (!table || table->rows() < 1)
+            continue;
+        const int keep = std::clamp(budget, 1, table->rows());
+        if (keep < table->rows())
+            table->removeRows(keep, table->rows() - keep);
+        if (table && table->columns() > columns)
+            table->removeColumns(columns, table->columns() - columns);
+        if (table)
+            budget -= keep;
+    }
+    tables.clear();
+    collectTables(doc->rootFrame(), &tables);
+    for (const QPointer<QTextTable>& table : std::as_const(tables)) {
+        limit.rowsKept += table->rows();
+        limit.columnsKept = std::max(limit.columnsKept, table->columns());
+    }
+    return limit;
 }
 
 } // namespace dotsign

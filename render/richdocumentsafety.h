@@ -35,4 +35,28 @@ QStringList documentPictureNames(const QTextDocument* doc);
 // loaded document to what a sign can use.
 void sanitizeDocument(QTextDocument* doc);
 
+// The most table rows (all tables together) and columns (per table) a piece
+// of document brings in when it is pasted or dropped. Even at the smallest
+// type 512 rows are taller than any sign; a spreadsheet pasted whole would
+// otherwise keep the editor busy laying out tens of thousands of cells.
+inline constexpr int kMaxPastedTableRows = 512;
+inline constexpr int kMaxPastedTableColumns = 63;
+
+// What limitTables cut: table rows and the widest table's columns, before
+// and after.
+struct TableLimit
+{
+    int rowsBefore = 0;
+    int rowsKept = 0;
+    int columnsBefore = 0;
+    int columnsKept = 0;
+    bool cut() const { return rowsKept < rowsBefore || columnsKept < columnsBefore; }
+};
+
+// Cuts the tables of `doc` down to `maxRows` rows in all (each table keeps at
+// least its first row) and `maxColumns` columns each, keeping the first
+// ones. Nested tables count as rows too.
+TableLimit limitTables(QTextDocument* doc, int maxRows = kMaxPastedTableRows,
+                       int maxColumns = kMaxPastedTableColumns);
+
 } // namespace dotsign

@@ -170,6 +170,10 @@
         <source>无法读取图片 %1</source>
         <translation>Cannot read the picture %1</translation>
     </message>
+    <message>
+        <source>粘贴的表格太大，只粘贴了前 %1 行（共 %2 行），每个表格最多 %3 列（原有 %4 列）。剪贴板中的内容没有改变。</source>
+        <translation>The table is too large to paste whole: only its first %1 rows (of %2) were pasted, at most %3 columns per table (of %4). The clipboard still holds all of it.</translation>
+    </message>
 </context>
 <context>
     <name>Download</name>
@@ -1802,6 +1806,10 @@ The user is responsible for the content sent to a sign with this software.</tran
     <message>
         <source> 下移 </source>
         <translation> Shift down </translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Note</translation>
     </message>
 </context>
 <context>

@@ -1,9 +1,12 @@
 // What an operator can throw at the document editor: a table of ten
-// thousand rows pasted from a spreadsheet, and a picture of 20,000 × 20,000
-// pixels inserted, pasted or dropped. The window stays usable, says what it
-// refused, and the document saves and loads again. How long the table paste
-// takes is recorded as a property (never asserted).
+// thousand rows pasted from a spreadsheet or a word processor, and a picture
+// of 20,000 × 20,000 pixels inserted, pasted or dropped. The window stays
+// usable, says what it cut or refused, and the document saves and loads
+// again. How long the table paste takes is recorded as a property (never
+// asserted).
 #include "render/richdocument.h"
+#include "render/richdocumentsafety.h"
+#include "render/rtfwriter.h"
 #include "support_editor.h"
 
 #include <QAction>
@@ -13,6 +16,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QTextBlock>
 #include <QTextEdit>
 #include <QTextTable>
 #include <QUrl>
@@ -52,45 +56,92 @@ QByteArray hugePng(int width, int height)
     return png;
 }
 
-int tableRows(const QTextDocument* doc)
+const QTextTable* firstTable(const QTextDocument* doc)
 {
-    int rows = 0;
     for (QTextFrame* frame : doc->rootFrame()->childFrames())
         if (auto* table = qobject_cast<QTextTable*>(frame))
-            rows += table->rows();
-    return rows;
+            return table;
+    return nullptr;
+}
+
+QString cellText(const QTextTable* table, int row, int column)
+{
+    return table->cellAt(row, column).firstCursorPosition().block().text();
 }
 
 } // namespace
 
-TEST_F(EditorTest, ATenThousandRowTablePastedSavesAndLoadsAgain)
+// A spreadsheet offers HTML, a word processor RTF: either way the table is
+// cut to the first rows before the editor lays it out, the operator is told,
+// and what was kept saves and loads again.
+TEST_F(EditorTest, ATenThousandRowTablePastedIsCutToItsFirstRowsWithANote)
 {
-    zone().zoneFile = QStringLiteral("table.kvf");
-    DocumentEditor* window = openEditor();
+    const int kRows = 10000;
     QString html = QStringLiteral("<table border=1>");
-    for (int row = 0; row < 10000; ++row)
+    for (int row = 0; row < kRows; ++row)
         html += QStringLiteral("<tr><td>%1</td><td>货品%1</td><td>%2 元</td></tr>").arg(row).arg(row % 97);
     html += QStringLiteral("</table>");
-    auto* mime = new QMimeData;
-    mime->setHtml(html);
-    QGuiApplication::clipboard()->setMimeData(mime);
-    QElapsedTimer clock;
-    clock.start();
-    window->textEdit()->paste();
-    RecordProperty("table_paste_ms", static_cast<int>(clock.elapsed()));
-    const int pasted = tableRows(window->richDocument().document());
-    EXPECT_GT(pasted, 0);
-    if (pasted < 10000) {
-        ASSERT_FALSE(prompts.messages.isEmpty()) << "rows were refused without a word";
-    }
-    clock.restart();
-    ASSERT_TRUE(window->Save());
-    window->refreshPreview();
-    RecordProperty("table_save_ms", static_cast<int>(clock.elapsed()));
+    QTextDocument spreadsheet;
+    spreadsheet.setHtml(html);
 
-    RichDocument loaded;
-    ASSERT_TRUE(loaded.loadFile(projectPath(QStringLiteral("table.kvf"))).ok);
-    EXPECT_EQ(tableRows(loaded.document()), pasted);
+    const struct
+    {
+        const char* how;
+        const char* mime;
+        QByteArray data;
+    } ways[] = {
+        {"as HTML", "text/html", html.toUtf8()},
+        {"as RTF", "text/rtf", writeRtf(&spreadsheet)},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        zone().zoneFile = QStringLiteral("table.kvf");
+        QFile::remove(projectPath(zone().zoneFile));
+        prompts.messages.clear();
+        DocumentEditor* window = openEditor();
+        auto* mime = new QMimeData;
+        mime->setData(QString::fromLatin1(way.mime), way.data);
+        QGuiApplication::clipboard()->setMimeData(mime);
+        QElapsedTimer clock;
+        clock.start();
+        window->textEdit()->paste();
+        RecordProperty(std::string("table_paste_ms_") + way.mime, static_cast<int>(clock.elapsed()));
+
+        const QTextTable* table = firstTable(window->richDocument().document());
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(table->rows(), kMaxPastedTableRows);
+        EXPECT_EQ(table->columns(), 3);
+        const int last = kMaxPastedTableRows - 1;
+        EXPECT_EQ(cellText(table, 0, 1), QStringLiteral("货品0"));
+        EXPECT_EQ(cellText(table, last, 1), QStringLiteral("货品%1").arg(last));
+        ASSERT_EQ(prompts.messages.size(), 1);
+        EXPECT_TRUE(prompts.messages.first().contains(QString::number(kMaxPastedTableRows)));
+        EXPECT_TRUE(prompts.messages.first().contains(QString::number(kRows)));
+
+        ASSERT_TRUE(window->Save());
+        window->refreshPreview();
+        RichDocument loaded;
+        ASSERT_TRUE(loaded.loadFile(projectPath(QStringLiteral("table.kvf"))).ok);
+        ASSERT_NE(firstTable(loaded.document()), nullptr);
+        EXPECT_EQ(firstTable(loaded.document())->rows(), kMaxPastedTableRows);
+        closeEditor();
+    }
+}
+
+// A table within the limits pastes whole and without a word.
+TEST_F(EditorTest, ASmallTablePastesWholeWithoutANote)
+{
+    DocumentEditor* window = openEditor();
+    auto* mime = new QMimeData;
+    mime->setHtml(
+        QStringLiteral("<table><tr><td>甲</td><td>乙</td></tr><tr><td>丙</td><td>丁</td></tr></table>"));
+    QGuiApplication::clipboard()->setMimeData(mime);
+    window->textEdit()->paste();
+    const QTextTable* table = firstTable(window->richDocument().document());
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->rows(), 2);
+    EXPECT_EQ(cellText(table, 1, 1), QStringLiteral("丁"));
+    EXPECT_TRUE(prompts.messages.isEmpty());
 }
 
 TEST_F(EditorTest, AHugePictureIsRefusedWithItsSizeBeforeItIsDecoded)

@@ -4,6 +4,7 @@
 #include "render/documentzone.h"
 #include "render/kvfformat.h"
 #include "render/ledplanes.h"
+#include "render/richdocumentsafety.h"
 #include "test_richsupport.h"
 
 #include <QDir>
@@ -11,7 +12,11 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QTextCursor>
+#include <QTextTable>
+#include <functional>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace dotsign;
 using namespace dotsign::testing;
@@ -200,6 +205,76 @@ TEST(RichDocument, TextIsPaintedWithoutSmoothing)
         }
     }
     EXPECT_GT(lit, 20) << "default text is red, on black";
+}
+
+// Pasted tables are cut to a row budget shared by all their tables and to a
+// number of columns each, keeping the first rows and columns.
+TEST(RichDocument, LimitTablesKeepsTheFirstRowsAndColumns)
+{
+    struct Table
+    {
+        int rows;
+        int columns;
+        bool nestedInPrevious;
+    };
+    const struct
+    {
+        const char* what;
+        std::vector<Table> tables;
+        int maxRows, maxColumns;
+        std::vector<int> rowsKept; // per table, in document order
+        int columnsKept;
+    } cases[] = {
+        {"within the limits", {{3, 2, false}, {4, 5, false}}, 10, 5, {3, 4}, 5},
+        {"one long table", {{1000, 3, false}}, 10, 5, {10}, 3},
+        {"the budget is shared", {{6, 2, false}, {6, 2, false}, {6, 2, false}}, 10, 5, {6, 4, 1}, 2},
+        {"too wide", {{2, 100, false}}, 10, 7, {2}, 7},
+        {"a nested table counts", {{3, 3, false}, {20, 2, true}}, 10, 5, {3, 7}, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTextDocument doc;
+        QTextCursor cursor(&doc);
+        QTextTable* previous = nullptr;
+        for (const Table& t : c.tables) {
+            if (t.nestedInPrevious && previous)
+                cursor = previous->cellAt(0, 0).firstCursorPosition();
+            else
+                cursor.movePosition(QTextCursor::End);
+            QTextTable* table = cursor.insertTable(t.rows, t.columns);
+            for (int row = 0; row < t.rows; ++row)
+                table->cellAt(row, 0).firstCursorPosition().insertText(QStringLiteral("r%1").arg(row));
+            previous = table;
+        }
+        const TableLimit limit = limitTables(&doc, c.maxRows, c.maxColumns);
+
+        QList<QTextTable*> tables;
+        std::function<void(QTextFrame*)> collect = [&](QTextFrame* frame) {
+            for (QTextFrame* child : frame->childFrames()) {
+                if (auto* table = qobject_cast<QTextTable*>(child))
+                    tables.append(table);
+                collect(child);
+            }
+        };
+        collect(doc.rootFrame());
+        ASSERT_EQ(tables.size(), int(c.rowsKept.size()));
+        int kept = 0;
+        for (int i = 0; i < tables.size(); ++i) {
+            EXPECT_EQ(tables[i]->rows(), c.rowsKept[i]) << "table " << i;
+            EXPECT_LE(tables[i]->columns(), c.maxColumns);
+            const int last = tables[i]->rows() - 1;
+            EXPECT_EQ(tables[i]->cellAt(last, 0).firstCursorPosition().block().text(),
+                      QStringLiteral("r%1").arg(last));
+            kept += tables[i]->rows();
+        }
+        int before = 0;
+        for (const Table& t : c.tables)
+            before += t.rows;
+        EXPECT_EQ(limit.rowsBefore, before);
+        EXPECT_EQ(limit.rowsKept, kept);
+        EXPECT_EQ(limit.columnsKept, c.columnsKept);
+        EXPECT_EQ(limit.cut(), kept < before || c.columnsKept < limit.columnsBefore);
+    }
 }
 
 TEST_F(DocumentZoneTest, PictureOnlyDocumentIsItsPictureAtTheTopLeft)
