@@ -3,6 +3,7 @@
 #include "project/regularfile.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -102,13 +103,50 @@ bool renameFile(const QString& from, const QString& to)
     return ::rename(native(from).constData(), native(to).constData()) == 0;
 }
 
+// Removes the temporary files that saves of `target` left when they were
+// killed before their rename. Only files older than a save ever takes are
+// removed (a younger one may belong to another program saving right now),
+// and none that a save journal in the folder still names: the next load
+// finishes that save with it.
+void removeLeftoversOf(const QString& target)
+{
+    constexpr qint64 kOldEnoughSeconds = 600;
+    constexpr qint64 kMaxJournalBytes = 1024 * 1024;
+    const QFileInfo info(target);
+    const QDir dir(info.absolutePath());
+    const QStringList leftovers = dir.entryList({QLatin1Char('.') + info.fileName() + QStringLiteral(".*")},
+                                                QDir::Files | QDir::Hidden | QDir::System);
+    if (leftovers.isEmpty())
+        return;
+    QByteArray journals;
+    for (const QString& name :
+         dir.entryList({QStringLiteral(".*.journal")}, QDir::Files | QDir::Hidden | QDir::System)) {
+        if (const std::optional<QByteArray> bytes = readRegularFile(dir.filePath(name), kMaxJournalBytes))
+            journals += *bytes;
+    }
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (const QString& name : leftovers) {
+        const QString path = dir.filePath(name);
+        const QFileInfo leftover(path);
+        if (isTemporaryOf(path, target) && !leftover.isSymLink() &&
+            leftover.lastModified().toUTC().secsTo(now) >= kOldEnoughSeconds &&
+            !journals.contains(path.toUtf8()))
+            ::unlink(native(path).constData());
+    }
+}
+
 } // namespace
 
 Status writeFileAtomically(const QString& path, const QByteArray& data, int newFileMode)
 {
     FileTransaction transaction;
     transaction.stage(path, data, newFileMode);
-    return transaction.commit();
+    QString target;
+    const bool resolved = resolveWriteTarget(path, &target).ok;
+    const Status status = transaction.commit();
+    if (status && resolved)
+        removeLeftoversOf(target);
+    return status;
 }
 
 FileTransaction::FileTransaction(QString journalPath) : m_journal(std::move(journalPath)) {}

@@ -8,8 +8,10 @@
 #include "project/regularfile.h"
 #include "project/zonefiles.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -136,4 +138,36 @@ TEST(SpecialFiles, AtomicWritesCreateWithTheModeAskedAndKeepAReplacedFilesMode)
     ASSERT_EQ(::chmod(QFile::encodeName(plain).constData(), 0640), 0);
     ASSERT_TRUE(writeFileAtomically(plain, "b\n", 0600).ok);
     EXPECT_EQ(mode(plain), 0640u);
+}
+
+// A save killed before its rename leaves its temporary file behind. The next
+// save of the same file removes such files once they are old, but not a
+// young one (another program may be saving that file right now), nor one a
+// save journal still names, nor what belongs to other files.
+TEST(SpecialFiles, AtomicWritesClearOldLeftoversOfTheirOwnFileOnly)
+{
+    QTemporaryDir dir;
+    const auto make = [&](const QString& name, qint64 ageSeconds) {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("half a save");
+        file.flush();
+        EXPECT_TRUE(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-ageSeconds),
+                                     QFileDevice::FileModificationTime));
+        return file.fileName();
+    };
+    const QString old = make(QStringLiteral(".signs.ini.a1B2c3"), 3600);
+    const QString young = make(QStringLiteral(".signs.ini.d4E5f6"), 5);
+    const QString journalled = make(QStringLiteral(".signs.ini.g7H8i9"), 3600);
+    const QString otherFile = make(QStringLiteral(".Project.kvp.j1K2l3"), 3600);
+    const QString notOurs = make(QStringLiteral(".signs.ini.old"), 3600);
+    QFile journal(dir.filePath(QStringLiteral(".Project.kvp.journal")));
+    ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+    journal.write(journalled.toUtf8() + '\t' + dir.filePath(QStringLiteral("signs.ini")).toUtf8() + '\n');
+    journal.close();
+
+    ASSERT_TRUE(writeFileAtomically(dir.filePath(QStringLiteral("signs.ini")), "[门口]\n").ok);
+    EXPECT_FALSE(QFileInfo::exists(old));
+    for (const QString& kept : {young, journalled, otherFile, notOurs})
+        EXPECT_TRUE(QFileInfo::exists(kept)) << kept.toStdString();
 }
