@@ -31,20 +31,20 @@ static int bind(const QStringList& args)
     ProjectState state;
     if (!loadProjectForCli(state, opts.positional().first()))
         return 1;
-    const auto program = opts.number(QStringLiteral("--program"), 1, std::max(1, state.screen.programCount));
-    const auto zone = opts.number(QStringLiteral("--zone"), 1, kZoneSlots);
-    if (!program || !zone || state.screen.programCount < 1)
-        return fail(
-            state.screen.programCount < 1 ? QStringLiteral("the project has no programs") : opts.error(), 2);
+    const std::optional<ZoneChoice> chosen = zoneFromOptions(opts, state);
+    if (!chosen)
+        return 2;
+    const int program = chosen->program;
+    const int zone = chosen->zone;
 
-    ZoneRecord& z = state.zone(*program, *zone);
+    ZoneRecord& z = state.zone(program, zone);
     if (opts.has(file)) {
         const DataBinding binding{opts.value(file), opts.value(QStringLiteral("--field")),
                                   opts.value(QStringLiteral("--template"))};
-        if (const Status bound = bindZone(state, *program, *zone, binding); !bound)
+        if (const Status bound = bindZone(state, program, zone, binding); !bound)
             return fail(bound.message);
-    } else if (*zone > state.program(*program).zoneCount || z.zoneType != ZoneText) {
-        return fail(QStringLiteral("program %1 has no text zone %2").arg(*program).arg(*zone));
+    } else if (zone > state.program(program).zoneCount || z.zoneType != ZoneText) {
+        return fail(QStringLiteral("program %1 has no text zone %2").arg(program).arg(zone));
     }
     if (opts.has(editable))
         z.webEditable = editableValue == QLatin1String("yes");
@@ -53,8 +53,8 @@ static int bind(const QStringList& args)
 
     if (!z.binding.isBound()) {
         out(QStringLiteral("program %1 zone %2: its own text%3\n")
-                .arg(*program)
-                .arg(*zone)
+                .arg(program)
+                .arg(zone)
                 .arg(z.webEditable ? QStringLiteral(", editable on the service's page") : QString()));
         return 0;
     }
@@ -62,8 +62,8 @@ static int bind(const QStringList& args)
     // appear later. What the zone would show now is said either way.
     const BoundText now = resolveBoundText(state, z);
     out(QStringLiteral("program %1 zone %2 <- %3\n")
-            .arg(*program)
-            .arg(*zone)
+            .arg(program)
+            .arg(zone)
             .arg(QDir::toNativeSeparators(now.path)));
     if (!now.ok)
         return fail(QStringLiteral("bound, but not shown yet: %1").arg(now.error), 0);

@@ -37,14 +37,14 @@ static int setText(const QStringList& args)
     ProjectState state;
     if (!loadProjectForCli(state, opts.positional().first()))
         return 1;
-    const auto program = opts.number(QStringLiteral("--program"), 1, std::max(1, state.screen.programCount));
-    const auto zone = opts.number(QStringLiteral("--zone"), 1, kZoneSlots);
-    if (!program || !zone || state.screen.programCount < 1)
-        return fail(
-            state.screen.programCount < 1 ? QStringLiteral("the project has no programs") : opts.error(), 2);
-    ZoneRecord& z = state.zone(*program, *zone);
-    if (*zone > state.program(*program).zoneCount || z.zoneType != ZoneText)
-        return fail(QStringLiteral("program %1 has no text zone %2").arg(*program).arg(*zone));
+    const std::optional<ZoneChoice> chosen = zoneFromOptions(opts, state);
+    if (!chosen)
+        return 2;
+    const int program = chosen->program;
+    const int zone = chosen->zone;
+    ZoneRecord& z = state.zone(program, zone);
+    if (zone > state.program(program).zoneCount || z.zoneType != ZoneText)
+        return fail(QStringLiteral("program %1 has no text zone %2").arg(program).arg(zone));
 
     QString text = opts.value(QStringLiteral("--text"));
     if (opts.has(QStringLiteral("--file"))) {

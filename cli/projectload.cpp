@@ -1,10 +1,12 @@
 #include "cli/projectload.h"
 
 #include "cli/command.h"
+#include "cli/options.h"
 #include "project/projectfile.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <cstdio>
 
 namespace dotsign::cli {
@@ -35,6 +37,17 @@ bool loadProjectForCli(ProjectState& state, const QString& path)
     }
     copyScreenToHardwareSettings(state); // as when the screen is shown in the editor
     return true;
+}
+
+std::optional<ZoneChoice> zoneFromOptions(Options& opts, const ProjectState& state)
+{
+    const auto program = opts.number(QStringLiteral("--program"), 1, std::max(1, state.screen.programCount));
+    const auto zone = opts.number(QStringLiteral("--zone"), 1, kZoneSlots);
+    if (!program || !zone || state.screen.programCount < 1) {
+        fail(state.screen.programCount < 1 ? QStringLiteral("the project has no programs") : opts.error(), 2);
+        return std::nullopt;
+    }
+    return ZoneChoice{*program, *zone};
 }
 
 } // namespace dotsign::cli
