@@ -96,15 +96,19 @@ void noteCut(DocumentTextEdit* edit, const TableLimit& tables)
 {
     if (!tables.cut())
         return;
-    emit edit->pasteShortened(
-        QCoreApplication::translate(
-            "DocumentEditor",
-            "粘贴的表格太大，只粘贴了前 %1 行（共 %2 行），每个表格最多 %3 列（原有 %4 列）。"
-            "剪贴板中的内容没有改变。")
-            .arg(tables.rowsKept)
-            .arg(tables.rowsBefore)
-            .arg(tables.columnsKept)
-            .arg(tables.columnsBefore));
+    QString note;
+    if (tables.rowsKept < tables.rowsBefore)
+        note +=
+            QCoreApplication::translate("DocumentEditor", "粘贴的表格太长，只粘贴了前 %1 行（共 %2 行）。")
+                .arg(tables.rowsKept)
+                .arg(tables.rowsBefore);
+    if (tables.columnsKept < tables.columnsBefore)
+        note += QCoreApplication::translate("DocumentEditor",
+                                            "粘贴的表格太宽，每个表格只粘贴了前 %1 列（原有 %2 列）。")
+                    .arg(tables.columnsKept)
+                    .arg(tables.columnsBefore);
+    note += QCoreApplication::translate("DocumentEditor", "剪贴板中的内容没有改变。");
+    emit edit->pasteShortened(note);
 }
 
 } // namespace

@@ -171,8 +171,16 @@
         <translation>Cannot read the picture %1</translation>
     </message>
     <message>
-        <source>粘贴的表格太大，只粘贴了前 %1 行（共 %2 行），每个表格最多 %3 列（原有 %4 列）。剪贴板中的内容没有改变。</source>
-        <translation>The table is too large to paste whole: only its first %1 rows (of %2) were pasted, at most %3 columns per table (of %4). The clipboard still holds all of it.</translation>
+        <source>粘贴的表格太长，只粘贴了前 %1 行（共 %2 行）。</source>
+        <translation>The table is too long to paste whole: only its first %1 rows (of %2) were pasted. </translation>
+    </message>
+    <message>
+        <source>粘贴的表格太宽，每个表格只粘贴了前 %1 列（原有 %2 列）。</source>
+        <translation>The table is too wide: only the first %1 columns (of %2) of each table were pasted. </translation>
+    </message>
+    <message>
+        <source>剪贴板中的内容没有改变。</source>
+        <translation>The clipboard still holds all of it.</translation>
     </message>
 </context>
 <context>

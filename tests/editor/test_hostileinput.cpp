@@ -128,6 +128,30 @@ TEST_F(EditorTest, ATenThousandRowTablePastedIsCutToItsFirstRowsWithANote)
     }
 }
 
+// A table too wide keeps its first columns, and the note speaks of columns only.
+TEST_F(EditorTest, ATableTooWideKeepsItsFirstColumns)
+{
+    DocumentEditor* window = openEditor();
+    QString html = QStringLiteral("<table><tr>");
+    for (int column = 0; column < 100; ++column)
+        html += QStringLiteral("<td>c%1</td>").arg(column);
+    html += QStringLiteral("</tr></table>");
+    auto* mime = new QMimeData;
+    mime->setHtml(html);
+    QGuiApplication::clipboard()->setMimeData(mime);
+    window->textEdit()->paste();
+    const QTextTable* table = firstTable(window->richDocument().document());
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->columns(), kMaxPastedTableColumns);
+    EXPECT_EQ(cellText(table, 0, kMaxPastedTableColumns - 1),
+              QStringLiteral("c%1").arg(kMaxPastedTableColumns - 1));
+    ASSERT_EQ(prompts.messages.size(), 1);
+    EXPECT_TRUE(prompts.messages.first().contains(
+        QStringLiteral("前 %1 列（原有 100 列）").arg(kMaxPastedTableColumns)))
+        << prompts.messages.first().toStdString();
+    EXPECT_FALSE(prompts.messages.first().contains(QStringLiteral("行")));
+}
+
 // A table within the limits pastes whole and without a word.
 TEST_F(EditorTest, ASmallTablePastesWholeWithoutANote)
 {
