@@ -34,8 +34,7 @@ static int bind(const QStringList& args)
     const std::optional<ZoneChoice> chosen = zoneFromOptions(opts, state);
     if (!chosen)
         return 2;
-    const int program = chosen->program;
-    const int zone = chosen->zone;
+    const auto [program, zone] = *chosen;
 
     ZoneRecord& z = state.zone(program, zone);
     if (opts.has(file)) {

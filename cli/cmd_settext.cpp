@@ -40,8 +40,7 @@ static int setText(const QStringList& args)
     const std::optional<ZoneChoice> chosen = zoneFromOptions(opts, state);
     if (!chosen)
         return 2;
-    const int program = chosen->program;
-    const int zone = chosen->zone;
+    const auto [program, zone] = *chosen;
     ZoneRecord& z = state.zone(program, zone);
     if (zone > state.program(program).zoneCount || z.zoneType != ZoneText)
         return fail(QStringLiteral("program %1 has no text zone %2").arg(program).arg(zone));
