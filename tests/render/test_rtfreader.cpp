@@ -69,6 +69,13 @@ TEST(RtfReader, TextAndCodePages)
         {"page break is a new paragraph", rtf("one\\page two"), QStringLiteral("one\ntwo")},
         {"font names in GBK", "{\\rtf1{\\fonttbl{\\f0\\fcharset134 \\'ba\\'da\\'cc\\'e5;}}\\f0 x}",
          QStringLiteral("x")},
+        {"\\pc: code page 437", "{\\rtf1\\pc \\'9b}", QStringLiteral("¢")},
+        {"\\pca: code page 850", "{\\rtf1\\pca \\'9b}", QStringLiteral("ø")},
+        {"\\mac: Mac Roman", "{\\rtf1\\mac \\'8e}", QStringLiteral("é")},
+        {"\\ansi after \\ansicpg936: Windows-1252", "{\\rtf1\\ansicpg936\\ansi \\'e9}", QStringLiteral("é")},
+        {"\\deff: text without \\f is in the default font's code page",
+         "{\\rtf1\\deff1{\\fonttbl{\\f0\\fcharset0 A;}{\\f1\\fcharset134 B;}}\\'c4\\'e3}",
+         QStringLiteral("你")},
     };
     for (const Case& c : cases) {
         RichDocument doc;
@@ -99,6 +106,22 @@ TEST(RtfReader, CharacterFormats)
         {"groups restore the formats", "{\\b\\cf1 a}x", "[a|宋体|12pt|b|fg#ff0000|bg-|v0]"},
         {"superscript", "\\super x", "[x|宋体|12pt||fg-|bg-|v1]"},
         {"absurd size is clamped", "\\fs99999999 x", "[x|宋体|1638pt||fg-|bg-|v0]"},
+        {"\\b1 is bold", "\\b1 x", "[x|宋体|12pt|b|fg-|bg-|v0]"},
+        {"\\ul0 is off like \\b0", "\\ul\\ul0 x", "[x|宋体|12pt||fg-|bg-|v0]"},
+        {"every underline style underlines", "\\uldash x", "[x|宋体|12pt|u|fg-|bg-|v0]"},
+        {"an underline style with 0 is off", "\\uld\\uldb0 x", "[x|宋体|12pt||fg-|bg-|v0]"},
+        {"\\striked1 strikes", "\\striked1 x", "[x|宋体|12pt|s|fg-|bg-|v0]"},
+        {"\\fs without a size is 12 pt", "\\fs48\\fs x", "[x|宋体|12pt||fg-|bg-|v0]"},
+        {"\\cf without an index is automatic", "\\cf1\\cf x", "[x|宋体|12pt||fg-|bg-|v0]"},
+        {"\\chcbpat background", "\\chcbpat2 x", "[x|宋体|12pt||fg-|bg#008000|v0]"},
+        {"subscript", "\\sub x", "[x|宋体|12pt||fg-|bg-|v2]"},
+        {"\\nosupersub ends superscript", "\\super\\nosupersub x", "[x|宋体|12pt||fg-|bg-|v0]"},
+        {"double-byte text takes the associated font, size and weight", "\\dbch\\af1\\afs40\\ab x",
+         "[x|Arial|20pt|b|fg-|bg-|v0]"},
+        {"\\ab0 makes double-byte text not bold", "\\b\\dbch\\ab0 x", "[x|宋体|12pt||fg-|bg-|v0]"},
+        {"\\ai without a parameter is italic", "\\dbch\\ai x", "[x|宋体|12pt|i|fg-|bg-|v0]"},
+        {"associated words after \\loch are not used", "\\loch\\af1\\ab x", "[x|宋体|12pt||fg-|bg-|v0]"},
+        {"associated words after \\rtlch are not used", "\\dbch\\rtlch\\ab x", "[x|宋体|12pt||fg-|bg-|v0]"},
     };
     for (const Case& c : cases) {
         RichDocument doc;
@@ -135,6 +158,11 @@ TEST(RtfReader, ParagraphFormats)
         {"exact line height", "\\sl-300\\slmult0 x\\par", "P(a1 l0 r0 i0 t0 b0 h2/20 bg-)"},
         {"at least line height", "\\sl300\\slmult0 x\\par", "P(a1 l0 r0 i0 t0 b0 h3/20 bg-)"},
         {"\\pard resets", "\\qc\\li300\\pard x\\par", "P(a1 l0 r0 i0 t0 b0 h0/0 bg-)"},
+        {"\\ql after \\qc", "\\qc\\ql x\\par", "P(a1 l0 r0 i0 t0 b0 h0/0 bg-)"},
+        {"distributed is justified", "\\qd x\\par", "P(a8 l0 r0 i0 t0 b0 h0/0 bg-)"},
+        {"\\lin and \\rin indents", "\\lin300\\rin150 x\\par", "P(a1 l20 r10 i0 t0 b0 h0/0 bg-)"},
+        {"\\slmult without a parameter: at least", "\\sl360\\slmult x\\par",
+         "P(a1 l0 r0 i0 t0 b0 h3/24 bg-)"},
     };
     for (const Case& c : cases) {
         RichDocument doc;
@@ -168,6 +196,51 @@ TEST(RtfReader, TableWithBordersWidthsAndColours)
                              "C(1,1 bg-)\nP(a1 l0 r0 i0 t0 b0 h0/0 bg-)[d|宋体|12pt||fg-|bg-|v0]\n"
                              "P(a1 l0 r0 i0 t0 b0 h0/0 bg-)[after|宋体|12pt||fg-|bg-|v0]\n";
     EXPECT_EQ(description.toStdString(), expected.toStdString());
+}
+
+TEST(RtfReader, TableRowAndBorderWords)
+{
+    struct Case
+    {
+        const char* what;
+        QByteArray rowWords;                      // between \\trowd and the one cell's \\cellx600
+        int border, padding, spacing, leftMargin; // pixels
+        Qt::Alignment alignment;
+    };
+    const Case cases[] = {
+        {"no words: a plain table", "", 0, 0, 0, 0, Qt::AlignLeft},
+        {"a double line is a border", "\\clbrdrb\\brdrdb\\brdrw45", 3, 0, 0, 0, Qt::AlignLeft},
+        {"border width is clamped", "\\clbrdrl\\brdrs\\brdrw99999", 64, 0, 0, 0, Qt::AlignLeft},
+        {"a hairline is one pixel", "\\clbrdrr\\brdrs\\brdrw5", 1, 0, 0, 0, Qt::AlignLeft},
+        {"\\brdrnone removes the border", "\\clbrdrb\\brdrs\\brdrw45\\brdrnone", 0, 0, 0, 0, Qt::AlignLeft},
+        {"row borders are not shown", "\\trbrdrb\\brdrs\\brdrw90", 0, 0, 0, 0, Qt::AlignLeft},
+        {"a paragraph border word ends the cell's border", "\\clbrdrb\\brdrs\\brdrw30\\brdrb\\brdrw90", 2, 0,
+         0, 0, Qt::AlignLeft},
+        {"style words before any side are not shown", "\\brdrs\\brdrw90", 0, 0, 0, 0, Qt::AlignLeft},
+        {"padding: the largest side", "\\clpadl90\\clpadr45", 0, 6, 0, 0, Qt::AlignLeft},
+        {"row padding", "\\trpaddt150\\trpaddft3", 0, 10, 0, 0, Qt::AlignLeft},
+        {"gap when larger than the padding", "\\trgaph150\\clpadl90", 0, 10, 0, 10, Qt::AlignLeft},
+        {"cell spacing", "\\trspdl60", 0, 0, 4, 0, Qt::AlignLeft},
+        {"left edge", "\\trleft300", 0, 0, 0, 20, Qt::AlignLeft},
+        {"centred row", "\\trqc", 0, 0, 0, 0, Qt::AlignHCenter},
+        {"right-aligned row", "\\trqr", 0, 0, 0, 0, Qt::AlignRight},
+    };
+    for (const Case& c : cases) {
+        RichDocument doc;
+        ASSERT_TRUE(doc.loadRtf(rtf("\\trowd" + c.rowWords + "\\cellx600\\pard\\intbl a\\cell\\row")).ok)
+            << c.what;
+        QTextTable* table = nullptr;
+        for (auto it = doc.document()->rootFrame()->begin(); !it.atEnd() && !table; ++it)
+            table = qobject_cast<QTextTable*>(it.currentFrame());
+        ASSERT_NE(table, nullptr) << c.what;
+        const QTextTableFormat format = table->format();
+        EXPECT_EQ(format.border(), c.border) << c.what;
+        EXPECT_EQ(format.cellPadding(), c.padding) << c.what;
+        EXPECT_EQ(format.cellSpacing(), c.spacing) << c.what;
+        EXPECT_EQ(format.borderCollapse(), c.spacing == 0) << c.what;
+        EXPECT_EQ(format.leftMargin(), c.leftMargin) << c.what;
+        EXPECT_EQ(format.alignment() & Qt::AlignHorizontal_Mask, c.alignment) << c.what;
+    }
 }
 
 TEST(RtfReader, TablesFromUnfinishedOrOddInput)
