@@ -5,6 +5,7 @@
 #include "render/richdocumentsafety.h"
 #include "render/rtfbuilder.h"
 #include "render/rtfcodepage.h"
+#include "render/rtfcontrolwords.h"
 #include "render/rtfpicture.h"
 #include "render/rtftokenizer.h"
 
@@ -13,48 +14,21 @@
 #include <QTextDocument>
 #include <QTextFrame>
 #include <algorithm>
-#include <map>
 #include <vector>
 
 namespace dotsign {
 
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
 constexpr qsizetype kMaxPictureBytes = 32 * 1024 * 1024;
-constexpr size_t kMaxRowCells = 64;
 
 enum class Dest { Normal, Skip, FontTable, ColourTable, Picture, DocumentProps };
-
-struct CharState
-{
-    int font = -1;
-    int halfPoints = 24;
-    bool bold = false, italic = false, underline = false, strike = false;
-    int foreground = 0, background = 0;
-    int vertical = 0; // 1 superscript, 2 subscript
-    // Double-byte (CJK) text after \dbch takes the associated properties
-    // (\af, \afs, \ab, \ai) given after \dbch; LibreOffice writes its
-    // Chinese runs' font, size and weight only there. -1: not given.
-    bool doubleByte = false;
-    bool assocForDoubleByte = false;
-    int dbFont = -1, dbHalfPoints = -1, dbBold = -1, dbItalic = -1;
-};
-
-struct ParaState
-{
-    Qt::Alignment alignment = Qt::AlignLeft;
-    int left = 0, right = 0, first = 0, before = 0, after = 0; // twips
-    int lineSpacing = 0;
-    bool lineMultiple = false;
-    bool inTable = false;
-};
 
 struct GroupState
 {
     Dest dest = Dest::Normal;
-    CharState chars;
-    ParaState para;
+    RtfCharState chars;
+    RtfParaState para;
     int unicodeSkip = 1;  // \uc
     bool starred = false; // "\*" seen: an unknown destination here is skipped
     bool fresh = true;    // nothing but "\*" read in this group yet
@@ -81,15 +55,11 @@ private:
     void word(const RtfToken& token);
     void symbol(char c);
     bool destination(QByteArrayView name);
-    bool charWord(QByteArrayView name, bool hasParam, int param);
-    void associatedWord(QByteArrayView name, int param);
-    bool paraWord(QByteArrayView name, int param);
-    bool tableWord(QByteArrayView name, int param);
-    bool borderWord(QByteArrayView name, int param);
-    void pictureWord(QByteArrayView name, int param);
     void fontTableWord(QByteArrayView name, int param);
+    void colourTableWord(QByteArrayView name, int param);
     void documentWord(QByteArrayView name, int param);
-    void special(QByteArrayView name, bool hasParam, int param);
+    void bodyWord(const RtfToken& token);
+    void endRow();
     void unicodeChar(int value);
     void addChars(const QString& chars);
     void flushText();
@@ -108,18 +78,14 @@ private:
     std::vector<GroupState> m_stack;
     QByteArray m_pending; // code-page bytes not yet decoded
     int m_skip = 0;       // fallback characters of a \u still to skip
-    int m_ansiCodepage = 1252;
-    int m_defaultFont = -1;
+    RtfDocumentDefaults m_defaults;
     QHash<int, FontEntry> m_fonts;
     int m_fontIndex = 0;
     QByteArray m_fontName;
     std::vector<QColor> m_colours;
     int m_red = -1, m_green = -1, m_blue = -1;
     RtfTextDecoder m_decoder;
-    RtfRowProps m_row;
-    RtfCellProps m_cell;
-    RtfBorder* m_border = nullptr; // the border that \brdr words describe
-    RtfBorder m_ignoredBorder;
+    RtfTableState m_table;
     RtfPicture m_picture;
     bool m_pictureTooBig = false;
     int m_hexHigh = -1;
@@ -311,15 +277,10 @@ void RtfReader::word(const RtfToken& token)
         fontTableWord(name, param);
         return;
     case Dest::ColourTable:
-        if (name == "red")
-            m_red = param;
-        else if (name == "green")
-            m_green = param;
-        else if (name == "blue")
-            m_blue = param;
+        colourTableWord(name, param);
         return;
     case Dest::Picture:
-        pictureWord(name, param);
+        setRtfPictureWord(name, param, &m_picture);
         return;
     case Dest::DocumentProps:
         documentWord(name, param);
@@ -328,10 +289,7 @@ void RtfReader::word(const RtfToken& token)
         break;
     }
     flushText();
-    if (charWord(name, token.hasParam, param) || paraWord(name, param) || tableWord(name, param) ||
-        borderWord(name, param))
-        return;
-    special(name, token.hasParam, param);
+    bodyWord(token);
 }
 
 void RtfReader::symbol(char c)
@@ -424,8 +382,18 @@ void RtfReader::fontTableWord(QByteArrayView name, int param)
 void RtfReader::finishFont()
 {
     FontEntry& entry = m_fonts[m_fontIndex];
-    entry.name = decode(m_fontName, entry.codepage ? entry.codepage : m_ansiCodepage).trimmed();
+    entry.name = decode(m_fontName, entry.codepage ? entry.codepage : m_defaults.ansiCodepage).trimmed();
     m_fontName.clear();
+}
+
+void RtfReader::colourTableWord(QByteArrayView name, int param)
+{
+    if (name == "red")
+        m_red = param;
+    else if (name == "green")
+        m_green = param;
+    else if (name == "blue")
+        m_blue = param;
 }
 
 void RtfReader::documentWord(QByteArrayView name, int param)
@@ -434,39 +402,6 @@ void RtfReader::documentWord(QByteArrayView name, int param)
         m_topMargin = std::clamp(param, kMinTopMargin, kMaxTopMargin);
     else if (name == "dsbackground")
         m_backgroundIndex = param;
-}
-
-void RtfReader::pictureWord(QByteArrayView name, int param)
-{
-    RtfPicture& p = m_picture;
-    if (name == "pngblip")
-        p.kind = RtfPictureKind::Png;
-    else if (name == "jpegblip")
-        p.kind = RtfPictureKind::Jpeg;
-    else if (name == "dibitmap")
-        p.kind = RtfPictureKind::Dib;
-    else if (name == "wbitmap")
-        p.kind = RtfPictureKind::Ddb;
-    else if (name == "wmetafile")
-        p.kind = RtfPictureKind::Wmf;
-    else if (name == "emfblip")
-        p.kind = RtfPictureKind::Emf;
-    else if (name == "picw")
-        p.picw = param;
-    else if (name == "pich")
-        p.pich = param;
-    else if (name == "picwgoal")
-        p.goalWidth = param;
-    else if (name == "pichgoal")
-        p.goalHeight = param;
-    else if (name == "picscalex")
-        p.scaleX = param;
-    else if (name == "picscaley")
-        p.scaleY = param;
-    else if (name == "wbmbitspixel")
-        p.ddbBitsPerPixel = param;
-    else if (name == "wbmwidthbytes")
-        p.ddbWidthBytes = param;
 }
 
 void RtfReader::finishPicture()
@@ -481,184 +416,43 @@ void RtfReader::finishPicture()
     m_picture = RtfPicture{};
 }
 
-bool RtfReader::charWord(QByteArrayView name, bool hasParam, int param)
+void RtfReader::bodyWord(const RtfToken& token)
 {
-    CharState& c = state().chars;
-    const bool on = !hasParam || param != 0;
-    if (name == "plain")
-        c = CharState{};
-    else if (name == "f")
-        c.font = param;
-    else if (name == "fs")
-        c.halfPoints = hasParam ? std::clamp(param, 2, 3276) : 24;
-    else if (name == "b")
-        c.bold = on;
-    else if (name == "i")
-        c.italic = on;
-    else if (name == "ul" || name == "uld" || name == "uldb" || name == "ulw" || name == "ulth" ||
-             name == "uldash")
-        c.underline = on;
-    else if (name == "ulnone")
-        c.underline = false;
-    else if (name == "strike" || name == "striked")
-        c.strike = on;
-    else if (name == "cf")
-        c.foreground = param;
-    else if (name == "cb" || name == "highlight" || name == "chcbpat")
-        c.background = param;
-    else if (name == "dbch")
-        c.doubleByte = c.assocForDoubleByte = true;
-    else if (name == "loch" || name == "hich")
-        c.doubleByte = c.assocForDoubleByte = false;
-    else if (name == "rtlch" || name == "ltrch")
-        c.assocForDoubleByte = false;
-    else if (name == "af" || name == "afs" || name == "ab" || name == "ai")
-        associatedWord(name, hasParam ? param : 1);
-    else if (name == "super")
-        c.vertical = 1;
-    else if (name == "sub")
-        c.vertical = 2;
-    else if (name == "nosupersub")
-        c.vertical = 0;
-    else
-        return false;
-    return true;
-}
-
-bool RtfReader::paraWord(QByteArrayView name, int param)
-{
-    ParaState& p = state().para;
-    if (name == "par" || name == "page" || name == "sect")
+    const RtfBodyWord* word = findRtfBodyWord(token.name);
+    if (!word)
+        return;
+    if (word->set) {
+        GroupState& group = state();
+        RtfWordTarget target{group.chars, group.para, group.unicodeSkip, m_table, m_defaults, m_colours};
+        word->set(target, RtfWordParam{token.hasParam, token.param});
+    }
+    switch (word->action) {
+    case RtfWordAction::None:
+        break;
+    case RtfWordAction::EndParagraph:
         endParagraph();
-    else if (name == "pard")
-        p = ParaState{};
-    else if (name == "ql")
-        p.alignment = Qt::AlignLeft;
-    else if (name == "qc")
-        p.alignment = Qt::AlignHCenter;
-    else if (name == "qr")
-        p.alignment = Qt::AlignRight;
-    else if (name == "qj" || name == "qd")
-        p.alignment = Qt::AlignJustify;
-    else if (name == "li" || name == "lin")
-        p.left = param;
-    else if (name == "ri" || name == "rin")
-        p.right = param;
-    else if (name == "fi")
-        p.first = param;
-    else if (name == "sb")
-        p.before = param;
-    else if (name == "sa")
-        p.after = param;
-    else if (name == "sl")
-        p.lineSpacing = param;
-    else if (name == "slmult")
-        p.lineMultiple = param != 0;
-    else if (name == "intbl")
-        p.inTable = true;
-    else
-        return false;
-    return true;
-}
-
-bool RtfReader::tableWord(QByteArrayView name, int param)
-{
-    if (name == "trowd") {
-        m_row = RtfRowProps{};
-        m_cell = RtfCellProps{};
-        m_border = nullptr;
-    } else if (name == "cellx") {
-        m_cell.right = param;
-        if (m_row.cells.size() < kMaxRowCells)
-            m_row.cells.push_back(m_cell);
-        m_cell = RtfCellProps{};
-        m_border = nullptr;
-    } else if (name == "trgaph") {
-        m_row.gap = param;
-    } else if (name.startsWith("clpad") || name.startsWith("trpadd")) {
-        // Word and LibreOffice give cell padding per side; the table takes the largest.
-        if (!name.startsWith("clpadf") && !name.startsWith("trpaddf"))
-            m_row.padding = std::max(m_row.padding, param);
-    } else if (name == "trleft") {
-        m_row.left = param;
-    } else if (name == "trspdl") {
-        m_row.spacing = param;
-    } else if (name == "trqc") {
-        m_row.alignment = Qt::AlignHCenter;
-    } else if (name == "trqr") {
-        m_row.alignment = Qt::AlignRight;
-    } else if (name == "clcbpat") {
-        m_cell.background = colour(param);
-    } else if (name == "clmgf" || name == "clmrg" || name == "clvmgf" || name == "clvmrg") {
-        (name == "clmgf"    ? m_cell.mergeFirst
-         : name == "clmrg"  ? m_cell.mergeNext
-         : name == "clvmgf" ? m_cell.vmergeFirst
-                            : m_cell.vmergeNext) = true;
-    } else if (name == "cell" || name == "nestcell") {
+        break;
+    case RtfWordAction::EndCell:
         m_builder.endCell(blockFormat(), charFormat());
-    } else if (name == "row") {
-        if (m_builder.hasPendingContent())
-            m_builder.endCell(blockFormat(), charFormat());
-        m_builder.endRow(m_row);
-    } else {
-        return false;
+        break;
+    case RtfWordAction::EndRow:
+        endRow();
+        break;
+    case RtfWordAction::UnicodeChar:
+        if (token.hasParam)
+            unicodeChar(token.param);
+        break;
+    case RtfWordAction::Character:
+        addChars(QString(QChar(word->character)));
+        break;
     }
-    return true;
 }
 
-bool RtfReader::borderWord(QByteArrayView name, int param)
+void RtfReader::endRow()
 {
-    if (name == "clbrdrt" || name == "clbrdrl" || name == "clbrdrb" || name == "clbrdrr") {
-        const int side = name == "clbrdrt" ? 0 : name == "clbrdrl" ? 1 : name == "clbrdrb" ? 2 : 3;
-        m_border = &m_cell.borders[side];
-        return true;
-    }
-    if (name.startsWith("trbrdr") || name.startsWith("brdrt") || name == "brdrl" || name == "brdrb" ||
-        name == "brdrr" || name == "box") {
-        m_border = &m_ignoredBorder; // row and paragraph borders are not shown
-        return true;
-    }
-    if (!name.startsWith("brdr"))
-        return false;
-    RtfBorder& border = m_border ? *m_border : m_ignoredBorder;
-    if (name == "brdrnone" || name == "brdrnil" || name == "brdrtbl")
-        border.present = false;
-    else if (name == "brdrw")
-        border.width = std::clamp(param / kTwipsPerPixel, 1, 64);
-    else if (name == "brdrcf")
-        border.colour = colour(param);
-    else
-        border.present = true; // any line style: \brdrs, \brdrdb, \brdrth, \brdrdot ...
-    return true;
-}
-
-void RtfReader::special(QByteArrayView name, bool hasParam, int param)
-{
-    static const QHash<QByteArray, char16_t> characters = {
-        {"emdash", 0x2014},  {"endash", 0x2013},    {"bullet", 0x2022},    {"lquote", 0x2018},
-        {"rquote", 0x2019},  {"ldblquote", 0x201C}, {"rdblquote", 0x201D}, {"emspace", 0x2003},
-        {"enspace", 0x2002}, {"qmspace", 0x2005},   {"line", 0x2028},      {"tab", u'\t'}};
-    if (name == "u" && hasParam) {
-        unicodeChar(param);
-    } else if (name == "uc") {
-        state().unicodeSkip = std::clamp(param, 0, 16);
-    } else if (name == "ansicpg") {
-        m_ansiCodepage = param;
-    } else if (name == "ansi") {
-        m_ansiCodepage = 1252;
-    } else if (name == "mac") {
-        m_ansiCodepage = 10000;
-    } else if (name == "pc") {
-        m_ansiCodepage = 437;
-    } else if (name == "pca") {
-        m_ansiCodepage = 850;
-    } else if (name == "deff") {
-        m_defaultFont = param;
-    } else {
-        const auto it = characters.constFind(name.toByteArray());
-        if (it != characters.constEnd())
-            addChars(QString(QChar(*it)));
-    }
+    if (m_builder.hasPendingContent())
+        m_builder.endCell(blockFormat(), charFormat());
+    m_builder.endRow(m_table.row);
 }
 
 void RtfReader::unicodeChar(int value)
@@ -705,11 +499,11 @@ void RtfReader::finish()
 
 int RtfReader::currentCodepage()
 {
-    const int font = state().chars.font >= 0 ? state().chars.font : m_defaultFont;
+    const int font = state().chars.font >= 0 ? state().chars.font : m_defaults.defaultFont;
     const auto it = m_fonts.constFind(font);
     if (it != m_fonts.constEnd() && it->codepage != 0)
         return it->codepage;
-    return m_ansiCodepage;
+    return m_defaults.ansiCodepage;
 }
 
 QString RtfReader::decode(const QByteArray& bytes, int codepage)
@@ -719,29 +513,12 @@ QString RtfReader::decode(const QByteArray& bytes, int codepage)
 
 QColor RtfReader::colour(int index) const
 {
-    if (index <= 0 || index >= static_cast<int>(m_colours.size()))
-        return QColor();
-    return m_colours[static_cast<size_t>(index)];
-}
-
-void RtfReader::associatedWord(QByteArrayView name, int param)
-{
-    CharState& c = state().chars;
-    if (!c.assocForDoubleByte)
-        return; // associated properties of right-to-left or Latin text
-    if (name == "af")
-        c.dbFont = param;
-    else if (name == "afs")
-        c.dbHalfPoints = std::clamp(param, 2, 3276);
-    else if (name == "ab")
-        c.dbBold = param != 0;
-    else
-        c.dbItalic = param != 0;
+    return rtfColour(m_colours, index);
 }
 
 QTextCharFormat RtfReader::charFormat()
 {
-    CharState c = state().chars;
+    RtfCharState c = state().chars;
     if (c.doubleByte) {
         c.font = c.dbFont >= 0 ? c.dbFont : c.font;
         c.halfPoints = c.dbHalfPoints > 0 ? c.dbHalfPoints : c.halfPoints;
@@ -749,7 +526,7 @@ QTextCharFormat RtfReader::charFormat()
         c.italic = c.dbItalic >= 0 ? c.dbItalic != 0 : c.italic;
     }
     QTextCharFormat format;
-    const auto font = m_fonts.constFind(c.font >= 0 ? c.font : m_defaultFont);
+    const auto font = m_fonts.constFind(c.font >= 0 ? c.font : m_defaults.defaultFont);
     if (font != m_fonts.constEnd() && !font->name.isEmpty())
         format.setFontFamilies(QStringList{font->name});
     format.setFontPointSize(c.halfPoints / 2.0);
@@ -773,7 +550,7 @@ QTextCharFormat RtfReader::charFormat()
 
 QTextBlockFormat RtfReader::blockFormat()
 {
-    const ParaState& p = state().para;
+    const RtfParaState& p = state().para;
     QTextBlockFormat format;
     if (p.alignment != Qt::AlignLeft)
         format.setAlignment(p.alignment);
