@@ -169,7 +169,7 @@ void noBorder(RtfWordTarget& target, RtfWordParam)
     target.table.border().present = false;
 }
 
-// Any line style: \brdrs, \brdrdb, \brdrdot ...
+// Any line style: \brdrs, \brdrdb, \brdrth, \brdrtnthsg ...
 void borderLine(RtfWordTarget& target, RtfWordParam)
 {
     target.table.border().present = true;
@@ -229,6 +229,8 @@ constexpr std::array kBodyWords{
     sets("brdrnil", noBorder),
     sets("brdrnone", noBorder),
     sets("brdrr", borderNotShown),
+    sets("brdrt", borderNotShown),
+    sets("brdrtbl", noBorder),
     sets("brdrw", borderWidth),
     character("bullet", 0x2022),
     sets("cb", number<&Chars::background>),
@@ -315,15 +317,14 @@ constexpr std::array kBodyWords{
 
 // Families of words named by how they start, tried in this order after the
 // words above: per-side padding (\clpadl, \trpaddt ...; \clpadf and \trpaddf
-// give only the padding's unit), row and paragraph borders, and the line
-// styles of a border.
+// give only the padding's unit), row borders, and any other \brdr word,
+// which is a border's line style.
 constexpr std::array kBodyWordFamilies{
     ignored("clpadf"),
     ignored("trpaddf"),
     sets("clpad", padding),
     sets("trpadd", padding),
     sets("trbrdr", borderNotShown),
-    sets("brdrt", borderNotShown),
     sets("brdr", borderLine),
 };
 
