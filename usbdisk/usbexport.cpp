@@ -30,11 +30,11 @@ Status exportFailed(const QString& reason)
 
 // The export file under construction: every record is written and flushed
 // to the system as it is produced; the file becomes "zorva.kv" only at the end.
-class ExportFile
+class ExportFileWriter
 {
 public:
-    explicit ExportFile(const QString& target) : m_target(target) {}
-    ~ExportFile()
+    explicit ExportFileWriter(const QString& target) : m_target(target) {}
+    ~ExportFileWriter()
     {
         if (m_fd >= 0)
             ::close(m_fd);
@@ -131,7 +131,7 @@ QString usbExportPath(const QString& volumeRoot)
 UsbDiskSink::UsbDiskSink(const QString& filePath, const ProjectState& state, LinkState& link,
                          bool flowingBorder)
     : m_state(state), m_link(link), m_flowingBorder(flowingBorder),
-      m_file(std::make_unique<ExportFile>(filePath))
+      m_file(std::make_unique<ExportFileWriter>(filePath))
 {}
 
 UsbDiskSink::~UsbDiskSink() = default;

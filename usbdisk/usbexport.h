@@ -23,7 +23,7 @@ namespace dotsign {
 // "<volume>/zorva/zorva.kv".
 QString usbExportPath(const QString& volumeRoot);
 
-class ExportFile;
+class ExportFileWriter;
 
 // Writes the header and, with the screen's USB mode set, the screen settings
 // when the download begins, every frame as a hexadecimal record, an end
@@ -49,7 +49,7 @@ private:
     const ProjectState& m_state;
     LinkState& m_link;
     bool m_flowingBorder;
-    std::unique_ptr<ExportFile> m_file;
+    std::unique_ptr<ExportFileWriter> m_file;
 };
 
 // Writes the export of every program to `filePath` (its folder is created
