@@ -128,7 +128,7 @@ QString usbExportPath(const QString& volumeRoot)
     return QDir::cleanPath(volumeRoot) + QStringLiteral("/zorva/zorva.kv");
 }
 
-UsbDiskSink::UsbDiskSink(const QString& filePath, const ProjectState& state, LinkState& link,
+UsbDiskSink::UsbDiskSink(const QString& filePath, const ProjectDocument& state, LinkState& link,
                          bool flowingBorder)
     : m_state(state), m_link(link), m_flowingBorder(flowingBorder),
       m_file(std::make_unique<ExportFileWriter>(filePath))
@@ -139,14 +139,14 @@ UsbDiskSink::~UsbDiskSink() = default;
 SignTarget UsbDiskSink::target() const
 {
     return SignTarget{DownloadAddress(m_link.targetIndex), kDiskBlockAddress,
-                      isCardClassA(m_state.cur().cardModel)};
+                      isCardClassA(m_state.screen.cardModel)};
 }
 
 Status UsbDiskSink::begin()
 {
     if (Status s = m_file->open(); !s)
         return s;
-    const ScreenRecord& screen = m_state.cur();
+    const ScreenRecord& screen = m_state.screen;
     if (Status s =
             m_file->write(hexRecord(usbHeader(frameBuffer(), screen, m_link.targetIndex, m_flowingBorder)));
         !s)
@@ -184,7 +184,7 @@ Status UsbDiskSink::refuse(const ProgramFault& fault)
     return exportFailed(fault.detail);
 }
 
-Status exportToUsbDisk(ProjectState& state, LedPlanes& planes, LinkState& link, const QString& filePath,
+Status exportToUsbDisk(ProjectDocument& state, LedPlanes& planes, LinkState& link, const QString& filePath,
                        bool flowingBorder, const DownloadObserver& observer)
 {
     UsbDiskSink sink(filePath, state, link, flowingBorder);
