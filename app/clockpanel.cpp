@@ -193,7 +193,7 @@ QWidget* ClockPanel::createLookRow()
     connect(m_font, &QComboBox::currentIndexChanged, this, [this] {
         if (m_loading)
             return;
-        ClockEditFont = m_font->currentIndex() == 0 ? QStringLiteral("宋体") : QStringLiteral("黑体");
+        fontFamily = m_font->currentIndex() == 0 ? QStringLiteral("宋体") : QStringLiteral("黑体");
         clockSettingsChanged();
     });
     m_size = new QComboBox(row);
@@ -247,7 +247,7 @@ int ClockPanel::zoneImageHeight() const
 void ClockPanel::loadClockZone()
 {
     const ZoneRecord& z = m_state.currentZoneRecord();
-    CurZoneRect = QRect(QPoint(z.zoneX, z.zoneY), QSize(z.zoneWidth, z.zoneHeight));
+    zoneRect = QRect(QPoint(z.zoneX, z.zoneY), QSize(z.zoneWidth, z.zoneHeight));
     const QScopedValueRollback<bool> loading(m_loading, true);
     m_x->setValue(z.zoneInfoX);
     m_y->setValue(z.zoneInfoY);
@@ -262,12 +262,12 @@ void ClockPanel::loadClockZone()
         if (on)
             v -= flag;
     }
-    ClockEditBackColour = ledBackColour(z.zoneBackColour);
+    backColour = ledBackColour(z.zoneBackColour);
     for (size_t i = 0; i < 4; ++i)
         m_backColours[i]->setChecked(static_cast<int>(i) + 1 == z.zoneBackColour);
-    ClockEditColour = ledTextColour(z.zoneColour);
+    ledColour = ledTextColour(z.zoneColour);
     for (size_t i = 0; i < 3; ++i)
-        m_textColours[i]->setChecked(ClockEditColour == ledTextColour(static_cast<int>(i) + 1));
+        m_textColours[i]->setChecked(ledColour == ledTextColour(static_cast<int>(i) + 1));
     m_style->setCurrentIndex(z.clockStyle >= 0 && z.clockStyle < 3 ? z.clockStyle : 0);
     (z.clockYearFormat == 0 ? m_year4 : m_year2)->setChecked(true);
     m_fixedText->setText(z.clockFixedText);
@@ -287,7 +287,7 @@ void ClockPanel::clockSettingsChanged()
     z.clockFixedText = m_fixedText->text();
     z.zoneFont = m_font->currentIndex();
     z.zoneFontSize = m_size->currentIndex();
-    z.zoneColour = ClockEditColour == kLedYellow ? 3 : ClockEditColour == kLedGreen ? 2 : 1;
+    z.zoneColour = ledColour == kLedYellow ? 3 : ledColour == kLedGreen ? 2 : 1;
     z.clockStyle = m_style->currentIndex();
     auto ticked = [this](size_t i) { return m_elements[i]->isChecked(); };
     z.clockOptions =
@@ -298,17 +298,17 @@ void ClockPanel::clockSettingsChanged()
 
     // The items are 12, 16 and 32 LEDs a character, in that order.
     const int sizeIndex = m_size->currentIndex();
-    ClockDigitSize = sizeIndex == 2 ? 32 : sizeIndex == 0 ? 12 : 16;
+    digitSize = sizeIndex == 2 ? 32 : sizeIndex == 0 ? 12 : 16;
     if (!z.clockMultiLine)
-        ClockEditFont = m_font->currentIndex() == 0 ? QStringLiteral("宋体") : QStringLiteral("黑体");
+        fontFamily = m_font->currentIndex() == 0 ? QStringLiteral("宋体") : QStringLiteral("黑体");
 
     ClockSampleInput in;
     in.width = z.zoneWidth;
     in.height = z.zoneHeight;
-    in.background = ClockEditBackColour;
-    in.colour = ClockEditColour;
-    in.family = ClockEditFont;
-    in.digitSize = ClockDigitSize;
+    in.background = backColour;
+    in.colour = ledColour;
+    in.family = fontFamily;
+    in.digitSize = digitSize;
     in.x = z.zoneInfoX;
     in.y = z.zoneInfoY;
     in.spacing = z.zoneInfoSpacing;
@@ -316,8 +316,8 @@ void ClockPanel::clockSettingsChanged()
     in.fixedText = z.clockFixedText;
     in.groups = clockSampleGroups(z.clockOptions, z.clockStyle, z.clockYearFormat, in.multiLine);
     const ClockSample sample = drawClockSample(in);
-    ClockTextWidth = sample.textWidth;
-    ClockTextHeight = sample.textHeight;
+    textWidth = sample.textWidth;
+    textHeight = sample.textHeight;
     emit drawn(sample.image);
 }
 
@@ -325,7 +325,7 @@ void ClockPanel::textColourClicked(int zoneColour)
 {
     for (size_t i = 0; i < 3; ++i)
         m_textColours[i]->setChecked(static_cast<int>(i) + 1 == zoneColour);
-    ClockEditColour = ledTextColour(zoneColour);
+    ledColour = ledTextColour(zoneColour);
     clockSettingsChanged();
 }
 
@@ -333,7 +333,7 @@ void ClockPanel::backColourClicked(int zoneBackColour)
 {
     for (size_t i = 0; i < 4; ++i)
         m_backColours[i]->setChecked(static_cast<int>(i) + 1 == zoneBackColour);
-    ClockEditBackColour = ledBackColour(zoneBackColour);
+    backColour = ledBackColour(zoneBackColour);
     m_state.currentZoneRecord().zoneBackColour = zoneBackColour;
     clockSettingsChanged();
 }
@@ -353,7 +353,7 @@ void ClockPanel::align(bool horizontal, int where)
         return;
     clockSettingsChanged();
     const int extent = horizontal ? zoneImageWidth() : zoneImageHeight();
-    const int text = horizontal ? ClockTextWidth : ClockTextHeight;
+    const int text = horizontal ? textWidth : textHeight;
     const int value = where == 0 ? 0 : where == 1 ? (extent - text) / 2 : extent - text;
     (horizontal ? m_x : m_y)->setValue(value);
     if (where == 1)

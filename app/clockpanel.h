@@ -34,13 +34,13 @@ public:
     // Stores the panel into the current zone and draws the sample clock.
     void clockSettingsChanged();
 
-    int ClockDigitSize = 16;
-    QString ClockEditFont = QStringLiteral("宋体");
-    QColor ClockEditColour = kLedRed;
-    QColor ClockEditBackColour = kLedOff;
-    int ClockTextWidth = 0;
-    int ClockTextHeight = 0;
-    QRect CurZoneRect;
+    int digitSize = 16;
+    QString fontFamily = QStringLiteral("宋体");
+    QColor ledColour = kLedRed;
+    QColor backColour = kLedOff;
+    int textWidth = 0;
+    int textHeight = 0;
+    QRect zoneRect;
 
     QSpinBox* xField() const { return m_x; }
     QSpinBox* yField() const { return m_y; }

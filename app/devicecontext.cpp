@@ -65,7 +65,7 @@ QString portDisplayName(const QString& port)
 
 VirtualCard* DeviceContext::ensureVirtualCard()
 {
-    const QString model = state.cur().cardModel;
+    const QString model = state.screen.cardModel;
     CardOptions options;
     options.cardClass = model.startsWith(QLatin1Char('A'))   ? 'A'
                         : model.startsWith(QLatin1Char('C')) ? 'C'

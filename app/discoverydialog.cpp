@@ -36,7 +36,7 @@ DiscoveryDialog::DiscoveryDialog(DeviceContext& context, QWidget* parent)
     m_progress = new QProgressBar(this);
     m_progress->setRange(0, 100);
     m_progress->setValue(0);
-    m_addresses = new QLineEdit(m_context.state.cur().searchAddresses, this);
+    m_addresses = new QLineEdit(m_context.state.screen.searchAddresses, this);
     m_addresses->setObjectName(QStringLiteral("searchAddresses"));
     m_addresses->setPlaceholderText(QStringLiteral("tcp://192.168.1.20:4001 rfc2217://192.168.1.21:2217"));
     m_addresses->setToolTip(tr("串口之后再探测的网络地址，用空格分开"));
@@ -140,7 +140,7 @@ bool DiscoveryDialog::probe(const QStringList& ports, int i)
 // changed; words that are not network addresses are not probed.
 QStringList DiscoveryDialog::networkAddresses()
 {
-    ScreenRecord& s = m_context.state.cur();
+    ScreenRecord& s = m_context.state.screen;
     const QString typed = m_addresses->text().simplified();
     if (typed != s.searchAddresses) {
         s.searchAddresses = typed;

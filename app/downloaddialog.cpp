@@ -25,7 +25,7 @@ namespace {
 QList<qint64> streamSizes(const ProjectState& state)
 {
     QList<qint64> sizes;
-    for (int n = 1; n <= std::clamp(state.cur().programCount, 0, kMaxPrograms); ++n) {
+    for (int n = 1; n <= std::clamp(state.screen.programCount, 0, kMaxPrograms); ++n) {
         const auto shape = programShape(state, n);
         sizes << (shape ? shape->streamBytes() : 0);
     }
@@ -134,10 +134,10 @@ void startDownload(DeviceContext& context, MainWindow& window, DownloadProgress&
         return;
     }
     context.startCommand(ReplyToTarget);
-    if (state.cur().programCount > 0) {
+    if (state.screen.programCount > 0) {
         state.currentProgram = 1;
         window.showCurrentProgramInTree();
-        window.OBJECT_TREEMouseDown(window.tree());
+        window.selectTreeNode(window.tree());
     }
     if (!confirmPreflight(context, window))
         return;
@@ -150,7 +150,7 @@ void startDownload(DeviceContext& context, MainWindow& window, DownloadProgress&
         return;
     }
     DeviceCommandsGuard guard(context.commands);
-    progress.begin(streamSizes(state), state.serial.baudRate, isCardClassA(state.cur().cardModel));
+    progress.begin(streamSizes(state), state.serial.baudRate, isCardClassA(state.screen.cardModel));
     if (!progress.isVisible())
         progress.show();
     DownloadObserver observer;
@@ -168,7 +168,7 @@ void startDownload(DeviceContext& context, MainWindow& window, DownloadProgress&
     if (st)
         progress.finish();
     progress.hide();
-    window.showOutcome(downloadOutcome(st, state.cur().programCount, unanswered, took.elapsed()));
+    window.showOutcome(downloadOutcome(st, state.screen.programCount, unanswered, took.elapsed()));
     if (!st)
         context.dialogs.error(&window, st.caption, st.message);
 }

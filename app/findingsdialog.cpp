@@ -77,13 +77,13 @@ bool confirmPreflight(DeviceContext& context, MainWindow& window)
     const int result = context.dialogs.exec(dialog);
     if (result == FindingsDialog::GoToZone && dialog.chosen()) {
         const Finding& f = *dialog.chosen();
-        if (f.program >= 1 && f.program <= context.state.cur().programCount) {
+        if (f.program >= 1 && f.program <= context.state.screen.programCount) {
             context.state.currentProgram = f.program;
             if (f.zone >= 1)
                 window.showZoneInTree(f.zone);
             else
                 window.showCurrentProgramInTree();
-            window.OBJECT_TREEMouseDown(window.tree());
+            window.selectTreeNode(window.tree());
         }
         return false;
     }

@@ -298,12 +298,12 @@ void HardwareDialog::fillFromSettings()
     m_oeLogic->setChecked(hw.oeLogic > 0);
     fillLinkControls();
     m_testAddress->setCurrentIndex(m_context.link.testIndex);
-    SettingsDirty = 0;
+    settingsDirty = 0;
 }
 
 void HardwareDialog::fillLinkControls()
 {
-    const ScreenRecord& s = m_context.state.cur();
+    const ScreenRecord& s = m_context.state.screen;
     if (QAbstractButton* b = m_linkType->button(s.linkType))
         b->setChecked(true);
     m_host->setText(s.networkHost);
@@ -323,7 +323,7 @@ void HardwareDialog::linkTypeClicked(int linkType)
 // The card's answer to "读控制卡内设置" is already in the screen record.
 void HardwareDialog::fillFromReply()
 {
-    const ScreenRecord& s = m_context.state.cur();
+    const ScreenRecord& s = m_context.state.screen;
     setIndex(m_cardAddress, s.cardAddress - 1);
     m_refresh->setValue(s.refreshRate);
     m_height->setValue(s.screenHeight);
@@ -355,7 +355,7 @@ void HardwareDialog::setUnitBoard(int type)
 
 void HardwareDialog::markDirty()
 {
-    SettingsDirty = 200;
+    settingsDirty = 200;
 }
 
 } // namespace dotsign

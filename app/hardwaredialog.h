@@ -32,7 +32,7 @@ public:
     HardwareDialog(DeviceContext& context, QWidget* parent = nullptr);
 
     // 0: the controls match what was saved last; 200: a control changed.
-    int SettingsDirty = 0;
+    int settingsDirty = 0;
 
     // Page "参数设置".
     QButtonGroup* unitBoardGroup() const { return m_unitBoard; }

@@ -6,6 +6,7 @@
 #include "app/hardwaredialog_refit.h"
 #include "app/portdialog.h"
 #include "link/senders.h"
+#include "project/hardwarefields.h"
 #include "project/linksettings.h"
 #include "project/projectfile.h"
 
@@ -48,7 +49,7 @@ void HardwareDialog::unitBoardClicked(int type)
     const bool high = type == 0 || type == 3;
     m_dataLogic->setChecked(high);
     m_oeLogic->setChecked(high);
-    SettingsDirty = 200;
+    settingsDirty = 200;
 }
 
 // The card class decides the line speed at once: A-class cards talk at
@@ -56,9 +57,9 @@ void HardwareDialog::unitBoardClicked(int type)
 void HardwareDialog::cardClassClicked(int cardClass)
 {
     ProjectState& state = m_context.state;
-    ScreenRecord& s = state.cur();
+    ScreenRecord& s = state.screen;
     s.cardModel = cardModelName(cardClass);
-    SettingsDirty = 200;
+    settingsDirty = 200;
     const bool classA = cardClass == 0;
     m_read->setVisible(!classA);
     s.baudRate = classA ? 4800 : 19200;
@@ -85,7 +86,7 @@ void HardwareDialog::readControls()
     hw.oeLogic = m_oeLogic->isChecked() ? 1 : 0;
 
     ProjectState& state = m_context.state;
-    ScreenRecord& s = state.cur();
+    ScreenRecord& s = state.screen;
     s.colourThreshold = hw.colourThreshold;
     s.screenWidth = hw.screenWidth;
     s.screenHeight = hw.screenHeight;
@@ -116,42 +117,11 @@ void HardwareDialog::showScreenPanels()
 void HardwareDialog::writeSettings()
 {
     const ProjectState& state = m_context.state;
-    const ScreenRecord& s = state.cur();
-    std::vector<ProjectField> fields = {s.screenName,
-                                        s.screenWidth,
-                                        s.screenHeight,
-                                        s.colourType,
-                                        s.greyLevel,
-                                        s.cardModel,
-                                        s.cardAddress,
-                                        s.usbDiskMode,
-                                        s.colourThreshold,
-                                        s.refreshRate,
-                                        s.dataLogic,
-                                        s.oeLogic,
-                                        s.unitBoardType,
-                                        s.powerOnHour,
-                                        s.powerOnMinute,
-                                        s.powerOffHour,
-                                        s.powerOffMinute,
-                                        s.dayBrightness,
-                                        s.nightBrightness,
-                                        s.dayBrightnessHour,
-                                        s.dayBrightnessMinute,
-                                        s.nightBrightnessHour,
-                                        s.nightBrightnessMinute,
-                                        s.serialPort,
-                                        s.baudRate,
-                                        s.userName,
-                                        s.password,
-                                        s.linkType};
+    const ScreenRecord& s = state.screen;
+    std::vector<ProjectField> fields = hardwareSettingsFields(s);
     if (sameFile(state.projectFilePath, state.defaultProjectFilePath)) {
-        for (int n = 1; n <= std::clamp(s.programCount, 0, kMaxPrograms); ++n) {
-            for (int slot = 1; slot <= 3; ++slot) {
-                const ZoneRecord& z = s.program(n).zone(slot);
-                fields.insert(fields.end(), {z.zoneHeight, z.zoneWidth});
-            }
-        }
+        const std::vector<ProjectField> zones = refittedZoneFields(s);
+        fields.insert(fields.end(), zones.begin(), zones.end());
     }
     m_context.report(this, writeDefaultProjectKeys(state, fields));
 }
@@ -163,19 +133,19 @@ void HardwareDialog::saveSettings()
     m_context.dialogs.information(this,
                                   tr("该注意显示屏的大小改变,系统对各节目做自适应调整,请\r\n"
                                      "查看一下当前节目表中的所有节目的分区大小和信息是否还符合你的要求。"));
-    ScreenRecord& s = m_context.state.cur();
+    ScreenRecord& s = m_context.state.screen;
     refitZones(s, m_context.state.programTotal, s.screenWidth, s.screenHeight);
     writeSettings();
-    SettingsDirty = 0;
+    settingsDirty = 0;
 }
 
 void HardwareDialog::sendToCard()
 {
     m_context.startCommand(ReplyToCardAddress);
     m_sendToCard->setEnabled(false);
-    if (SettingsDirty > 0)
+    if (settingsDirty > 0)
         saveSettings();
-    SettingsDirty = 0;
+    settingsDirty = 0;
     const Status sent = SendScreenSettings(*m_context.exchange);
     m_sendToCard->setEnabled(true);
     m_context.report(this, sent);
@@ -199,7 +169,7 @@ void HardwareDialog::commTest()
     m_context.startCommand(ReplyToTestAddress);
     m_context.link.testIndex = m_testAddress->currentIndex();
     const ExchangeResult r = SendCommTest(*m_context.exchange);
-    m_context.report(this, commTestMessage(r, m_context.link, m_context.state.cur().cardModel));
+    m_context.report(this, commTestMessage(r, m_context.link, m_context.state.screen.cardModel));
 }
 
 void HardwareDialog::unitTest()
@@ -207,7 +177,7 @@ void HardwareDialog::unitTest()
     m_context.startCommand(ReplyToTestAddress);
     m_context.link.testIndex = m_testAddress->currentIndex();
     const ExchangeResult r = SendTest(*m_context.exchange);
-    m_context.report(this, unitTestMessage(r, m_context.link, m_context.state.cur().cardModel));
+    m_context.report(this, unitTestMessage(r, m_context.link, m_context.state.screen.cardModel));
 }
 
 // The port dialog may have been given a network address: the page shows
@@ -233,14 +203,14 @@ bool HardwareDialog::readNetworkControls()
         return false;
     }
     setLinkAddress(m_context.state, *address);
-    m_context.state.cur().baudRate = m_networkSpeed->currentData().toInt();
+    m_context.state.screen.baudRate = m_networkSpeed->currentData().toInt();
     return true;
 }
 
 void HardwareDialog::saveLink()
 {
     ProjectState& state = m_context.state;
-    ScreenRecord& s = state.cur();
+    ScreenRecord& s = state.screen;
     const int linkType = std::max(0, m_linkType->checkedId());
     if (linkType == 1) {
         if (!readNetworkControls())
@@ -270,13 +240,13 @@ void HardwareDialog::saveAccount()
     }
     state.hw.userName = m_newUser->text();
     state.hw.password = m_newPassword->text();
-    state.cur().userName = state.hw.userName;
-    state.cur().password = state.hw.password;
+    state.screen.userName = state.hw.userName;
+    state.screen.password = state.hw.password;
     accountChanged();
     // The account goes to the open project, not to the default file.
     if (state.projectFilePath.isEmpty())
         return;
-    const ScreenRecord& s = state.cur();
+    const ScreenRecord& s = state.screen;
     m_context.report(this, writeProjectKeys(state.projectFilePath, s, {s.userName, s.password}));
 }
 
@@ -286,7 +256,7 @@ void HardwareDialog::factoryAccount()
         e->setText(kFactoryAccount);
     ProjectState& state = m_context.state;
     state.hw.userName = state.hw.password = kFactoryAccount;
-    state.cur().userName = state.cur().password = kFactoryAccount;
+    state.screen.userName = state.screen.password = kFactoryAccount;
     accountChanged();
 }
 
@@ -297,9 +267,9 @@ void HardwareDialog::clearPassword()
     m_oldPassword->clear();
     m_newPassword->clear();
     ProjectState& state = m_context.state;
-    state.hw.userName = state.cur().userName = kFactoryAccount;
+    state.hw.userName = state.screen.userName = kFactoryAccount;
     state.hw.password.clear();
-    state.cur().password.clear();
+    state.screen.password.clear();
     accountChanged();
 }
 

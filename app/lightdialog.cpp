@@ -52,7 +52,7 @@ BrightnessDialog::BrightnessDialog(DeviceContext& context, QWidget* parent)
 {
     setObjectName(QStringLiteral("BrightnessDialog"));
     setWindowTitle(tr("亮度调节"));
-    const ScreenRecord& s = m_context.state.cur();
+    const ScreenRecord& s = m_context.state.screen;
     auto level = [this](int stored) {
         auto* box = new QComboBox(this);
         box->addItems(brightnessLevelNames());
@@ -103,7 +103,7 @@ BrightnessDialog::BrightnessDialog(DeviceContext& context, QWidget* parent)
 Status BrightnessDialog::store()
 {
     ProjectState& state = m_context.state;
-    ScreenRecord& s = state.cur();
+    ScreenRecord& s = state.screen;
     s.dayBrightnessHour = hourOf(m_dayStart);
     s.dayBrightnessMinute = minuteOf(m_dayStart);
     s.nightBrightnessHour = hourOf(m_nightStart);

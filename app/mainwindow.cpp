@@ -69,7 +69,7 @@ MainWindow::MainWindow(ProjectState& state, Dialogs& dialogs, DeviceContext& dev
     m_adminPrompt = new AdminPasswordDialog(m_devices, this);
     m_downloadProgress = new DownloadProgress(this);
     m_saveProgress = new SaveProgress(this);
-    m_devices.weekdayNames = WeekdayNames;
+    m_devices.weekdayNames = weekdayNames;
     resize(1016, 703);
 }
 
@@ -77,14 +77,14 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::resetEditingState()
 {
-    DigitStrings.clear();
+    digitStrings.clear();
     for (int i = 0; i < 10; ++i)
-        DigitStrings << QStringLiteral("0%1").arg(i);
-    WeekdayNames = {tr("星期日"), tr("星期一"), tr("星期二"), tr("星期三"),
+        digitStrings << QStringLiteral("0%1").arg(i);
+    weekdayNames = {tr("星期日"), tr("星期一"), tr("星期二"), tr("星期三"),
                     tr("星期四"), tr("星期五"), tr("星期六")};
-    GeometryLoading = false;
-    LayoutOrigin = QPoint(30, 30);
-    PlayModeLoading = true;
+    geometryLoading = false;
+    layoutOrigin = QPoint(30, 30);
+    playModeLoading = true;
     HardwareSettings& hw = m_state.hw;
     hw.powerOnHour = 7;
     hw.powerOnMinute = 0;
@@ -134,7 +134,7 @@ QWidget* MainWindow::createLeftDock()
     m_tree->setIconSize(QSize(18, 18));
     m_tree->installEventFilter(this);
     m_tree->viewport()->installEventFilter(this); // the zone nodes' own tooltips
-    connect(m_tree, &QTreeWidget::itemPressed, this, [this] { OBJECT_TREEMouseDown(m_tree); });
+    connect(m_tree, &QTreeWidget::itemPressed, this, [this] { selectTreeNode(m_tree); });
     connect(m_tree, &QTreeWidget::itemDoubleClicked, this, [this] { treeDoubleClicked(); });
 
     auto* types = new QGroupBox(box);
@@ -176,7 +176,7 @@ QWidget* MainWindow::createLayoutArea()
         connect(view, &LayoutView::zoneImagePressed, this, &MainWindow::zoneImagePressed);
         connect(view, &LayoutView::splitterReleased, this,
                 [this, t](int index, int size) { splitterReleased(t, index, size); });
-        connect(view, &LayoutView::dragReleased, this, [this](QPoint p) { LayoutOrigin = p; });
+        connect(view, &LayoutView::dragReleased, this, [this](QPoint p) { layoutOrigin = p; });
     }
     scroll->setWidget(m_layoutArea);
     scroll->setWidgetResizable(true);
@@ -327,7 +327,7 @@ void MainWindow::refreshStatusBar()
         if (i != PanelPort)
             label->setVisible(!text.isEmpty());
     }
-    m_portBox->setPorts(portNamesWithVirtualSign(), linkAddressOf(m_state.cur()));
+    m_portBox->setPorts(portNamesWithVirtualSign(), linkAddressOf(m_state.screen));
 }
 
 void MainWindow::showOutcome(const QString& text)
@@ -356,7 +356,7 @@ void MainWindow::showEvent(QShowEvent* event)
 void MainWindow::loadProjectAtStart()
 {
     QStringList warnings;
-    const Status st = LoadProject(m_state, m_state.projectFilePath, &warnings);
+    const Status st = loadProjectForEditing(m_state, m_state.projectFilePath, &warnings);
     if (!st)
         m_dialogs.error(this, st.caption, st.message);
     for (const QString& w : std::as_const(warnings))
@@ -368,7 +368,7 @@ void MainWindow::showProject()
     if (m_firstShow) {
         m_firstShow = false;
         hideLayoutViews();
-        PlayModeLoading = false;
+        playModeLoading = false;
         moveViewsToOrigin();
         loadProjectAtStart();
         m_tree->setCurrentItem(rootNode());
@@ -376,11 +376,11 @@ void MainWindow::showProject()
         sizeLayoutView();
     }
     move(0, 0);
-    Loadtoscreen(1);
+    showSelectionInEditors(1);
     m_edits.arm();
-    if (m_state.cur().programCount >= 1) {
+    if (m_state.screen.programCount >= 1) {
         showZoneInTree(1);
-        OBJECT_TREEMouseDown(this);
+        selectTreeNode(this);
     }
 }
 
@@ -405,7 +405,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_tree && event->type() == QEvent::KeyRelease) {
         auto* ke = static_cast<QKeyEvent*>(event);
         if (!ke->isAutoRepeat())
-            OBJECT_TREEMouseDown(m_tree);
+            selectTreeNode(m_tree);
     }
     if (watched == m_tree->viewport() && event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);

@@ -7,7 +7,7 @@
 //   mainwindow_devices.cpp   the commands that talk to the card
 //   mainwindow_tree.cpp      building the tree and the selection handler
 //   mainwindow_programs.cpp  adding and deleting programs, zone types
-//   mainwindow_layout.cpp    Loadtoscreen, layout views, zone geometry
+//   mainwindow_layout.cpp    showSelectionInEditors, layout views, zone geometry
 //   mainwindow_preview.cpp   zone previews, thumbnails and zoom
 
 #include "app/editarming.h"
@@ -73,13 +73,13 @@ public:
     ~MainWindow() override;
 
     // Editing state kept by the window (one instance for the process).
-    bool GeometryLoading = false;
-    bool PlayModeLoading = true;
-    QPoint LayoutOrigin{30, 30};
-    QStringList WeekdayNames;
-    QStringList DigitStrings;
-    QString CurrentZoneFile;
-    QString ZoneBitmapPath;
+    bool geometryLoading = false;
+    bool playModeLoading = true;
+    QPoint layoutOrigin{30, 30};
+    QStringList weekdayNames;
+    QStringList digitStrings;
+    QString currentZoneFile;
+    QString zoneBitmapPath;
 
     ProjectState& state() { return m_state; }
     // Whether the editing handlers store what they see (see EditArming).
@@ -92,18 +92,18 @@ public:
     TemplateDialog* templateDialog() const { return m_templateDialog; }
     // A command by its object name ("T_Send", "N_Save", ...), for tests and tools.
     QAction* action(const QString& objectName) const;
-    int PreviewWidth = 0;
-    int PreviewHeight = 0;
+    int previewWidth = 0;
+    int previewHeight = 0;
 
     // The selection handler: acts on the tree's selected node.
-    void OBJECT_TREEMouseDown(QObject* sender);
+    void selectTreeNode(QObject* sender);
     // What a node says when the mouse rests on it: the last zone of a program
     // explains its "*"; empty for the others (the tree's own hint shows).
     QString nodeToolTip(const QTreeWidgetItem* node) const;
     void showCurrentProgramInTree();
     void showZoneInTree(int zone);
-    void Loadtoscreen(int mode);
-    void showpanel(int layoutTemplate);
+    void showSelectionInEditors(int mode);
+    void showLayoutView(int layoutTemplate);
 
     // Shows the status panels the core keeps in the project state, and the
     // screen's port in the port drop-down: the one place the status bar is
@@ -191,7 +191,7 @@ private:
     void openDataBinding();
 
     // Previews (mainwindow_preview.cpp).
-    void Open();
+    void previewCurrentZone();
     void refreshPreview();
     void previewDocumentZone();
     void editDocumentZone();

@@ -281,9 +281,9 @@ bool MainWindow::saveProject(bool reselect)
     if (reselect)
         m_state.modifiedFlag = 0; // the menu's save keeps it, so closing still offers to save
     m_dialogs.success(this, tr("保存成功!"));
-    if (reselect && m_state.cur().programCount >= 1) {
+    if (reselect && m_state.screen.programCount >= 1) {
         showZoneInTree(1);
-        OBJECT_TREEMouseDown(this);
+        selectTreeNode(this);
     }
     return true;
 }

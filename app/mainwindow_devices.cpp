@@ -62,7 +62,7 @@ void MainWindow::sendFrame(const std::function<Status(Exchange&)>& send)
 {
     runOnCard([this, &send] {
         const Status sent = send(*m_devices.exchange);
-        const uint8_t address = ControlAddress(m_devices.link.targetIndex, m_state.cur().cardModel);
+        const uint8_t address = ControlAddress(m_devices.link.targetIndex, m_state.screen.cardModel);
         const QString outcome = frameOutcome(m_devices.link.frameBuffer, address, sent.ok);
         if (!outcome.isEmpty())
             showOutcome(outcome);
@@ -104,17 +104,17 @@ void MainWindow::configureHardware()
         HardwareDialog dialog(m_devices, this);
         m_dialogs.exec(dialog);
     }
-    if (m_state.currentProgram >= 1 && m_state.currentProgram <= m_state.cur().programCount) {
+    if (m_state.currentProgram >= 1 && m_state.currentProgram <= m_state.screen.programCount) {
         showZoneInTree(std::clamp(m_state.currentZone, 1, kZoneSlots));
-        OBJECT_TREEMouseDown(this);
+        selectTreeNode(this);
     } else {
-        Loadtoscreen(0);
+        showSelectionInEditors(0);
     }
 }
 
 void MainWindow::findSign()
 {
-    if (isCardClassA(m_state.cur().cardModel)) {
+    if (isCardClassA(m_state.screen.cardModel)) {
         m_dialogs.information(this, tr("A类卡不支持这个功能，只有B类卡和C类卡支持。"));
         return;
     }

@@ -1,4 +1,4 @@
-// Loading the records into the panels (Loadtoscreen), the layout views and
+// Loading the records into the panels (showSelectionInEditors), the layout views and
 // the zone geometry rules.
 
 #include "app/coordinategroup.h"
@@ -32,12 +32,12 @@ const QColor kSelectedZone(0x19, 0x4f, 0xc8);
 
 } // namespace
 
-void MainWindow::Loadtoscreen(int mode)
+void MainWindow::showSelectionInEditors(int mode)
 {
-    GeometryLoading = true;
+    geometryLoading = true;
     loadScreenPart();
     const bool validProgram =
-        m_state.currentProgram >= 1 && m_state.currentProgram <= m_state.cur().programCount;
+        m_state.currentProgram >= 1 && m_state.currentProgram <= m_state.screen.programCount;
     if (mode >= 1 && validProgram)
         loadProgramPart(mode);
     m_programPage->setScheduleVisible(mode >= 1);
@@ -50,7 +50,7 @@ void MainWindow::Loadtoscreen(int mode)
         const ZoneRecord& z = m_state.currentZoneRecord();
         setPreviewSize(z.zoneWidth, z.zoneInfoHeight == 0 ? z.zoneHeight : z.zoneInfoHeight);
     }
-    GeometryLoading = false;
+    geometryLoading = false;
     const Status st = applyPortSettings(m_state);
     if (!st)
         statusBar()->showMessage(st.message, 5000);
@@ -61,7 +61,7 @@ void MainWindow::loadScreenPart()
 {
     copyScreenToHardwareSettings(m_state);
     showScreenStatus(m_state, ShowColourType | ShowBaud | ShowLinkType | ShowUnitBoard);
-    m_state.serial.portName = m_state.cur().serialPort;
+    m_state.serial.portName = m_state.screen.serialPort;
 }
 
 void MainWindow::loadProgramPart(int mode)
@@ -82,7 +82,7 @@ void MainWindow::loadProgramPart(int mode)
         m_coordinates->setValues(z.zoneX, z.zoneY, z.zoneHeight, z.zoneWidth);
         m_playback->load(z);
     }
-    m_programPage->load(p, PlayModeLoading);
+    m_programPage->load(p, playModeLoading);
 }
 
 void MainWindow::colourZonePanels(int mode)
@@ -105,33 +105,33 @@ void MainWindow::hideLayoutViews()
 void MainWindow::moveViewsToOrigin()
 {
     for (LayoutView* v : m_views)
-        v->move(LayoutOrigin);
+        v->move(layoutOrigin);
 }
 
 // Sizes and shows the view of currentTemplate for currentProgram.
 void MainWindow::sizeLayoutView()
 {
-    if (m_state.currentProgram < 1 || m_state.currentProgram > m_state.cur().programCount)
+    if (m_state.currentProgram < 1 || m_state.currentProgram > m_state.screen.programCount)
         return;
     if (LayoutView* view = layoutView(m_state.currentTemplate)) {
         view->arrange(m_state.hw.screenWidth, m_state.hw.screenHeight,
                       sizesFromProgram(m_state.program(m_state.currentProgram)));
-        showpanel(m_state.currentTemplate);
+        showLayoutView(m_state.currentTemplate);
     }
 }
 
 // Shows view t alone (t = 0 hides them all) and writes the zone rectangles
 // the view shows back into the current program: the zones always tile.
-void MainWindow::showpanel(int t)
+void MainWindow::showLayoutView(int t)
 {
     for (int i = 1; i <= 4; ++i)
         layoutView(i)->setVisible(i == t);
     LayoutView* view = layoutView(t);
-    if (!view || m_state.currentProgram < 1 || m_state.currentProgram > m_state.cur().programCount)
+    if (!view || m_state.currentProgram < 1 || m_state.currentProgram > m_state.screen.programCount)
         return;
     const QSize outer = view->size();
-    m_layoutArea->setMinimumSize(LayoutOrigin.x() + outer.width() + 30,
-                                 LayoutOrigin.y() + outer.height() + 30);
+    m_layoutArea->setMinimumSize(layoutOrigin.x() + outer.width() + 30,
+                                 layoutOrigin.y() + outer.height() + 30);
     ProgramRecord& p = m_state.program(m_state.currentProgram);
     if (p.layoutTemplate == t)
         writeZoneRects(p, m_state.hw.screenWidth, m_state.hw.screenHeight, view->sizes());
@@ -139,17 +139,17 @@ void MainWindow::showpanel(int t)
 
 void MainWindow::applySizes(const TemplateSizes& sizes)
 {
-    GeometryLoading = true;
+    geometryLoading = true;
     ProgramRecord& p = m_state.program(m_state.currentProgram);
     writeZoneRects(p, m_state.hw.screenWidth, m_state.hw.screenHeight, sizes);
     if (LayoutView* view = layoutView(p.layoutTemplate))
         view->arrange(m_state.hw.screenWidth, m_state.hw.screenHeight, sizes);
-    GeometryLoading = false;
+    geometryLoading = false;
 }
 
 void MainWindow::geometryFieldChanged(GeometryField field, int value)
 {
-    if (GeometryLoading || m_state.currentProgram < 1 || m_state.currentProgram > m_state.cur().programCount)
+    if (geometryLoading || m_state.currentProgram < 1 || m_state.currentProgram > m_state.screen.programCount)
         return;
     const ProgramRecord& p = m_state.program(m_state.currentProgram);
     const GeometryChange change =
@@ -162,19 +162,19 @@ void MainWindow::geometryFieldChanged(GeometryField field, int value)
     case GeometryChange::SizeField:
         applySizes(change.sizes);
         showZoneInTree(m_state.currentZone);
-        OBJECT_TREEMouseDown(this);
+        selectTreeNode(this);
         return;
     case GeometryChange::SplitterRule:
         applySizes(change.sizes);
         showCurrentProgramInTree();
-        OBJECT_TREEMouseDown(this);
+        selectTreeNode(this);
         return;
     }
 }
 
 void MainWindow::splitterReleased(int layoutTemplate, int index, int newSize)
 {
-    if (m_state.currentProgram < 1 || m_state.currentProgram > m_state.cur().programCount ||
+    if (m_state.currentProgram < 1 || m_state.currentProgram > m_state.screen.programCount ||
         m_state.program(m_state.currentProgram).layoutTemplate != layoutTemplate)
         return;
     TemplateSizes sizes = sizesFromProgram(m_state.program(m_state.currentProgram));
@@ -186,7 +186,7 @@ void MainWindow::splitterReleased(int layoutTemplate, int index, int newSize)
         sizes.topHeight = newSize;
     applySizes(clampSizes(layoutTemplate, m_state.hw.screenWidth, m_state.hw.screenHeight, sizes));
     showCurrentProgramInTree();
-    OBJECT_TREEMouseDown(this);
+    selectTreeNode(this);
 }
 
 // A press on the single zone of template 1 gives it the whole screen again.
@@ -194,17 +194,17 @@ void MainWindow::fillScreenWithSingleZone()
 {
     const int w = m_state.hw.screenWidth;
     const int h = m_state.hw.screenHeight;
-    GeometryLoading = true;
+    geometryLoading = true;
     m_coordinates->setValues(0, 0, h, w);
     ZoneRecord& z = m_state.zone(m_state.currentProgram, 1);
     z.zoneX = 0;
     z.zoneY = 0;
     z.zoneWidth = w;
     z.zoneHeight = h;
-    GeometryLoading = false;
+    geometryLoading = false;
     m_state.currentZone = 1;
     showZoneInTree(1);
-    OBJECT_TREEMouseDown(this);
+    selectTreeNode(this);
 }
 
 // "打开": a text file's lines replace the memo's text. UTF-8 files are
@@ -232,7 +232,7 @@ void MainWindow::openDataBinding()
 {
     const int program = m_state.currentProgram;
     const int slot = m_state.currentZone;
-    if (program < 1 || program > m_state.cur().programCount ||
+    if (program < 1 || program > m_state.screen.programCount ||
         m_state.currentZoneRecord().zoneType != ZoneText)
         return;
     DataBindingDialog dialog(m_state, m_state.currentZoneRecord(), this);

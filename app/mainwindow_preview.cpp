@@ -28,7 +28,7 @@ namespace dotsign {
 
 QString MainWindow::currentZoneBitmapPath() const
 {
-    return dotsign::ZoneBitmapPath(m_state, m_state.currentProgram, m_state.currentZone);
+    return dotsign::zoneBitmapFilePath(m_state, m_state.currentProgram, m_state.currentZone);
 }
 
 void MainWindow::setPreviewSize(int width, int height)
@@ -36,10 +36,10 @@ void MainWindow::setPreviewSize(int width, int height)
     m_preview->setDisplaySize(width, height);
 }
 
-// Open: the preview of the current zone, whatever its type.
-void MainWindow::Open()
+// The preview of the current zone, whatever its type.
+void MainWindow::previewCurrentZone()
 {
-    if (m_state.currentProgram < 1 || m_state.currentProgram > m_state.cur().programCount)
+    if (m_state.currentProgram < 1 || m_state.currentProgram > m_state.screen.programCount)
         return;
     m_state.statusPanels[PanelZoneFile].clear();
     ZoneRecord& z = m_state.currentZoneRecord();
@@ -48,12 +48,12 @@ void MainWindow::Open()
         m_preview->setBlack(m_preview->width(), m_preview->height());
         saveZoneBitmap(m_preview->image());
     } else {
-        CurrentZoneFile = fileNamePart(z.zoneFile);
-        const QString path = projectFolder(m_state) + CurrentZoneFile;
+        currentZoneFile = fileNamePart(z.zoneFile);
+        const QString path = projectFolder(m_state) + currentZoneFile;
         if (z.zoneType == ZoneClock) {
             renderCurrentZone();
         } else if (z.zoneType == ZoneText) {
-            if (CurrentZoneFile.endsWith(QStringLiteral(".txt"))) {
+            if (currentZoneFile.endsWith(QStringLiteral(".txt"))) {
                 m_textPanel->setText(z.zoneText);
                 m_state.statusPanels[PanelZoneFile] = path;
             } else {
@@ -99,10 +99,10 @@ void MainWindow::previewDocumentZone()
 // follows when the editor is closed.
 void MainWindow::editDocumentZone()
 {
-    if (m_state.currentProgram < 1 || m_state.currentProgram > m_state.cur().programCount)
+    if (m_state.currentProgram < 1 || m_state.currentProgram > m_state.screen.programCount)
         return;
     const ZoneRecord& z = m_state.currentZoneRecord();
-    m_clockPanel->CurZoneRect = QRect(z.zoneX, z.zoneY, z.zoneWidth, z.zoneHeight);
+    m_clockPanel->zoneRect = QRect(z.zoneX, z.zoneY, z.zoneWidth, z.zoneHeight);
     // One insert-table dialog for the whole run (made when the window is
     // assembled), so its boxes keep their values from one editor to the next.
     auto* tables = findChild<TableSizeDialog*>(QString(), Qt::FindDirectChildrenOnly);
@@ -111,7 +111,7 @@ void MainWindow::editDocumentZone()
     QPointer<MainWindow> self(this);
     openDocumentEditor(m_state, tables, this, [self] {
         if (self)
-            self->Open();
+            self->previewCurrentZone();
     });
 }
 
@@ -138,8 +138,8 @@ void MainWindow::renderCurrentZone()
 
 void MainWindow::showZoneImage(const ZonePreviewImage& preview)
 {
-    PreviewWidth = preview.previewWidth;
-    PreviewHeight = preview.previewHeight;
+    previewWidth = preview.previewWidth;
+    previewHeight = preview.previewHeight;
     m_preview->setImage(preview.image);
     m_preview->setDisplaySize(preview.image.width(), preview.image.height());
     m_preview->setVisible(!preview.stripMode);
@@ -152,7 +152,7 @@ void MainWindow::showZoneImage(const ZonePreviewImage& preview)
 
 void MainWindow::saveZoneBitmap(const QImage& image)
 {
-    ZoneBitmapPath = currentZoneBitmapPath();
+    zoneBitmapPath = currentZoneBitmapPath();
     if (image.isNull())
         return;
     const Status st = dotsign::saveZoneBitmap(m_state, m_state.currentProgram, m_state.currentZone, image);
@@ -192,7 +192,7 @@ void MainWindow::drawPageMarks()
 // the other zone images of templates 2 to 4 are blacked.
 void MainWindow::refreshThumbnails()
 {
-    if (m_state.currentProgram < 1 || m_state.currentProgram > m_state.cur().programCount)
+    if (m_state.currentProgram < 1 || m_state.currentProgram > m_state.screen.programCount)
         return;
     const int t = m_state.program(m_state.currentProgram).layoutTemplate;
     LayoutView* view = layoutView(t);
@@ -214,7 +214,7 @@ void MainWindow::loadThumbnail(int zone)
         return;
     // The picture the zone's last drawing wrote; a file damaged or replaced
     // by one larger than any drawing makes is not decoded.
-    QImageReader reader(dotsign::ZoneBitmapPath(m_state, m_state.currentProgram, zone));
+    QImageReader reader(dotsign::zoneBitmapFilePath(m_state, m_state.currentProgram, zone));
     const QSize size = reader.size();
     QImage image;
     if (size.isValid() && size.width() <= kMaxPictureSide && size.height() <= kMaxPictureSide)
@@ -225,7 +225,7 @@ void MainWindow::loadThumbnail(int zone)
 void MainWindow::zoom(int factor)
 {
     PixelImage* target = m_preview->isVisibleTo(m_preview->parentWidget()) ? m_preview : m_previewStrip;
-    target->setDisplaySize(PreviewWidth * factor, PreviewHeight * factor);
+    target->setDisplaySize(previewWidth * factor, previewHeight * factor);
 }
 
 void MainWindow::textChanged()
@@ -247,8 +247,8 @@ void MainWindow::stayChanged()
 
 void MainWindow::clockDrawn(const QImage& image)
 {
-    PreviewWidth = image.width();
-    PreviewHeight = image.height();
+    previewWidth = image.width();
+    previewHeight = image.height();
     m_preview->setImage(image);
     m_preview->setDisplaySize(image.width(), image.height());
     m_preview->show();
@@ -262,7 +262,7 @@ void MainWindow::clockDrawn(const QImage& image)
             m_dialogs.error(this, copied.caption, copied.message);
     }
     saveZoneBitmap(image);
-    z.zoneFile = ZoneBitmapPath;
+    z.zoneFile = zoneBitmapPath;
     z.zoneInfoHeight = image.height();
     refreshThumbnails();
 }

@@ -26,24 +26,24 @@ void MainWindow::addProgram()
         const EditArming::Hold adding(m_edits);
         m_preview->setBlack(m_preview->width(), m_preview->height());
         m_state.currentZone = 1;
-        if (m_state.cur().programCount >= kMaxPrograms) {
+        if (m_state.screen.programCount >= kMaxPrograms) {
             m_dialogs.information(
                 this,
-                tr("对不起%1最多只能%2节目。").arg(m_state.cur().screenName, QString::number(kMaxPrograms)));
+                tr("对不起%1最多只能%2节目。").arg(m_state.screen.screenName, QString::number(kMaxPrograms)));
         } else if (m_dialogs.exec(*m_templateDialog) == QDialog::Accepted) {
             createProgram(m_state.programTotal + 1);
         }
         m_tree->setFocus();
         showZoneInTree(m_state.currentZone);
     }
-    OBJECT_TREEMouseDown(this);
+    selectTreeNode(this);
 }
 
 void MainWindow::createProgram(int n)
 {
     m_state.programTotal = n;
     m_state.currentProgram = n;
-    m_state.cur().programCount = n;
+    m_state.screen.programCount = n;
     initNewProgram(m_state, n, m_state.currentTemplate, defaultFontIndex());
     m_tree->setCurrentItem(rootNode());
     hideLayoutViews();
@@ -54,7 +54,7 @@ void MainWindow::createProgram(int n)
     m_state.currentZone = m_state.program(n).zoneCount;
     if (m_planes)
         m_planes->Clear();
-    Loadtoscreen(2);
+    showSelectionInEditors(2);
 }
 
 void MainWindow::deleteProgram()
@@ -67,9 +67,9 @@ void MainWindow::deleteProgram()
         return;
     hideLayoutViews();
     delete node;
-    m_state.cur().programCount -= 1;
+    m_state.screen.programCount -= 1;
     renumberTree();
-    deleteProgramRecords(m_state.cur(), m_state.currentProgram, m_state.programTotal);
+    deleteProgramRecords(m_state.screen, m_state.currentProgram, m_state.programTotal);
     m_state.programTotal -= 1;
     m_state.currentProgram = m_state.programTotal;
     // The panels would otherwise keep showing the deleted program while
@@ -78,7 +78,7 @@ void MainWindow::deleteProgram()
         m_state.currentProgram = 1;
         m_tree->setCurrentItem(rootNode());
     }
-    OBJECT_TREEMouseDown(m_tree);
+    selectTreeNode(m_tree);
 }
 
 // Program nodes after the deleted one move up one number; the walk leaves
@@ -102,16 +102,16 @@ void MainWindow::renumberTree()
 
 void MainWindow::setZoneTypeFromMenu(int type)
 {
-    if (m_state.cur().programCount < 1)
+    if (m_state.screen.programCount < 1)
         return;
     dotsign::setZoneTypeFromMenu(m_state.currentZoneRecord(), type, defaultFontIndex());
     showZoneInTree(m_state.currentZone);
-    OBJECT_TREEMouseDown(this);
+    selectTreeNode(this);
 }
 
 void MainWindow::zoneTypeChosen(int index)
 {
-    if (!m_edits.armed() || m_state.cur().programCount < 1)
+    if (!m_edits.armed() || m_state.screen.programCount < 1)
         return;
     // The zone node of the current program with the selected zone's number.
     QTreeWidgetItem* selected = m_tree->currentItem();
@@ -130,7 +130,7 @@ void MainWindow::zoneTypeChosen(int index)
     }
     m_tree->setFocus();
     showZoneInTree(m_state.currentZone);
-    OBJECT_TREEMouseDown(this);
+    selectTreeNode(this);
 }
 
 } // namespace dotsign

@@ -92,7 +92,7 @@ void MainWindow::buildTree()
 {
     if (!rootNode())
         return;
-    for (int n = 1; n <= m_state.cur().programCount; ++n) {
+    for (int n = 1; n <= m_state.screen.programCount; ++n) {
         QTreeWidgetItem* node = addProgramNode(n);
         m_state.currentProgram = n;
         m_state.currentTemplate = m_state.program(n).layoutTemplate;
@@ -125,7 +125,7 @@ void MainWindow::showZoneInTree(int zone)
     }
 }
 
-void MainWindow::OBJECT_TREEMouseDown(QObject* sender)
+void MainWindow::selectTreeNode(QObject* sender)
 {
     const EditArming::Hold selecting(m_edits);
     moveViewsToOrigin();
@@ -134,15 +134,15 @@ void MainWindow::OBJECT_TREEMouseDown(QObject* sender)
     if (m_tree->topLevelItemCount() == 0 || !node)
         return;
     if (!node->parent()) {
-        Loadtoscreen(0);
-        Open();
+        showSelectionInEditors(0);
+        previewCurrentZone();
         return;
     }
     if (isProgramNode(node)) {
         selectProgramNode(node, sender);
     } else {
         selectZoneNode(node, node->parent());
-        Open();
+        previewCurrentZone();
     }
     m_tree->setFocus();
     const int type = m_state.currentZoneRecord().zoneType;
@@ -157,16 +157,16 @@ void MainWindow::selectProgramNode(QTreeWidgetItem* node, QObject* sender)
         m_pages->setCurrentWidget(m_programPage);
     m_programPage->setScheduleCaption(tr("%1属性信息").arg(node->text(0)));
     const int n = nodeNumber(node);
-    if (n < 1 || n > m_state.cur().programCount)
+    if (n < 1 || n > m_state.screen.programCount)
         return;
     m_state.currentScreen = nodeNumber(node->parent());
     m_state.currentProgram = n;
-    Loadtoscreen(1);
+    showSelectionInEditors(1);
     previewProgramZones();
     setDeleteEnabled(true);
     m_programPage->setScheduleVisible(true);
-    showpanel(0);
-    showpanel(m_state.currentTemplate);
+    showLayoutView(0);
+    showLayoutView(m_state.currentTemplate);
 }
 
 // Renders every zone of the current program and shows it in the layout view;
@@ -179,12 +179,12 @@ void MainWindow::previewProgramZones()
         const ZoneRecord& zone = p.zone(z);
         if (zone.zoneFile.isEmpty())
             continue;
-        CurrentZoneFile = fileNamePart(zone.zoneFile);
-        const bool exists = QFileInfo::exists(projectFolder(m_state) + CurrentZoneFile);
+        currentZoneFile = fileNamePart(zone.zoneFile);
+        const bool exists = QFileInfo::exists(projectFolder(m_state) + currentZoneFile);
         if (zone.zoneType == ZoneClock) {
             renderCurrentZone();
         } else if (zone.zoneType == ZoneText && exists) {
-            m_textPanel->setText(CurrentZoneFile.endsWith(QStringLiteral(".txt")) ? zone.zoneText
+            m_textPanel->setText(currentZoneFile.endsWith(QStringLiteral(".txt")) ? zone.zoneText
                                                                                   : QString());
             refreshPreview();
         } else if (zone.zoneType == ZoneDocument && exists) {
@@ -201,7 +201,7 @@ void MainWindow::selectZoneNode(QTreeWidgetItem* node, QTreeWidgetItem* programN
     m_playback->setTitle(tr("%1%2").arg(programNode->text(0), node->text(0)));
     const int n = nodeNumber(programNode);
     const int z = nodeNumber(node);
-    if (n < 1 || n > m_state.cur().programCount || z < 1 || z > kZoneSlots)
+    if (n < 1 || n > m_state.screen.programCount || z < 1 || z > kZoneSlots)
         return;
     m_state.currentScreen = nodeNumber(programNode->parent());
     m_state.currentProgram = n;
@@ -209,16 +209,16 @@ void MainWindow::selectZoneNode(QTreeWidgetItem* node, QTreeWidgetItem* programN
     const ZoneRecord& zone = m_state.currentZoneRecord();
     m_state.currentTemplate = m_state.program(n).layoutTemplate;
     setNodeImage(node, zone.zoneType);
-    Loadtoscreen(2);
-    showpanel(0);
-    showpanel(m_state.currentTemplate);
+    showSelectionInEditors(2);
+    showLayoutView(0);
+    showLayoutView(m_state.currentTemplate);
     showEditorForZone(zone.zoneType);
     if (zone.zoneType == ZoneClock)
         renderCurrentZone();
     colourZonePanels(2);
-    GeometryLoading = true;
+    geometryLoading = true;
     m_coordinates->setValues(zone.zoneX, zone.zoneY, zone.zoneHeight, zone.zoneWidth);
-    GeometryLoading = false;
+    geometryLoading = false;
 }
 
 void MainWindow::showEditorForZone(int type)
@@ -244,7 +244,7 @@ void MainWindow::treeDoubleClicked()
 
 void MainWindow::zoneImagePressed(int zone)
 {
-    if (m_state.cur().programCount < 1)
+    if (m_state.screen.programCount < 1)
         return;
     if (m_state.program(m_state.currentProgram).layoutTemplate == 1) {
         fillScreenWithSingleZone();
@@ -252,7 +252,7 @@ void MainWindow::zoneImagePressed(int zone)
     }
     m_state.currentZone = zone;
     showZoneInTree(zone);
-    OBJECT_TREEMouseDown(this);
+    selectTreeNode(this);
 }
 
 } // namespace dotsign

@@ -56,7 +56,7 @@ void AdminPasswordDialog::showEvent(QShowEvent* event)
 
 void AdminPasswordDialog::confirm()
 {
-    if (m_entry->text() != m_context.state.cur().password) {
+    if (m_entry->text() != m_context.state.screen.password) {
         m_context.dialogs.information(this, tr("密码错误,请重新录入。"));
         return;
     }

@@ -99,7 +99,7 @@ void PortSettingsDialog::accept()
 bool runPortSettings(DeviceContext& context, QWidget* parent)
 {
     ProjectState& state = context.state;
-    ScreenRecord& s = state.cur();
+    ScreenRecord& s = state.screen;
     state.serial.portName = linkAddressOf(s);
     state.serial.baudRate = speedFromBaudRate(s.baudRate);
     PortSettingsDialog dialog(context.portNames(), state.serial, parent);

@@ -50,7 +50,7 @@ void addProgramNodes(MainWindow& window, QTreeWidgetItem* root)
 {
     ProjectState& state = window.state();
     window.tree()->setCurrentItem(root);
-    for (int n = 1; n <= std::clamp(state.cur().programCount, 0, kMaxPrograms); ++n) {
+    for (int n = 1; n <= std::clamp(state.screen.programCount, 0, kMaxPrograms); ++n) {
         QTreeWidgetItem* program = addNode(root, programNodeLabel(n), n, ImageProgram);
         state.currentProgram = n;
         const ProgramRecord& p = state.program(n);
@@ -66,24 +66,24 @@ void addProgramNodes(MainWindow& window, QTreeWidgetItem* root)
             window.tree()->setCurrentItem(last);
     }
     root->setExpanded(true);
-    state.programTotal = state.cur().programCount;
+    state.programTotal = state.screen.programCount;
 }
 
 void showProgramOne(MainWindow& window)
 {
     ProjectState& state = window.state();
-    if (state.currentProgram >= 1 && state.currentProgram <= state.cur().programCount) {
+    if (state.currentProgram >= 1 && state.currentProgram <= state.screen.programCount) {
         if (LayoutView* view = window.layoutView(state.currentTemplate)) {
             view->arrange(state.hw.screenWidth, state.hw.screenHeight,
                           sizesFromProgram(state.program(state.currentProgram)));
-            window.showpanel(state.currentTemplate);
+            window.showLayoutView(state.currentTemplate);
         }
     }
-    window.showpanel(0);
-    if (state.cur().programCount > 0) {
+    window.showLayoutView(0);
+    if (state.screen.programCount > 0) {
         state.currentProgram = 1;
         window.showCurrentProgramInTree();
-        window.OBJECT_TREEMouseDown(window.tree());
+        window.selectTreeNode(window.tree());
     }
 }
 
@@ -112,11 +112,10 @@ void newProject(MainWindow& window)
     ProjectState& state = window.state();
     state.projectFilePath.clear();
     resetTree(window);
-    state.programTotal = 0;
-    setNewProjectDefaults(state);
+    startNewProject(state);
     window.tree()->setCurrentItem(window.tree()->topLevelItem(0));
-    window.showpanel(0);
-    window.Loadtoscreen(0);
+    window.showLayoutView(0);
+    window.showSelectionInEditors(0);
 }
 
 void openProject(MainWindow& window, DeviceContext& context)
@@ -130,7 +129,7 @@ void openProject(MainWindow& window, DeviceContext& context)
         QTreeWidgetItem* root = resetTree(window);
         state.setProjectFile(chosen);
         QStringList warnings;
-        const Status loaded = LoadProject(state, state.projectFilePath, &warnings);
+        const Status loaded = loadProjectForEditing(state, state.projectFilePath, &warnings);
         if (!loaded) {
             state = before;
             addProgramNodes(window, resetTree(window));

@@ -44,7 +44,7 @@ TimerDialog::TimerDialog(DeviceContext& context, QWidget* parent) : QDialog(pare
     m_clock->setAlignment(Qt::AlignCenter);
     m_clock->setMinimumHeight(32);
 
-    const ScreenRecord& s = m_context.state.cur();
+    const ScreenRecord& s = m_context.state.screen;
     auto* group = new QGroupBox(this);
     m_powerOn = new QTimeEdit(QTime(s.powerOnHour, s.powerOnMinute), group);
     m_powerOff = new QTimeEdit(QTime(s.powerOffHour, s.powerOffMinute), group);
@@ -101,7 +101,7 @@ void TimerDialog::tick()
 Status TimerDialog::store()
 {
     ProjectState& state = m_context.state;
-    ScreenRecord& s = state.cur();
+    ScreenRecord& s = state.screen;
     s.powerOnHour = static_cast<uint8_t>(m_powerOn->time().hour());
     s.powerOnMinute = static_cast<uint8_t>(m_powerOn->time().minute());
     s.powerOffHour = static_cast<uint8_t>(m_powerOff->time().hour());

@@ -119,7 +119,7 @@ void UsbExportDialog::save()
     m_close->setEnabled(true);
     if (st)
         emit outcome(tr("已保存%1个节目到U盘%2，用时%3")
-                         .arg(m_context.state.cur().programCount)
+                         .arg(m_context.state.screen.programCount)
                          .arg(volume.name, durationText(took.elapsed())));
     else
         emit outcome(tr("U盘数据没有导入成功（用时%1）").arg(durationText(took.elapsed())));
@@ -132,10 +132,10 @@ void UsbExportDialog::save()
 void startUsbExport(DeviceContext& context, MainWindow& window)
 {
     ProjectState& state = context.state;
-    if (state.cur().programCount > 0) {
+    if (state.screen.programCount > 0) {
         state.currentProgram = 1;
         window.showCurrentProgramInTree();
-        window.OBJECT_TREEMouseDown(window.tree());
+        window.selectTreeNode(window.tree());
     }
     if (!confirmPreflight(context, window))
         return;
@@ -145,9 +145,9 @@ void startUsbExport(DeviceContext& context, MainWindow& window)
         QObject::connect(&dialog, &UsbExportDialog::outcome, &window, &MainWindow::showOutcome);
         context.dialogs.exec(dialog);
     }
-    if (state.cur().programCount > 0) {
+    if (state.screen.programCount > 0) {
         window.showZoneInTree(1);
-        window.OBJECT_TREEMouseDown(window.tree());
+        window.selectTreeNode(window.tree());
     }
 }
 

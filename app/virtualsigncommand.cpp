@@ -29,7 +29,7 @@ SignContent cardContent(DeviceContext& context, VirtualCard& card)
 {
     const HardwareSettings& hw = context.state.hw;
     return signContentFromCard(card, hw.screenWidth, hw.screenHeight,
-                               context.state.cur().colourType == 0 ? 1 : 2);
+                               context.state.screen.colourType == 0 ? 1 : 2);
 }
 
 void followCard(DeviceContext& context, VirtualSignWindow& sign)
@@ -49,7 +49,7 @@ void followOpenProject(VirtualCard& card, const ProjectState& state)
 {
     if (!state.projectFilePath.isEmpty())
         card.useStore(virtualCardStorePath(state.projectFilePath));
-    card.followScreen(screenSettingsFrame(state.cur(), state.hw));
+    card.followScreen(screenSettingsFrame(state.screen, state.hw));
 }
 
 QAction* createVirtualSignCommand(QWidget& window, DeviceContext& context)

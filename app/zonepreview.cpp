@@ -13,8 +13,8 @@ ZonePreviewImage renderZonePreview(ProjectState& state, int program, int slot)
         // A clock is drawn with sample digits even before its first drawing
         // gave it a bitmap file.
         ZonePreviewImage out;
-        out.image = ClocktoImage(zone, ClockPreview, WeekdayNames());
-        zone.zoneFile = ZoneBitmapPath(state, program, slot);
+        out.image = renderClockImage(zone, ClockPreview, weekdayNamesSundayFirst());
+        zone.zoneFile = zoneBitmapFilePath(state, program, slot);
         out.previewWidth = out.image.width();
         out.previewHeight = out.image.height();
         return out;
@@ -24,8 +24,8 @@ ZonePreviewImage renderZonePreview(ProjectState& state, int program, int slot)
     out.image = r.image;
     out.strip = r.stripImage;
     out.stripMode = r.stripMode;
-    out.previewWidth = r.PreviewWidth;
-    out.previewHeight = r.PreviewHeight;
+    out.previewWidth = r.previewWidth;
+    out.previewHeight = r.previewHeight;
     out.unsupported = r.replacedCharacters;
     out.truncated = r.truncated;
     if (!r.status) {

@@ -15,7 +15,7 @@ struct ZonePreviewImage
     QImage image; // zoneWidth wide, a whole number of pages high
     QImage strip; // strip mode only: the one long line
     bool stripMode = false;
-    int previewWidth = 0; // PreviewWidth, PreviewHeight
+    int previewWidth = 0; // the size the zoomed preview shows
     int previewHeight = 0;
     QString unsupported;    // characters the sign cannot show
     bool truncated = false; // a text longer than the rows the sign can hold: the rest is not shown

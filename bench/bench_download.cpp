@@ -42,7 +42,7 @@ private:
     FrameBuffer m_buffer;
 };
 
-qint64 encodeAll(ProjectState& state, LedPlanes& planes)
+qint64 encodeAll(ProjectDocument& state, LedPlanes& planes)
 {
     CountingSink sink;
     downloadProject(state, planes, sink, {});
@@ -52,7 +52,7 @@ qint64 encodeAll(ProjectState& state, LedPlanes& planes)
 void BM_EncodeSampleProject(benchmark::State& bm)
 {
     QTemporaryDir root;
-    ProjectState state;
+    ProjectDocument state;
     prepareProjectFolder(state, root.path(), QStringLiteral(DOTSIGN_SOURCE_DIR "/samples/Project"));
     LoadProject(state, state.projectFilePath);
     state.hw.colourThreshold = 127;
@@ -68,7 +68,7 @@ BENCHMARK(BM_EncodeSampleProject)->Unit(benchmark::kMillisecond);
 void BM_EncodeSixteenPrograms(benchmark::State& bm)
 {
     QTemporaryDir dir;
-    ProjectState state;
+    ProjectDocument state;
     state.setProjectFile(dir.filePath(QStringLiteral("Project.kvp")));
     state.hw.screenWidth = 128;
     state.hw.screenHeight = 32;

@@ -138,7 +138,7 @@ int main(int argc, char** argv)
         return 1;
     }
     QTemporaryDir root;
-    ProjectState state;
+    ProjectDocument state;
     if (!prepareProjectFolder(state, root.path(), QStringLiteral(DOTSIGN_SOURCE_DIR "/samples/Project")).ok ||
         !LoadProject(state, state.projectFilePath).ok)
         return 1;

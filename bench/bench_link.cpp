@@ -158,8 +158,8 @@ struct Rig
     explicit Rig(char cardClass) : card(options(cardClass))
     {
         card.start();
-        state.cur().cardModel = QStringLiteral("B类卡");
-        state.cur().cardAddress = 1;
+        state.screen.cardModel = QStringLiteral("B类卡");
+        state.screen.cardAddress = 1;
         state.serial.portName = card.portPath();
         state.serial.baudRate = 115200;
         transport = std::make_unique<SerialTransport>(state.serial);
@@ -171,7 +171,7 @@ struct Rig
         o.cardClass = cardClass;
         return o;
     }
-    ProjectState state;
+    ProjectDocument state;
     LinkState link;
     VirtualCard card;
     std::unique_ptr<SerialTransport> transport;
@@ -243,11 +243,11 @@ void BM_SampleDownloadAt115200(benchmark::State& s)
 {
     installLedFontSubstitutions();
     QTemporaryDir root;
-    ProjectState state;
+    ProjectDocument state;
     prepareProjectFolder(state, root.path(), QStringLiteral(DOTSIGN_SOURCE_DIR "/samples/Project"));
     LoadProject(state, state.projectFilePath);
     state.hw.colourThreshold = state.screen.colourThreshold;
-    state.cur().cardModel = QStringLiteral("B类卡");
+    state.screen.cardModel = QStringLiteral("B类卡");
     CardOptions options;
     options.baudRate = 115200;
     options.timerGrainUs = s.range(0) < 2 ? 1000 : 0;
@@ -276,7 +276,7 @@ void BM_SampleDownloadAt115200(benchmark::State& s)
         // What the download spends rendering (and saving the bitmaps) before
         // each program goes out, timed on its own.
         const double r0 = wallSeconds();
-        for (int n = 1; n <= state.cur().programCount; ++n)
+        for (int n = 1; n <= state.screen.programCount; ++n)
             benchmark::DoNotOptimize(renderForDownload(state, planes, n, {}));
         render += wallSeconds() - r0;
         card.clearLog();

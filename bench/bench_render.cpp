@@ -88,7 +88,7 @@ BENCHMARK(BM_CopyZoneToPlanes)->Unit(benchmark::kMillisecond);
 void BM_ProgramToPlanes(benchmark::State& state)
 {
     QTemporaryDir dir;
-    ProjectState project;
+    ProjectDocument project;
     project.setProjectFile(dir.filePath(QStringLiteral("Project.kvp")));
     project.hw.screenWidth = 128;
     project.hw.screenHeight = 32;

@@ -28,7 +28,7 @@ static int bind(const QStringList& args)
     if (!opts.has(file) && (opts.has(QStringLiteral("--field")) || opts.has(QStringLiteral("--template"))))
         return fail(QStringLiteral("--field and --template need --file"), 2);
 
-    ProjectState state;
+    ProjectDocument state;
     if (!loadProjectForCli(state, opts.positional().first()))
         return 1;
     const std::optional<ZoneChoice> chosen = zoneFromOptions(opts, state);

@@ -16,7 +16,7 @@ static int check(const QStringList& args)
     if (!opts.ok() || opts.positional().size() != 1)
         return fail(
             opts.ok() ? QStringLiteral("usage: dotsign-cli check PROJECT.kvp [--json]") : opts.error(), 2);
-    ProjectState state;
+    ProjectDocument state;
     if (!loadProjectForCli(state, opts.positional().first()))
         return 1;
     installLedFontSubstitutions();

@@ -10,7 +10,7 @@ static int dump(const QStringList& args)
 {
     if (args.size() != 1)
         return fail(QStringLiteral("usage: dotsign-cli dump PROJECT.kvp"), 2);
-    ProjectState state;
+    ProjectDocument state;
     if (!loadProjectForCli(state, args.first()))
         return 1;
     out(QString::fromUtf8(QJsonDocument(projectToJson(state)).toJson(QJsonDocument::Indented)));

@@ -19,7 +19,7 @@ static int estimate(const QStringList& args)
                               : opts.error(),
                     2);
     installLedFontSubstitutions();
-    ProjectState state;
+    ProjectDocument state;
     if (!loadProjectForCli(state, opts.positional().first()))
         return 1;
     int baud = state.screen.baudRate;

@@ -20,7 +20,7 @@ static int exportFile(const QStringList& args)
                         : opts.error(),
                     2);
     installLedFontSubstitutions();
-    ProjectState state;
+    ProjectDocument state;
     if (!loadProjectForCli(state, opts.positional().first()))
         return 1;
     const QString path = opts.has(QStringLiteral("--out"))

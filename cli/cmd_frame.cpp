@@ -16,7 +16,7 @@ namespace {
 
 struct FrameContext
 {
-    ProjectState state;
+    ProjectDocument state;
     int targetIndex = 0; // the main window's target address list: "1"
 };
 
@@ -51,7 +51,7 @@ std::optional<std::vector<uint8_t>> bytesIn(const QStringList& args, const std::
 
 uint8_t controlAddress(const FrameContext& c)
 {
-    return ControlAddress(c.targetIndex, c.state.cur().cardModel);
+    return ControlAddress(c.targetIndex, c.state.screen.cardModel);
 }
 
 std::optional<QByteArray> timer(FrameContext& c, const QStringList& args, Options& opts)
@@ -71,7 +71,7 @@ std::optional<QByteArray> settings(FrameContext& c, const QStringList& args, Opt
         return std::nullopt;
     // The power times and brightness travel from the hardware copies, which
     // follow the screen once a program has been shown.
-    const ScreenRecord& s = c.state.cur();
+    const ScreenRecord& s = c.state.screen;
     HardwareSettings& hw = c.state.hw;
     hw.powerOnHour = s.powerOnHour;
     hw.powerOnMinute = s.powerOnMinute;
@@ -116,17 +116,17 @@ const std::map<QString, Builder>& builders()
         {QStringLiteral("settings"), settings},
         {QStringLiteral("test-unit"),
          [](FrameContext& c, const QStringList& a, Options&) -> std::optional<QByteArray> {
-             return a.isEmpty() ? std::optional(unitTestFrame(c.targetIndex, c.state.cur().cardModel))
+             return a.isEmpty() ? std::optional(unitTestFrame(c.targetIndex, c.state.screen.cardModel))
                                 : std::nullopt;
          }},
         {QStringLiteral("comm-test"),
          [](FrameContext& c, const QStringList& a, Options&) -> std::optional<QByteArray> {
-             return a.isEmpty() ? std::optional(commTestProbe(c.targetIndex, c.state.cur().cardModel))
+             return a.isEmpty() ? std::optional(commTestProbe(c.targetIndex, c.state.screen.cardModel))
                                 : std::nullopt;
          }},
         {QStringLiteral("read-settings"),
          [](FrameContext& c, const QStringList& a, Options&) -> std::optional<QByteArray> {
-             const int address = c.state.cur().cardAddress;
+             const int address = c.state.screen.cardAddress;
              return a.isEmpty()
                         ? std::optional(readSettingsRequest(address > 128 ? kBroadcastIndex : address - 1))
                         : std::nullopt;
@@ -156,8 +156,8 @@ int frame(const QStringList& args)
         return fail(QString::fromUtf8(kUsage), 2);
 
     FrameContext c;
-    c.state.cur().cardModel = QStringLiteral("B类卡");
-    c.state.cur().cardAddress = 1;
+    c.state.screen.cardModel = QStringLiteral("B类卡");
+    c.state.screen.cardAddress = 1;
     if (opts.has(QStringLiteral("--project")) &&
         !loadProjectForCli(c.state, opts.value(QStringLiteral("--project"))))
         return 1;
@@ -166,7 +166,7 @@ int frame(const QStringList& args)
         if (!address)
             return fail(opts.error(), 2);
         c.targetIndex = *address - 1;
-        c.state.cur().cardAddress = *address;
+        c.state.screen.cardAddress = *address;
     }
     const auto bytes = it->second(c, pos, opts);
     if (!bytes)

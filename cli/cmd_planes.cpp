@@ -42,11 +42,11 @@ int planesCommand(const QStringList& args)
     if (!outPath.endsWith(QLatin1String(".png"), Qt::CaseInsensitive))
         return fail(QStringLiteral("--out must name a .png file"), 2);
 
-    ProjectState state;
+    ProjectDocument state;
     if (!loadProjectForCli(state, opt.positional().first()))
         return 1;
-    if (*program > state.cur().programCount)
-        return fail(QStringLiteral("the project has %1 program(s)").arg(state.cur().programCount));
+    if (*program > state.screen.programCount)
+        return fail(QStringLiteral("the project has %1 program(s)").arg(state.screen.programCount));
 
     auto planes = std::make_unique<LedPlanes>();
     planes->Clear();

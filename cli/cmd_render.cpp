@@ -67,7 +67,7 @@ int render(const QStringList& args)
     if (outPath.isEmpty() || pictureFormat(outPath).isEmpty())
         return fail(QStringLiteral("--out must name a .png or .bmp file"), 2);
 
-    ProjectState state;
+    ProjectDocument state;
     if (!loadProjectForCli(state, opt.positional().first()))
         return 1;
     const RenderMode mode = modeName == QLatin1String("preview") ? RenderMode::Preview : RenderMode::Download;
@@ -97,8 +97,8 @@ int render(const QStringList& args)
     json.insert(QStringLiteral("height"), r.image.height());
     json.insert(QStringLiteral("zoneInfoHeight"), z.zoneInfoHeight);
     json.insert(QStringLiteral("zoneHeight"), z.zoneHeight);
-    json.insert(QStringLiteral("PreviewWidth"), r.PreviewWidth);
-    json.insert(QStringLiteral("PreviewHeight"), r.PreviewHeight);
+    json.insert(QStringLiteral("PreviewWidth"), r.previewWidth);
+    json.insert(QStringLiteral("PreviewHeight"), r.previewHeight);
     json.insert(QStringLiteral("stripMode"), r.stripMode);
     json.insert(QStringLiteral("truncated"), r.truncated);
     json.insert(QStringLiteral("replacedCharacters"), characterList(r.replacedCharacters));

@@ -10,7 +10,7 @@ static int resave(const QStringList& args)
 {
     if (args.size() != 2)
         return fail(QStringLiteral("usage: dotsign-cli resave SRC.kvp DEST.kvp"), 2);
-    ProjectState state;
+    ProjectDocument state;
     if (!loadProjectForCli(state, args.at(0)))
         return 1;
     // As "另存为": the project now lives at DEST, and its text files go beside it.

@@ -87,7 +87,7 @@ int sendToMany(const QString& projectFile, const QString& selector, bool yes, bo
         return fail(
             QStringLiteral("no sign or group named %1 in %2").arg(selector, SignList::pathFor(projectFile)));
     installLedFontSubstitutions();
-    ProjectState state;
+    ProjectDocument state;
     if (!loadProjectForCli(state, projectFile))
         return 1;
     if (!yes && !confirmed())
@@ -134,7 +134,7 @@ static int send(const QStringList& args)
     if (!address)
         return fail(invalid, 2);
     installLedFontSubstitutions();
-    ProjectState state;
+    ProjectDocument state;
     if (!loadProjectForCli(state, opts.positional().first()))
         return 1;
     if (!address->isNetwork() && !QFileInfo::exists(address->portName))

@@ -75,7 +75,7 @@ static int serve(const QStringList& args)
 
     const QString projectFile = opts.positional().first();
     installLedFontSubstitutions();
-    ProjectState state; // the screen the built-in virtual card is built into
+    ProjectDocument state; // the screen the built-in virtual card is built into
     if (!loadProjectForCli(state, projectFile))
         return 1;
     const auto list = loadSignsForCli(projectFile);

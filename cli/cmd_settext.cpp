@@ -34,7 +34,7 @@ static int setText(const QStringList& args)
                                                "(--text TEXT | --file FILE)")
                               : opts.error(),
                     2);
-    ProjectState state;
+    ProjectDocument state;
     if (!loadProjectForCli(state, opts.positional().first()))
         return 1;
     const std::optional<ZoneChoice> chosen = zoneFromOptions(opts, state);

@@ -28,7 +28,7 @@ std::optional<SignList> loadSignsForCli(const QString& projectFile)
 }
 
 VirtualSignHost::VirtualSignHost(const QString& projectFile, const QList<Sign>& signs,
-                                 const ProjectState* state)
+                                 const ProjectDocument* state)
     : m_projectFile(projectFile), m_signs(signs), m_state(state)
 {}
 
@@ -55,7 +55,7 @@ QString VirtualSignHost::device()
             return QString();
         card->useStore(virtualCardStorePath(m_projectFile));
         if (m_state)
-            card->followScreen(screenSettingsFrame(m_state->cur(), m_state->hw));
+            card->followScreen(screenSettingsFrame(m_state->screen, m_state->hw));
         m_card = std::move(card);
     }
     return m_card->portPath();

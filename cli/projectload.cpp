@@ -11,7 +11,7 @@
 
 namespace dotsign::cli {
 
-bool loadProjectForCli(ProjectState& state, const QString& path)
+bool loadProjectForCli(ProjectDocument& state, const QString& path)
 {
     const QFileInfo info(path);
     if (!info.isFile()) {
@@ -21,25 +21,18 @@ bool loadProjectForCli(ProjectState& state, const QString& path)
         fail(QStringLiteral("cannot open project %1: %2").arg(QDir::toNativeSeparators(path), why));
         return false;
     }
-    state.setProjectFile(QFileInfo(path).absoluteFilePath());
-    state.defaultProjectFilePath = state.projectFilePath;
-    // A file of another name keeps the screen settings of a fresh start.
-    state.hw.screenWidth = 128;
-    state.hw.screenHeight = 32;
-    state.hw.colourThreshold = 127;
     QStringList warnings;
-    const Status status = LoadProject(state, state.projectFilePath, &warnings);
+    const Status status = loadProjectForTool(state, path, &warnings);
     for (const QString& w : warnings)
         std::fprintf(stderr, "dotsign-cli: %s\n", w.toUtf8().constData());
     if (!status) {
         fail(status.message);
         return false;
     }
-    copyScreenToHardwareSettings(state); // as when the screen is shown in the editor
     return true;
 }
 
-std::optional<ZoneChoice> zoneFromOptions(Options& opts, const ProjectState& state)
+std::optional<ZoneChoice> zoneFromOptions(Options& opts, const ProjectDocument& state)
 {
     const auto program = opts.number(QStringLiteral("--program"), 1, std::max(1, state.screen.programCount));
     const auto zone = opts.number(QStringLiteral("--zone"), 1, kZoneSlots);

@@ -11,7 +11,7 @@
 
 namespace dotsign {
 class VirtualCard;
-struct ProjectState;
+struct ProjectDocument;
 } // namespace dotsign
 
 namespace dotsign::cli {
@@ -26,7 +26,7 @@ class VirtualSignHost
 {
 public:
     VirtualSignHost(const QString& projectFile, const QList<Sign>& signs,
-                    const ProjectState* state = nullptr);
+                    const ProjectDocument* state = nullptr);
     ~VirtualSignHost();
     PortResolver resolver();
 
@@ -34,7 +34,7 @@ private:
     QString device();
     QString m_projectFile;
     QList<Sign> m_signs;
-    const ProjectState* m_state;
+    const ProjectDocument* m_state;
     std::unique_ptr<VirtualCard> m_card;
 };
 

@@ -84,7 +84,7 @@ Status CardSink::refuse(const ProgramFault& fault)
     return sendFailed(fault.detail);
 }
 
-Status downloadToCard(ProjectState& state, FrameExchange& exchange, LedPlanes& planes,
+Status downloadToCard(ProjectDocument& state, FrameExchange& exchange, LedPlanes& planes,
                       const DownloadObserver& observer)
 {
     CardSink sink(exchange, observer.note);

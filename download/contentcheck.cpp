@@ -49,7 +49,7 @@ QString partName(ClockPart part)
 class ZoneChecker
 {
 public:
-    ZoneChecker(const ProjectState& state, int n, int slot, QList<Finding>& out)
+    ZoneChecker(const ProjectDocument& state, int n, int slot, QList<Finding>& out)
         : m_state(state), m_n(n), m_slot(slot), m_zone(state.zone(n, slot)), m_out(out),
           m_where(QCoreApplication::translate("Preflight", "%1 分区%2")
                       .arg(state.program(n).programName, QString::number(slot)))
@@ -96,7 +96,7 @@ private:
     {
         QStringList wide, low;
         int right = 0, bottom = 0;
-        for (const ClockPartPlace& place : clockPartPlaces(m_zone, WeekdayNames())) {
+        for (const ClockPartPlace& place : clockPartPlaces(m_zone, weekdayNamesSundayFirst())) {
             const QRect& r = place.rect;
             right = std::max(right, r.x() + r.width());
             bottom = std::max(bottom, r.y() + r.height());
@@ -123,7 +123,7 @@ private:
 
     void checkText()
     {
-        const ProjectState& state = m_state;
+        const ProjectDocument& state = m_state;
         const ZoneRecord& z = m_zone;
         // Text is cut silently where the frames end.
         if (state.hw.screenHeight > 0) {
@@ -153,7 +153,7 @@ private:
                      .arg(m_where, QString::number(z.zoneHeight), QString::number(leds)));
     }
 
-    const ProjectState& m_state;
+    const ProjectDocument& m_state;
     int m_n;
     int m_slot;
     const ZoneRecord& m_zone;
@@ -163,11 +163,11 @@ private:
 
 } // namespace
 
-QList<Finding> checkProject(const ProjectState& project)
+QList<Finding> checkProject(const ProjectDocument& project)
 {
-    ProjectState state = project;
+    ProjectDocument state = project;
     QList<Finding> out = checkProjectRecords(state);
-    const int programs = std::clamp(state.cur().programCount, 0, kMaxPrograms);
+    const int programs = std::clamp(state.screen.programCount, 0, kMaxPrograms);
     if (programs > 0 && !screenCanShowPrograms(state))
         add(out, 0, 0, Severity::Error, "screen-empty-size",
             QCoreApplication::translate("Preflight", "%1发送会失败。").arg(screenWithoutSizeMessage(state)));
@@ -183,12 +183,12 @@ QList<Finding> checkProject(const ProjectState& project)
         if (const auto shape = programShape(state, n))
             storage += estimateProgram(*shape, 9600).wireBytes;
     }
-    if (state.cur().storageSize > 0 && storage > state.cur().storageSize)
+    if (state.screen.storageSize > 0 && storage > state.screen.storageSize)
         add(out, 0, 0, Severity::Error, "storage-exceeded",
             QCoreApplication::translate(
                 "Preflight", "全部节目共 %1 字节，超过了控制卡的存储容量 %2 字节，后面的节目可能无法保存。")
                 .arg(storage)
-                .arg(state.cur().storageSize));
+                .arg(state.screen.storageSize));
     return out;
 }
 

@@ -7,13 +7,13 @@
 // together need more than the card can store.
 
 #include "project/preflight.h"
-#include "project/projectstate.h"
+#include "project/projectdocument.h"
 
 namespace dotsign {
 
 // Renders a copy of the project, so the project keeps its content heights,
 // clock positions and files whether or not the send goes ahead; writes no
 // files.
-QList<Finding> checkProject(const ProjectState& state);
+QList<Finding> checkProject(const ProjectDocument& state);
 
 } // namespace dotsign

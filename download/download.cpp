@@ -7,12 +7,12 @@
 
 namespace dotsign {
 
-bool screenCanShowPrograms(const ProjectState& state)
+bool screenCanShowPrograms(const ProjectDocument& state)
 {
     return state.hw.screenWidth >= 8 && state.hw.screenHeight > 0;
 }
 
-QString screenWithoutSizeMessage(const ProjectState& state)
+QString screenWithoutSizeMessage(const ProjectDocument& state)
 {
     return QCoreApplication::translate("Download", "显示屏大小为 %1×%2，没有可以发送的行或列。")
         .arg(state.hw.screenWidth)
@@ -46,12 +46,12 @@ Status sendProgram(const RenderedProgram& program, DownloadSink& sink, const Dow
     return sink.programEnd(n, stream.lastBlock);
 }
 
-Status downloadProject(ProjectState& state, LedPlanes& planes, DownloadSink& sink,
+Status downloadProject(ProjectDocument& state, LedPlanes& planes, DownloadSink& sink,
                        const DownloadObserver& observer)
 {
     if (Status s = sink.begin(); !s)
         return s;
-    const int programs = std::clamp(state.cur().programCount, 0, kMaxPrograms);
+    const int programs = std::clamp(state.screen.programCount, 0, kMaxPrograms);
     // A screen without a row or a byte of columns would get empty programs
     // that wipe what the card shows.
     if (programs > 0 && !screenCanShowPrograms(state))

@@ -10,7 +10,7 @@
 
 #include "download/programrender.h"
 #include "download/sink.h"
-#include "project/projectstate.h"
+#include "project/projectdocument.h"
 #include "project/status.h"
 #include "render/ledplanes.h"
 
@@ -34,13 +34,13 @@ Status sendProgram(const RenderedProgram& program, DownloadSink& sink, const Dow
 
 // Whether the screen has a row and a byte of columns (8 LEDs) to send; a
 // download to a screen without them stops before its first program.
-bool screenCanShowPrograms(const ProjectState& state);
+bool screenCanShowPrograms(const ProjectDocument& state);
 // What the operator is told about such a screen.
-QString screenWithoutSizeMessage(const ProjectState& state);
+QString screenWithoutSizeMessage(const ProjectDocument& state);
 
 // Renders every program of the screen, one after the other, and sends each
 // to the sink before the next is rendered.
-Status downloadProject(ProjectState& state, LedPlanes& planes, DownloadSink& sink,
+Status downloadProject(ProjectDocument& state, LedPlanes& planes, DownloadSink& sink,
                        const DownloadObserver& observer);
 
 } // namespace dotsign

@@ -11,12 +11,11 @@
 
 namespace dotsign {
 
-void renderProgram(ProjectState& state, LedPlanes& planes, int n, const NoteFunction& note, bool saveBitmaps)
+void renderProgram(ProjectDocument& state, LedPlanes& planes, int n, const NoteFunction& note,
+                   bool saveBitmaps)
 {
     const int zones = std::clamp(state.program(n).zoneCount, 0, kZoneSlots);
     for (int slot = 1; slot <= zones; ++slot) {
-        state.currentProgram = n;
-        state.currentZone = slot;
         ZonePlanesResult r = renderZoneToPlanes(state, planes, n, slot, saveBitmaps);
         if (note && !r.ok)
             note(r);
@@ -28,7 +27,7 @@ void renderProgram(ProjectState& state, LedPlanes& planes, int n, const NoteFunc
     }
 }
 
-std::optional<RenderedProgram> renderForDownload(ProjectState& state, LedPlanes& planes, int n,
+std::optional<RenderedProgram> renderForDownload(ProjectDocument& state, LedPlanes& planes, int n,
                                                  const NoteFunction& note, bool saveBitmaps)
 {
     planes.Clear();
@@ -36,11 +35,11 @@ std::optional<RenderedProgram> renderForDownload(ProjectState& state, LedPlanes&
     const auto shape = programShape(state, n);
     if (!shape)
         return std::nullopt;
-    return RenderedProgram{n, state.program(n), state.cur().programCount, state.cur().firstWord,
+    return RenderedProgram{n, state.program(n), state.screen.programCount, state.screen.firstWord,
                            streamFromPlanes(planes, *shape)};
 }
 
-bool prepareBitmapFolder(const ProjectState& state, const NoteFunction& note)
+bool prepareBitmapFolder(const ProjectDocument& state, const NoteFunction& note)
 {
     if (state.projectFilePath.isEmpty())
         return true; // no project folder: nothing is saved anyway

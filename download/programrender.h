@@ -5,7 +5,7 @@
 // it and the plane stream), so several senders, one per sign, can share it.
 
 #include "download/programstream.h"
-#include "project/projectstate.h"
+#include "project/projectdocument.h"
 #include "project/status.h"
 #include "render/ledplanes.h"
 
@@ -31,12 +31,12 @@ struct RenderedProgram
 // to `note`. With `saveBitmaps` the zone bitmaps are also saved under
 // "ExtFile/"; a bitmap that cannot be saved is noted and its zone still
 // reaches the planes.
-void renderProgram(ProjectState& state, LedPlanes& planes, int n, const NoteFunction& note,
+void renderProgram(ProjectDocument& state, LedPlanes& planes, int n, const NoteFunction& note,
                    bool saveBitmaps = true);
 
 // Clears the planes, renders program n and takes its stream. Empty when the
 // program's last zone has height 0 (programShape).
-std::optional<RenderedProgram> renderForDownload(ProjectState& state, LedPlanes& planes, int n,
+std::optional<RenderedProgram> renderForDownload(ProjectDocument& state, LedPlanes& planes, int n,
                                                  const NoteFunction& note, bool saveBitmaps = true);
 
 // Checks that "ExtFile/" can take the zone bitmaps before a download renders
@@ -44,6 +44,6 @@ std::optional<RenderedProgram> renderForDownload(ProjectState& state, LedPlanes&
 // read-only) the operator is told once, through `note`, and false says to
 // render without saving bitmaps: they only feed the layout view, and the sign
 // must still get its content.
-bool prepareBitmapFolder(const ProjectState& state, const NoteFunction& note);
+bool prepareBitmapFolder(const ProjectDocument& state, const NoteFunction& note);
 
 } // namespace dotsign

@@ -8,7 +8,7 @@
 
 namespace dotsign {
 
-std::optional<ProgramShape> programShape(const ProjectState& state, int n)
+std::optional<ProgramShape> programShape(const ProjectDocument& state, int n)
 {
     const ProgramRecord& p = state.program(n);
     const int last = std::clamp(p.zoneCount, 1, kZoneSlots);
@@ -25,7 +25,7 @@ std::optional<ProgramShape> programShape(const ProjectState& state, int n)
         shape.frames = std::min(shape.frames, LedPlanes::kUsedRows / screenHeight);
     shape.rows = screenHeight * shape.frames;
     shape.bytesPerRow = std::clamp(state.hw.screenWidth / 8, 0, LedPlanes::kUsedColumns / 8);
-    shape.colours = state.cur().colourType == 0 ? 1 : 2;
+    shape.colours = state.screen.colourType == 0 ? 1 : 2;
     return shape;
 }
 

@@ -5,7 +5,7 @@
 // leftmost LED of eight). The stream is a value: made once from the planes,
 // it outlives them and can be read by any number of senders at once.
 
-#include "project/projectstate.h"
+#include "project/projectdocument.h"
 #include "project/status.h"
 #include "protocol/framebuffer.h"
 
@@ -32,7 +32,7 @@ struct ProgramShape
 
 // F, R, B of program n, from its last zone (slot zoneCount). Empty when that
 // zone's height is 0 (the download cannot page it and stops).
-std::optional<ProgramShape> programShape(const ProjectState& state, int n);
+std::optional<ProgramShape> programShape(const ProjectDocument& state, int n);
 
 struct ProgramStream
 {

@@ -204,7 +204,7 @@ bool DocumentEditor::Save()
         return SaveAs();
     // A document is always saved into the project folder, wherever it was opened from.
     m_documentPath = projectDirectory() + name;
-    m_bitmapPath = ZoneBitmapPath(m_state, m_state.currentProgram, m_state.currentZone);
+    m_bitmapPath = zoneBitmapFilePath(m_state, m_state.currentProgram, m_state.currentZone);
     const Status status = m_doc.saveFile(m_documentPath);
     if (!status) {
         reportStatus(status);

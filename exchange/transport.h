@@ -6,7 +6,7 @@
 // a serial device server with the same promises, and LinkTransport
 // (linktransport.h) picks one of them by the link address.
 
-#include "project/projectstate.h"
+#include "project/serialsettings.h"
 #include "project/status.h"
 
 #include <QElapsedTimer>

@@ -76,10 +76,10 @@ qint64 RenderedProject::streamBytes() const
     return bytes;
 }
 
-RenderedProject renderProject(ProjectState& state, LedPlanes& planes, const NoteFunction& note)
+RenderedProject renderProject(ProjectDocument& state, LedPlanes& planes, const NoteFunction& note)
 {
     RenderedProject project;
-    const int programs = std::clamp(state.cur().programCount, 0, kMaxPrograms);
+    const int programs = std::clamp(state.screen.programCount, 0, kMaxPrograms);
     if (programs > 0 && !screenCanShowPrograms(state)) {
         project.fault = ProgramFault{ProgramFault::ScreenWithoutSize, 1, state.program(1).programName,
                                      screenWithoutSizeMessage(state)};

@@ -37,7 +37,7 @@ struct RenderedProject
     qint64 streamBytes() const;
 };
 
-RenderedProject renderProject(ProjectState& state, LedPlanes& planes, const NoteFunction& note);
+RenderedProject renderProject(ProjectDocument& state, LedPlanes& planes, const NoteFunction& note);
 
 // Hands the rendered programs to the sink as downloadProject would.
 Status sendRendered(const RenderedProject& project, DownloadSink& sink, const DownloadObserver& observer);

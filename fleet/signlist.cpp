@@ -2,7 +2,7 @@
 
 #include "project/atomicfile.h"
 #include "project/linksettings.h"
-#include "project/projectstate.h"
+#include "project/projectdocument.h"
 
 #include <QCoreApplication>
 #include <QFile>

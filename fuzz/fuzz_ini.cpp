@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ini.writeString(QStringLiteral("节目1"), QStringLiteral("节目名"), QStringLiteral("x"));
     (void)ini.toBytes();
 
-    dotsign::ProjectState state;
+    dotsign::ProjectDocument state;
     state.setProjectFile(path);
     QStringList warnings;
     (void)dotsign::LoadProject(state, path, &warnings);

@@ -5,16 +5,16 @@
 
 namespace dotsign {
 
-CardLine cardLineOf(const ProjectState& state)
+CardLine cardLineOf(const ProjectDocument& state)
 {
-    return CardLine{isCardClassA(state.cur().cardModel), state.cur().cardAddress, state.serial.baudRate};
+    return CardLine{isCardClassA(state.screen.cardModel), state.screen.cardAddress, state.serial.baudRate};
 }
 
-Exchange::Exchange(Transport& transport, LinkState& link, ProjectState& state, QObject* parent)
+Exchange::Exchange(Transport& transport, LinkState& link, ProjectDocument& state, QObject* parent)
     : FrameExchange(transport, link, cardLineOf(state), parent), m_state(state)
 {
     connect(this, &FrameExchange::settingsReplyReceived, this, [this](const QByteArray& reply) {
-        applySettingsReply(m_state.cur(), reply);
+        applySettingsReply(m_state.screen, reply);
         emit settingsReplyApplied(reply);
     });
 }

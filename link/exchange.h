@@ -5,21 +5,21 @@
 // record before it tells anyone.
 
 #include "exchange/frameexchange.h"
-#include "project/projectstate.h"
+#include "project/projectdocument.h"
 
 namespace dotsign {
 
 // What the exchange needs of the project: the screen's card class and
 // address, and the speed the port is set to.
-CardLine cardLineOf(const ProjectState& state);
+CardLine cardLineOf(const ProjectDocument& state);
 
 class Exchange : public FrameExchange
 {
     Q_OBJECT
 public:
-    Exchange(Transport& transport, LinkState& link, ProjectState& state, QObject* parent = nullptr);
+    Exchange(Transport& transport, LinkState& link, ProjectDocument& state, QObject* parent = nullptr);
 
-    ProjectState& state() { return m_state; }
+    ProjectDocument& state() { return m_state; }
     CardLine card() const override { return cardLineOf(m_state); }
 
 signals:
@@ -28,7 +28,7 @@ signals:
     void settingsReplyApplied(const QByteArray& reply);
 
 private:
-    ProjectState& m_state;
+    ProjectDocument& m_state;
 };
 
 } // namespace dotsign

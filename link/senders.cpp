@@ -8,7 +8,7 @@ namespace {
 
 uint8_t controlAddress(Exchange& ex)
 {
-    return ControlAddress(ex.link().targetIndex, ex.state().cur().cardModel);
+    return ControlAddress(ex.link().targetIndex, ex.state().screen.cardModel);
 }
 
 // Control frames go through the shared buffer, whose leftovers later frames carry.
@@ -57,17 +57,17 @@ Status SendTimer(Exchange& ex, const QDateTime& now, uint8_t onHour, uint8_t onM
 
 ExchangeResult SendTest(Exchange& ex)
 {
-    return ex.send(unitTestFrame(ex.link().testIndex, ex.state().cur().cardModel), kUnitTestWait);
+    return ex.send(unitTestFrame(ex.link().testIndex, ex.state().screen.cardModel), kUnitTestWait);
 }
 
 Status SendScreenSettings(Exchange& ex)
 {
-    return ex.send(screenSettingsFrame(ex.state().cur(), ex.state().hw), kScreenSettingsWait).status(true);
+    return ex.send(screenSettingsFrame(ex.state().screen, ex.state().hw), kScreenSettingsWait).status(true);
 }
 
 ExchangeResult SendCommTest(Exchange& ex)
 {
-    return ex.send(commTestProbe(ex.link().testIndex, ex.state().cur().cardModel), kCommTestWait);
+    return ex.send(commTestProbe(ex.link().testIndex, ex.state().screen.cardModel), kCommTestWait);
 }
 
 Status SendReadSettings(Exchange& ex, int cardAddressIndex)

@@ -1,7 +1,7 @@
 #pragma once
 // The card's 33-byte settings reply read into the screen record.
 
-#include "project/projectstate.h"
+#include "project/projectdocument.h"
 
 #include <QByteArray>
 #include <cstdint>

@@ -230,7 +230,7 @@ QString bindingKey(int program, int slot, const char* what)
 
 } // namespace
 
-QString dataFilePath(const ProjectState& state, const DataBinding& binding)
+QString dataFilePath(const ProjectDocument& state, const DataBinding& binding)
 {
     if (binding.file.isEmpty())
         return QString();
@@ -238,7 +238,7 @@ QString dataFilePath(const ProjectState& state, const DataBinding& binding)
     return QDir::cleanPath(QDir(projectFolder(state)).absoluteFilePath(file));
 }
 
-BoundText resolveBoundText(const ProjectState& state, const ZoneRecord& zone)
+BoundText resolveBoundText(const ProjectDocument& state, const ZoneRecord& zone)
 {
     BoundText out;
     const DataBinding& binding = zone.binding;
@@ -296,7 +296,7 @@ BoundText resolveBoundText(const ProjectState& state, const ZoneRecord& zone)
     return out;
 }
 
-QString shownZoneText(const ProjectState& state, const ZoneRecord& zone)
+QString shownZoneText(const ProjectDocument& state, const ZoneRecord& zone)
 {
     if (zone.zoneType != ZoneText || !zone.binding.isBound())
         return zone.zoneText;
@@ -304,10 +304,10 @@ QString shownZoneText(const ProjectState& state, const ZoneRecord& zone)
     return bound.ok ? bound.text : zone.zoneText;
 }
 
-QStringList boundDataFiles(const ProjectState& state)
+QStringList boundDataFiles(const ProjectDocument& state)
 {
     QStringList files;
-    const ScreenRecord& screen = state.cur();
+    const ScreenRecord& screen = state.screen;
     for (int n = 1; n <= std::min(screen.programCount, kMaxPrograms); ++n) {
         const ProgramRecord& p = screen.program(n);
         for (int slot = 1; slot <= std::clamp(p.zoneCount, 0, kZoneSlots); ++slot) {
@@ -322,9 +322,9 @@ QStringList boundDataFiles(const ProjectState& state)
     return files;
 }
 
-Status bindZone(ProjectState& state, int program, int slot, const DataBinding& binding)
+Status bindZone(ProjectDocument& state, int program, int slot, const DataBinding& binding)
 {
-    const ScreenRecord& screen = state.cur();
+    const ScreenRecord& screen = state.screen;
     if (program < 1 || program > std::min(screen.programCount, kMaxPrograms) || slot < 1 ||
         slot > std::clamp(screen.program(program).zoneCount, 0, kZoneSlots) ||
         screen.program(program).zone(slot).zoneType != ZoneText)

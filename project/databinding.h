@@ -17,7 +17,7 @@
 // already holds the key): projects without bindings stay byte for byte as
 // they were.
 
-#include "project/projectstate.h"
+#include "project/projectdocument.h"
 #include "project/status.h"
 
 #include <QStringList>
@@ -39,20 +39,20 @@ struct BoundText
 };
 
 // The absolute path of a binding's data file.
-QString dataFilePath(const ProjectState& state, const DataBinding& binding);
+QString dataFilePath(const ProjectDocument& state, const DataBinding& binding);
 
 // Reads the zone's data as it is now.
-BoundText resolveBoundText(const ProjectState& state, const ZoneRecord& zone);
+BoundText resolveBoundText(const ProjectDocument& state, const ZoneRecord& zone);
 
 // What a text zone shows: its bound data, or its stored text when it is not
 // bound or its data cannot be read (the pre-send check reports that).
-QString shownZoneText(const ProjectState& state, const ZoneRecord& zone);
+QString shownZoneText(const ProjectDocument& state, const ZoneRecord& zone);
 
 // Every data file the project's bound text zones read (absolute, each once).
-QStringList boundDataFiles(const ProjectState& state);
+QStringList boundDataFiles(const ProjectDocument& state);
 
 // Binds (or, with an empty file, unbinds) text zone `slot` of `program`.
-Status bindZone(ProjectState& state, int program, int slot, const DataBinding& binding);
+Status bindZone(ProjectDocument& state, int program, int slot, const DataBinding& binding);
 
 // The project file's binding keys.
 void loadDataBindings(const IniFile& ini, ScreenRecord& screen);

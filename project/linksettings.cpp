@@ -134,9 +134,9 @@ QString linkAddressOf(const ScreenRecord& s)
     return a.text();
 }
 
-void setLinkAddress(ProjectState& state, const LinkAddress& address)
+void setLinkAddress(ProjectDocument& doc, const LinkAddress& address)
 {
-    ScreenRecord& s = state.cur();
+    ScreenRecord& s = doc.screen;
     if (address.isNetwork()) {
         s.linkType = 1;
         s.networkHost = address.host;
@@ -147,21 +147,23 @@ void setLinkAddress(ProjectState& state, const LinkAddress& address)
         if (s.linkType == 1)
             s.linkType = 0;
     }
-    state.hw.linkType = s.linkType;
+    doc.hw.linkType = s.linkType;
 }
 
-Status applyPortSettings(ProjectState& state)
+Status applyPortSettings(ProjectDocument& doc)
 {
-    ScreenRecord& s = state.cur();
-    state.serial.portName = linkAddressOf(s);
-    state.serial.baudRate = speedFromBaudRate(s.baudRate);
-    s.baudRate = state.serial.baudRate;
-    showScreenStatus(state, ShowPort | ShowBaud);
-    return writeDefaultProjectKeys(state, {s.linkType, s.serialPort, s.baudRate});
+    ScreenRecord& s = doc.screen;
+    doc.serial.portName = linkAddressOf(s);
+    doc.serial.baudRate = speedFromBaudRate(s.baudRate);
+    s.baudRate = doc.serial.baudRate;
+    return writeDefaultProjectKeys(doc, {s.linkType, s.serialPort, s.baudRate});
 }
 
-Status selectPort(ProjectState& state, const QStringList& ports, const QString& selected, bool operatorChoice)
+Status selectPort(ProjectDocument& doc, const QStringList& ports, const QString& selected,
+                  bool operatorChoice, bool* applied)
 {
+    if (applied)
+        *applied = false;
     if (ports.isEmpty() && !selected.contains(QStringLiteral("://")))
         return Status::success();
     Status written;
@@ -170,19 +172,21 @@ Status selectPort(ProjectState& state, const QStringList& ports, const QString& 
         const std::optional<LinkAddress> address = parseLinkAddress(selected, &error);
         if (!address)
             return Status::failure(error);
-        setLinkAddress(state, *address);
-        state.serial.portName = linkAddressOf(state.cur());
-        const ScreenRecord& s = state.cur();
-        written = address->isNetwork() ? writeDefaultProjectKeys(state, networkFields(s))
-                                       : writeDefaultProjectKeys(state, {s.serialPort});
+        setLinkAddress(doc, *address);
+        doc.serial.portName = linkAddressOf(doc.screen);
+        const ScreenRecord& s = doc.screen;
+        written = address->isNetwork() ? writeDefaultProjectKeys(doc, networkFields(s))
+                                       : writeDefaultProjectKeys(doc, {s.serialPort});
     }
-    const Status applied = applyPortSettings(state);
-    return written ? applied : written;
+    const Status stored = applyPortSettings(doc);
+    if (applied)
+        *applied = true;
+    return written ? stored : written;
 }
 
-Status storeLinkSettings(ProjectState& state, bool withLinkType)
+Status storeLinkSettings(const ProjectDocument& doc, bool withLinkType)
 {
-    const ScreenRecord& s = state.cur();
+    const ScreenRecord& s = doc.screen;
     std::vector<ProjectField> fields;
     if (withLinkType)
         fields.push_back(s.linkType);
@@ -191,9 +195,7 @@ Status storeLinkSettings(ProjectState& state, bool withLinkType)
         const std::vector<ProjectField> network = networkFields(s);
         fields.insert(fields.end(), network.begin(), network.end());
     }
-    const Status written = writeDefaultProjectKeys(state, fields);
-    showScreenStatus(state, ShowPort | ShowBaud | ShowLinkType);
-    return written;
+    return writeDefaultProjectKeys(doc, fields);
 }
 
 QList<LinkAddress> searchAddressList(const QString& text)

@@ -1,16 +1,20 @@
 #pragma once
 // The screen's link settings above the line: the link address (a serial port,
 // or a serial device server on the network), applying it and the speed to the
-// line settings, storing them in the default project file, the port
-// drop-down's choice, and the status panels that show them.
+// line settings, storing them in the default project file, and the port
+// drop-down's choice. The window's versions, which also refresh the status
+// panels, are in project/projectdocument.h.
 
-#include "project/projectstate.h"
+#include "project/records.h"
+#include "project/serialsettings.h"
 #include "project/status.h"
 
 #include <QStringList>
 #include <optional>
 
 namespace dotsign {
+
+struct ProjectDocument;
 
 // Where the card is reached: a serial port by its name ("/dev/ttyUSB0",
 // "COM1", "虚拟显示屏"), or a serial device server by "tcp://HOST:PORT" (the
@@ -48,27 +52,29 @@ QString linkAddressOf(const ScreenRecord& screen);
 // host, port and protocol; a serial port sets serialPort and turns link type
 // 1 back into 0 (the local serial port; GSM and GPRS/GSM stay as they are).
 // The hardware settings' copy of the link type follows.
-void setLinkAddress(ProjectState& state, const LinkAddress& address);
+void setLinkAddress(ProjectDocument& doc, const LinkAddress& address);
 
 // Applies the screen's link address and baudRate to the line settings,
 // stores back what the line accepts (speeds outside the speed table become
-// 9600), writes the link type, port and speed to the default project file
-// and shows the address and speed. The returned Status only reports a failed
-// file write; the settings are applied regardless.
-Status applyPortSettings(ProjectState& state);
+// 9600) and writes the link type, port and speed to the default project
+// file. The returned Status only reports a failed file write; the settings
+// are applied regardless.
+Status applyPortSettings(ProjectDocument& doc);
 
 // The port drop-down changed to `selected` (`ports` is what it lists): a
 // serial port name or a network address. An operator's choice becomes the
 // screen's link and is written to the default project file; a change while
 // the panels are being filled is not. Then applyPortSettings runs. An address
-// that cannot be read changes nothing and is reported.
-Status selectPort(ProjectState& state, const QStringList& ports, const QString& selected,
-                  bool operatorChoice);
+// that cannot be read changes nothing and is reported. `applied` tells
+// whether applyPortSettings ran (nothing to select, or an unreadable address,
+// leave everything as it was).
+Status selectPort(ProjectDocument& doc, const QStringList& ports, const QString& selected,
+                  bool operatorChoice, bool* applied = nullptr);
 
 // Writes the port and speed (and, with `withLinkType`, the link type first)
 // to the default project file, and the network address when the screen has
-// one, and shows them, with the link type, in the status panels.
-Status storeLinkSettings(ProjectState& state, bool withLinkType);
+// one.
+Status storeLinkSettings(const ProjectDocument& doc, bool withLinkType);
 
 // The addresses of the display search's network list, in order; words that
 // are not network addresses are left out.

@@ -17,7 +17,7 @@ namespace {
 class Checker
 {
 public:
-    explicit Checker(const ProjectState& state) : m_state(state), m_screen(state.cur()) {}
+    explicit Checker(const ProjectDocument& state) : m_state(state), m_screen(state.screen) {}
 
     QList<Finding> run()
     {
@@ -172,14 +172,14 @@ private:
             }
     }
 
-    const ProjectState& m_state;
+    const ProjectDocument& m_state;
     const ScreenRecord& m_screen;
     QList<Finding> m_findings;
 };
 
 } // namespace
 
-QList<Finding> checkProjectRecords(const ProjectState& state)
+QList<Finding> checkProjectRecords(const ProjectDocument& state)
 {
     return Checker(state).run();
 }

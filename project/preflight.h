@@ -3,7 +3,7 @@
 // anything is sent. These are the checks that need only the records and the
 // project folder; rendering adds its own (content cut off, storage).
 
-#include "project/projectstate.h"
+#include "project/projectdocument.h"
 
 #include <QList>
 #include <QString>
@@ -21,7 +21,7 @@ struct Finding
     QString message; // the operator's message
 };
 
-QList<Finding> checkProjectRecords(const ProjectState& state);
+QList<Finding> checkProjectRecords(const ProjectDocument& state);
 
 QString severityCaption(Severity severity); // "错误" / "警告"
 

@@ -236,7 +236,9 @@ QString programSection(int n)
 class Loader : public KeyVisitor
 {
 public:
-    Loader(const IniFile& ini, ProjectState& state) : m_ini(ini), m_state(state) {}
+    Loader(const IniFile& ini, const ProjectDocument& doc, ProjectLoadNotes& notes)
+        : m_ini(ini), m_doc(doc), m_notes(notes)
+    {}
 
     bool readingOrder() const override { return true; }
     bool stopped() const override { return !m_status.ok; }
@@ -264,9 +266,9 @@ public:
         if (stopped() || z.zoneType != ZoneText)
             return;
         bool exists = false;
-        z.zoneText = readZoneTextFile(resolveZoneFile(m_state, z.zoneFile), &exists);
+        z.zoneText = readZoneTextFile(resolveZoneFile(m_doc, z.zoneFile), &exists);
         if (exists)
-            m_state.currentZone = slot;
+            m_notes.lastTextZone = slot;
     }
 
 private:
@@ -290,15 +292,16 @@ private:
     }
 
     const IniFile& m_ini;
-    ProjectState& m_state;
+    const ProjectDocument& m_doc;
+    ProjectLoadNotes& m_notes;
     Status m_status;
 };
 
 class Saver : public KeyVisitor
 {
 public:
-    Saver(IniFile& ini, ProjectState& state, FileTransaction& files)
-        : m_ini(ini), m_state(state), m_files(files)
+    Saver(IniFile& ini, const ProjectDocument& doc, FileTransaction& files)
+        : m_ini(ini), m_doc(doc), m_files(files)
     {}
 
     bool readingOrder() const override { return false; }
@@ -325,14 +328,14 @@ public:
             text(section, key, z.zoneFile, def);
             return;
         }
-        z.zoneFile = zoneTextFilePath(m_state, program, slot);
+        z.zoneFile = zoneTextFilePath(m_doc, program, slot);
         m_status = m_files.stage(z.zoneFile, toGbk(normaliseZoneText(z.zoneText)));
         m_ini.writeString(section, key, QDir::toNativeSeparators(z.zoneFile));
     }
 
 private:
     IniFile& m_ini;
-    ProjectState& m_state;
+    const ProjectDocument& m_doc;
     FileTransaction& m_files;
     Status m_status;
 };
@@ -385,19 +388,17 @@ private:
     QHash<const void*, Key> m_keys;
 };
 
-void applyScreenToSettings(ProjectState& state)
+void applyScreenToSettings(ProjectDocument& doc)
 {
-    ScreenRecord& s = state.cur();
-    HardwareSettings& hw = state.hw;
+    const ScreenRecord& s = doc.screen;
+    HardwareSettings& hw = doc.hw;
     hw.screenWidth = s.screenWidth;
     hw.screenHeight = s.screenHeight;
     hw.powerOnText = s.powerOnText;
     hw.userName = s.userName;
     hw.password = s.password;
     hw.unitBoardType = s.unitBoardType;
-    state.serial.portName = linkAddressOf(s);
-
-    showScreenStatus(state, ShowScreenSize | ShowColourType | ShowPort | ShowBaud | ShowUser | ShowUnitBoard);
+    doc.serial.portName = linkAddressOf(s);
 }
 
 // Beside the project file: ".Project.kvp.journal".
@@ -414,23 +415,27 @@ bool carriesScreenSettings(const QString& path)
 
 } // namespace
 
-Status LoadProject(ProjectState& state, const QString& path, QStringList* warnings)
+Status LoadProject(ProjectDocument& doc, const QString& path, QStringList* warnings, ProjectLoadNotes* notes)
 {
     // A save that was interrupted halfway is completed before anything is read.
     recoverFileTransaction(saveJournalPath(path));
-    setNewProjectDefaults(state);
+    ProjectLoadNotes unused;
+    ProjectLoadNotes& noted = notes ? *notes : unused;
+    noted = ProjectLoadNotes();
+    setNewProjectDefaults(doc);
     const IniFile ini(path);
     if (!ini.loadStatus())
         return ini.loadStatus();
-    ScreenRecord& s = state.cur();
+    ScreenRecord& s = doc.screen;
     s.projectPath = path;
 
-    Loader loader(ini, state);
+    Loader loader(ini, doc, noted);
     if (carriesScreenSettings(path)) {
         visitScreen(loader, s);
         visitUnitBoard(loader, s);
         visitNetworkLink(loader, s);
-        applyScreenToSettings(state);
+        applyScreenToSettings(doc);
+        noted.carriedScreenSettings = true;
     }
     visitProgramCounts(loader, s);
     if (!loader.status())
@@ -447,10 +452,10 @@ Status LoadProject(ProjectState& state, const QString& path, QStringList* warnin
     }
     if (s.programCount < 0)
         s.programCount = 0;
-    state.programTotal = s.programCount;
+    noted.programCount = s.programCount;
 
     for (int n = 1; n <= s.programCount; ++n) {
-        ProgramWalk walk{loader, s.program(n), n, programSection(n), s.screenWidth, state.projectDir};
+        ProgramWalk walk{loader, s.program(n), n, programSection(n), s.screenWidth, doc.projectDir};
         walk.run();
         if (!loader.status())
             return loader.status();
@@ -459,7 +464,7 @@ Status LoadProject(ProjectState& state, const QString& path, QStringList* warnin
     return Status::success();
 }
 
-Status SaveProject(ProjectState& state, const QString& path)
+Status SaveProject(ProjectDocument& doc, const QString& path)
 {
     // Without the converter every key and text file would be written empty.
     if (Status codec = checkGbkConverter(); !codec)
@@ -468,19 +473,19 @@ Status SaveProject(ProjectState& state, const QString& path)
     IniFile ini(path);
     if (!ini.loadStatus())
         return ini.loadStatus(); // an unreadable file is never replaced blindly
-    ScreenRecord& s = state.cur();
+    ScreenRecord& s = doc.screen;
 
     // The text files and the project file are replaced together, so a full
     // disk or a read-only folder leaves the previous project whole.
     FileTransaction files(saveJournalPath(path));
-    Saver saver(ini, state, files);
+    Saver saver(ini, doc, files);
     visitScreen(saver, s);
     visitProgramCounts(saver, s);
     visitUnitBoard(saver, s);
     if (writesNetworkLink(ini, s))
         visitNetworkLink(saver, s);
     for (int n = 1; n <= std::min(s.programCount, kMaxPrograms); ++n) {
-        ProgramWalk walk{saver, s.program(n), n, programSection(n), s.screenWidth, state.projectDir};
+        ProgramWalk walk{saver, s.program(n), n, programSection(n), s.screenWidth, doc.projectDir};
         walk.run();
         if (!saver.status())
             break;
@@ -512,11 +517,24 @@ Status writeProjectKeys(const QString& path, const ScreenRecord& screen,
     return ini.save();
 }
 
-Status writeDefaultProjectKeys(const ProjectState& state, const std::vector<ProjectField>& fields)
+Status writeDefaultProjectKeys(const ProjectDocument& doc, const std::vector<ProjectField>& fields)
 {
-    if (state.defaultProjectFilePath.isEmpty())
+    if (doc.defaultProjectFilePath.isEmpty())
         return Status::success();
-    return writeProjectKeys(state.defaultProjectFilePath, state.cur(), fields);
+    return writeProjectKeys(doc.defaultProjectFilePath, doc.screen, fields);
+}
+
+Status loadProjectForTool(ProjectDocument& doc, const QString& path, QStringList* warnings)
+{
+    doc.setProjectFile(QFileInfo(path).absoluteFilePath());
+    doc.defaultProjectFilePath = doc.projectFilePath;
+    doc.hw.screenWidth = 128;
+    doc.hw.screenHeight = 32;
+    doc.hw.colourThreshold = 127;
+    const Status status = LoadProject(doc, doc.projectFilePath, warnings);
+    if (status)
+        copyScreenToHardwareSettings(doc);
+    return status;
 }
 
 } // namespace dotsign

@@ -57,7 +57,7 @@ QString chooseProjectRoot(const QString& exeDir, const QString& dataDir)
     return dataDir;
 }
 
-Status prepareProjectFolder(ProjectState& state, const QString& root, const QString& sampleDir)
+Status prepareProjectFolder(ProjectDocument& state, const QString& root, const QString& sampleDir)
 {
     const QString dir = QDir::cleanPath(root) + QStringLiteral("/Project/");
     state.projectDir = dir;

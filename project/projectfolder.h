@@ -3,7 +3,7 @@
 // ("Project/" in the executable's folder) when that folder is writable;
 // an installed copy keeps it in the user's application-data folder.
 
-#include "project/projectstate.h"
+#include "project/projectdocument.h"
 #include "project/status.h"
 
 #include <QString>
@@ -17,6 +17,6 @@ QString chooseProjectRoot(const QString& exeDir, const QString& dataDir);
 // projectFilePath and defaultProjectFilePath; creates the folder and an empty
 // "ExtFile/" when missing; copies the sample project from `sampleDir` (a folder
 // or a resource path such as ":/sample/Project") when no "Project.kvp" exists.
-Status prepareProjectFolder(ProjectState& state, const QString& root, const QString& sampleDir);
+Status prepareProjectFolder(ProjectDocument& state, const QString& root, const QString& sampleDir);
 
 } // namespace dotsign

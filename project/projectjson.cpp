@@ -97,9 +97,9 @@ QJsonObject programToJson(const ProgramRecord& p)
     };
 }
 
-QJsonObject projectToJson(const ProjectState& state)
+QJsonObject projectToJson(const ProjectDocument& state)
 {
-    const ScreenRecord& s = state.cur();
+    const ScreenRecord& s = state.screen;
     const QJsonObject screen{
         {QStringLiteral("projectPath"), s.projectPath},
         {QStringLiteral("screenName"), s.screenName},

@@ -1,195 +1,62 @@
 #include "project/projectstate.h"
 
 #include "project/linksettings.h"
-
-#include <QCoreApplication>
-#include <QFileInfo>
-#include <algorithm>
+#include "project/projectfile.h"
 
 namespace dotsign {
 
-void ProjectState::setProjectFile(const QString& filePath)
-{
-    const QFileInfo info(filePath);
-    projectDir = info.path();
-    if (!projectDir.endsWith(QLatin1Char('/')))
-        projectDir += QLatin1Char('/');
-    projectFileName = info.fileName();
-    projectFilePath = projectDir + projectFileName;
-}
-
-bool isStandardBaudRate(int baud)
-{
-    return std::find(kBaudRates.begin(), kBaudRates.end(), baud) != kBaudRates.end();
-}
-
-int speedFromBaudRate(int baudRate)
-{
-    return isStandardBaudRate(baudRate) ? baudRate : 9600;
-}
-
-QString unitBoardCaption(int unitBoardType)
-{
-    switch (unitBoardType) {
-    case 0:
-        return QCoreApplication::translate("ScreenSettings", "户内屏");
-    case 1:
-        return QCoreApplication::translate("ScreenSettings", "P16单元板");
-    case 2:
-    case 3:
-        return QCoreApplication::translate("ScreenSettings", "P10单元板");
-    default:
-        return QString();
-    }
-}
-
-QString colourTypeCaption(int colourType)
-{
-    switch (colourType) {
-    case 0:
-        return QCoreApplication::translate("ScreenSettings", "单色");
-    case 1:
-        return QCoreApplication::translate("ScreenSettings", "双色");
-    case 2:
-        return QCoreApplication::translate("ScreenSettings", "全彩");
-    default:
-        return QString();
-    }
-}
-
-QString linkTypeCaption(int linkType)
-{
-    switch (linkType) {
-    case 0:
-        return QCoreApplication::translate("ScreenSettings", "本地串口通讯");
-    case 1:
-        return QCoreApplication::translate("ScreenSettings", "TCP通讯");
-    case 2:
-        return QStringLiteral("GSM");
-    case 3:
-        return QStringLiteral("GPRS/GSM");
-    default:
-        return QString();
-    }
-}
-
 void showScreenStatus(ProjectState& state, unsigned panels)
 {
-    const ScreenRecord& s = state.cur();
-    auto& text = state.statusPanels;
-    auto show = [&text, panels](StatusPanel panel, const QString& caption) {
-        if ((panels & (1u << panel)) && !caption.isEmpty())
-            text[panel] = caption;
-    };
-    show(PanelScreenSize, QCoreApplication::translate("ScreenSettings", "显示屏大小:%1*%2")
-                              .arg(s.screenHeight)
-                              .arg(s.screenWidth));
-    show(PanelColourType, colourTypeCaption(s.colourType));
-    show(PanelUnitBoard, unitBoardCaption(s.unitBoardType));
-    show(PanelLinkType, linkTypeCaption(s.linkType));
-    if (panels & ShowPort)
-        text[PanelPort] = linkAddressOf(s);
-    show(PanelBaud, QString::number(s.baudRate));
-    show(PanelUser, QCoreApplication::translate("ScreenSettings", "注册用户:%1").arg(s.userName));
+    showScreenStatus(state.statusPanels, state.screen, panels);
 }
 
-static void initProgram(ProgramRecord& p, int n, const HardwareSettings& hw)
+void startNewProject(ProjectState& state)
 {
-    static const char* const starts[5] = {"00:00:00", "05:00:00", "08:00:00", "17:30:00", "22:00:00"};
-    static const char* const stops[5] = {"05:00:00", "08:00:00", "17:30:00", "22:00:00", "23:59:59"};
-    p.programId = static_cast<uint8_t>(n - 1);
-    p.programName = QStringLiteral("节目%1").arg(n);
-    p.zoneCount = 1;
-    p.layoutTemplate = 1;
-    p.playMode = 0;
-    p.timedPlay = 0;
-    p.startDate = QStringLiteral("2009-05-05");
-    p.endDate = QStringLiteral("2009-05-05");
-    p.weekdays.fill(1);
-    for (int i = 0; i < 5; ++i) {
-        p.slotStart[i] = QLatin1String(starts[i]);
-        p.slotStop[i] = QLatin1String(stops[i]);
-        p.slotVolume[i] = 0;
-    }
-    p.voiceGender = 0;
-    for (int slot = 1; slot <= kZoneSlots; ++slot) {
-        ZoneRecord& z = p.zone(slot);
-        z.zoneFlag = 0;
-        z.zoneType = ZoneText;
-        z.zoneX = 0;
-        z.zoneY = 0;
-        z.zoneHeight = hw.screenHeight;
-        z.zoneInfoHeight = 0;
-        z.zonePlainText = 0;
-        z.zoneWidth = hw.screenWidth;
-        z.zoneFile.clear();
-        z.zoneText.clear();
-        z.zoneEffect = 1;
-        z.zoneClearFirst = 1;
-        z.zoneSpeed = 3;
-        z.zoneStay = 4;
-        z.clockFixedText.clear();
-        z.zoneFont = 0;
-        z.zoneFontSize = 1;
-        z.clockStyle = 0;
-        z.zoneColour = 1;
-        z.zoneInfoX = 0;
-        z.zoneInfoY = 0;
-        z.zoneInfoSpacing = 0;
-        z.clockWeekPos = 0;
-        z.clockTimePos = 16;
-        z.clockOptions = 14;
-        z.clockMultiLine = 0;
-        z.clockYearFormat = z.zoneType != ZoneText ? 1 : 0;
-        // zoneBackColour and the clock positions keep their values.
-    }
-}
-
-void setNewProjectDefaults(ProjectState& state)
-{
-    const HardwareSettings& hw = state.hw;
-    ScreenRecord& s = state.cur();
-    state.projectFilePath = state.projectDir + state.projectFileName;
-    s.projectPath = state.projectFilePath;
-    s.screenName = QStringLiteral("显示屏-1");
-
-    static_cast<ScreenHardware&>(s) = hw;
-    // A new screen is reached the way the line is set now.
-    const std::optional<LinkAddress> line = parseLinkAddress(state.serial.portName);
-    if (line && line->isNetwork()) {
-        s.linkType = 1;
-        s.networkHost = line->host;
-        s.networkPort = line->port;
-        s.networkProtocol = line->protocolName();
-    } else {
-        s.serialPort = state.serial.portName;
-    }
-    s.baudRate = speedFromBaudRate(state.serial.baudRate);
-
-    s.storageSize = 409600;
-    s.storageUsed = 0;
-    s.programCount = 0;
-    s.maxPrograms = 16;
-
+    setNewProjectDefaults(state);
     showScreenStatus(state, ShowUnitBoard);
-    state.programTotal = s.programCount;
-
-    for (int n = 1; n <= kMaxPrograms; ++n)
-        initProgram(s.program(n), n, hw);
+    state.programTotal = state.screen.programCount;
 }
 
-void copyScreenToHardwareSettings(ProjectState& state)
+Status loadProjectForEditing(ProjectState& state, const QString& path, QStringList* warnings)
 {
-    HardwareSettings& hw = state.hw;
-    // The account and the unit-board interface are not the shown screen's:
-    // they come from the project file and the hardware dialog.
-    const QString userName = hw.userName;
-    const QString password = hw.password;
-    const int unitBoardType = hw.unitBoardType;
-    static_cast<ScreenHardware&>(hw) = state.cur();
-    hw.userName = userName;
-    hw.password = password;
-    hw.unitBoardType = unitBoardType;
+    // The load starts from a new screen, which takes the hardware settings'
+    // unit board: its panel shows that first.
+    ScreenRecord fresh;
+    fresh.unitBoardType = state.hw.unitBoardType;
+    showScreenStatus(state.statusPanels, fresh, ShowUnitBoard);
+    ProjectLoadNotes notes;
+    const Status status = LoadProject(state, path, warnings, &notes);
+    if (notes.carriedScreenSettings)
+        showScreenStatus(state,
+                         ShowScreenSize | ShowColourType | ShowPort | ShowBaud | ShowUser | ShowUnitBoard);
+    if (notes.lastTextZone > 0)
+        state.currentZone = notes.lastTextZone;
+    state.programTotal = notes.programCount;
+    return status;
+}
+
+Status applyPortSettings(ProjectState& state)
+{
+    const Status status = applyPortSettings(static_cast<ProjectDocument&>(state));
+    showScreenStatus(state, ShowPort | ShowBaud);
+    return status;
+}
+
+Status selectPort(ProjectState& state, const QStringList& ports, const QString& selected, bool operatorChoice)
+{
+    bool applied = false;
+    const Status status =
+        selectPort(static_cast<ProjectDocument&>(state), ports, selected, operatorChoice, &applied);
+    if (applied)
+        showScreenStatus(state, ShowPort | ShowBaud);
+    return status;
+}
+
+Status storeLinkSettings(ProjectState& state, bool withLinkType)
+{
+    const Status status = storeLinkSettings(static_cast<const ProjectDocument&>(state), withLinkType);
+    showScreenStatus(state, ShowPort | ShowBaud | ShowLinkType);
+    return status;
 }
 
 } // namespace dotsign

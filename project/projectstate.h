@@ -1,271 +1,45 @@
 #pragma once
-// The project state: one display screen with up to 16 programs of up to four
-// zones each, the editing globals and the current hardware settings. One
-// instance lives for the whole run and is passed explicitly to whoever reads
-// or writes it (windows, renderers, the download, the export).
+// The windows' state: the project document and the editing session in one
+// value. One instance lives for the whole run of the application and is
+// passed explicitly to the windows that read or write it; they hand its
+// document part to everything below them.
 //
-// Texts are held as QString; they become GBK bytes only at the edges (files,
-// layout byte counts, frames). A zone's text keeps CR LF line breaks exactly
-// as its text file holds them.
+// The state derives from both rather than holding them as members so that a
+// window's `state` is used as a document where one is asked for (the
+// conversion is implicit and cannot go the other way) while the windows keep
+// reaching the document's and the session's fields by the same names.
 
-#include <QString>
-#include <array>
-#include <cstdint>
+#include "project/editingsession.h"
+#include "project/projectdocument.h"
+#include "project/status.h"
+
+#include <QStringList>
 
 namespace dotsign {
 
-constexpr int kMaxPrograms = 16;  // the add-program limit
-constexpr int kProgramSlots = 17; // programs are numbered 1..17; slot 17 is never filled
-constexpr int kZoneSlots = 4;     // 1 top "上", 2 left "左", 3 right "右", 4 bottom "下"
-
-enum ZoneType { ZoneText = 0, ZoneClock = 1, ZoneDocument = 2 };
-
-// A text zone fed by a data file instead of its stored text (see
-// project/databinding.h). Unbound while `file` is empty.
-struct DataBinding
+struct ProjectState : ProjectDocument, EditingSession
 {
-    QString file;         // the data file; a relative path is taken from the project folder
-    QString field;        // a JSON key (a.b.c) or a CSV column or row name; empty: the whole text
-    QString templateText; // "今日金价 {gold} 元/克"; empty: the value alone
-    bool isBound() const { return !file.isEmpty(); }
-};
-
-// One zone slot of a program. In the project file these are parallel arrays of
-// four; here each slot is a record of its own.
-struct ZoneRecord
-{
-    int zoneFlag = 0;
-    int zoneType = ZoneText;
-    int zoneX = 0;
-    int zoneY = 0;
-    int zoneHeight = 0;
-    int zoneInfoHeight = 0; // rendered content height; 0 means zoneHeight applies
-    int zonePlainText = 0;  // text: "单行处理"
-    int zoneWidth = 0;
-    QString zoneFile;
-    int zoneEffect = 1; // 1..14
-    int zoneSpeed = 3;  // 1 fastest .. 40 slowest
-    int zoneStay = 4;   // pause between pages
-    int zoneClearFirst = 1;
-    QString zoneText; // text zones: the text, CR LF line breaks; kept in its own file
-    QString clockFixedText;
-    int zoneFont = 0;       // text: index into the font list; clock: 0 "宋体", else "黑体"
-    int zoneFontSize = 1;   // text: index into the LED size list; clock: 0 = 12, 1 = 16, 2 = 32
-    int zoneBackColour = 0; // clock: 1 red, 2 green, 3 yellow, 4 black
-    int zoneColour = 1;     // 1 red, 2 green, 3 yellow
-    int clockStyle = 0;
-    int zoneInfoX = 0;
-    int zoneInfoY = 0;
-    int zoneInfoSpacing = 0;
-    int clockYearX = 0, clockYearY = 0;
-    int clockMonthX = 0, clockMonthY = 0;
-    int clockDayX = 0, clockDayY = 0;
-    int clockHourX = 0, clockHourY = 0;
-    int clockMinuteX = 0, clockMinuteY = 0;
-    int clockSecondX = 0, clockSecondY = 0;
-    int clockWeekX = 0, clockWeekY = 0;
-    int clockWeekPos = 0;
-    int clockTimePos = 16;
-    int clockOptions = 14;
-    int clockYearFormat = 0; // text zones keep the couplet switch "对联效果" here
-    int clockMultiLine = 0;
-    DataBinding binding;      // text zones: the data the zone shows instead of zoneText
-    bool webEditable = false; // text zones: the sign service's page may change zoneText
-};
-
-// One program (节目).
-struct ProgramRecord
-{
-    uint8_t programId = 0;
-    QString programName;
-    int zoneCount = 1;
-    int layoutTemplate = 1;                         // 1..4
-    std::array<ZoneRecord, kZoneSlots + 1> zones{}; // slots 1..4; index 0 unused
-
-    int playMode = 0; // 0 in sequence; > 0 play for that many seconds
-    int timedPlay = 0;
-    QString startDate; // "2009-05-05"
-    QString endDate;
-    std::array<int, 7> weekdays{};    // Monday..Sunday
-    std::array<QString, 5> slotStart; // "17:30:00"
-    std::array<QString, 5> slotStop;
-    std::array<int, 5> slotVolume{}; // 0..10
-    int voiceGender = 0;
-
-    ZoneRecord& zone(int slot) { return zones.at(static_cast<size_t>(slot)); }
-    const ZoneRecord& zone(int slot) const { return zones.at(static_cast<size_t>(slot)); }
-};
-
-// The hardware and link settings of a screen: the fields that the screen
-// record and the current hardware settings both hold. Copies between the two
-// take the group as a whole (copyScreenToHardwareSettings leaves three of
-// them, see there).
-struct ScreenHardware
-{
-    int screenWidth = 0;
-    int screenHeight = 0;
-    int colourType = 0; // 0 single, 1 dual, 2 full
-    int greyLevel = 0;
-    int refreshRate = 0;
-    int dataLogic = 0;
-    int oeLogic = 0;
-    int cardAddress = 0;
-    int usbDiskMode = 0;
-    QString powerOnText;
-    QString userName;
-    QString password;
-    QString cardModel; // "A类卡", "B类卡", "C类卡"
-    int colourThreshold = 0;
-    int linkType = 0; // 0 serial, 1 TCP, 2 GSM, 3 GPRS/GSM
-    int unitBoardType = 0;
-    uint8_t powerOnHour = 0, powerOnMinute = 0;
-    uint8_t powerOffHour = 0, powerOffMinute = 0;
-    uint8_t dayBrightnessHour = 0, dayBrightnessMinute = 0;
-    uint8_t nightBrightnessHour = 0, nightBrightnessMinute = 0;
-    uint8_t dayBrightness = 0, nightBrightness = 0;
-};
-
-// One display screen.
-struct ScreenRecord : ScreenHardware
-{
-    int32_t firstWord = 0; // never set; its low byte travels in the program index frame
-    QString projectPath;
-    QString screenName;
-    int programCount = 0;
-    int maxPrograms = 16;
-    QString serialPort;
-    int baudRate = 0;
-    // The sign behind a serial device server on the network, used when
-    // linkType is 1 ("TCP通讯") and a host is given: the server's host and TCP
-    // port, and how it is spoken to, "tcp" (the frame bytes as they are) or
-    // "rfc2217" (telnet with COM-port control, which also sets the server's
-    // line speed). Empty until the operator gives an address.
-    QString networkHost;
-    int networkPort = 0;
-    QString networkProtocol;
-    // Network addresses the display search probes after the serial ports,
-    // separated by blanks.
-    QString searchAddresses;
-    int storageSize = 0;
-    int storageUsed = 0;
-    std::array<ProgramRecord, kProgramSlots + 1> programs{}; // 1..17; index 0 unused
-
-    ProgramRecord& program(int n) { return programs.at(static_cast<size_t>(n)); }
-    const ProgramRecord& program(int n) const { return programs.at(static_cast<size_t>(n)); }
-};
-
-// The current hardware and link settings (one value per screen field). At
-// start-up the power times are 07:00 and 07:00, day brightness 10 from 07:00
-// and night brightness 10 from 20:00; everything else is zero or empty.
-struct HardwareSettings : ScreenHardware
-{
-    HardwareSettings()
-    {
-        powerOnHour = 7;
-        powerOffHour = 7;
-        dayBrightnessHour = 7;
-        nightBrightnessHour = 20;
-        dayBrightness = 10;
-        nightBrightness = 10;
-    }
-};
-
-// What the line to the card is set to: its link address (a serial port name,
-// or "tcp://HOST:PORT" / "rfc2217://HOST:PORT" for a network link) and speed.
-struct SerialSettings
-{
-    QString portName = QStringLiteral("COM1");
-    int baudRate = 9600;
-};
-
-// Status bar panels 0..9 as the core writes them; the main window shows them.
-enum StatusPanel {
-    PanelScreenSize = 0,
-    PanelColourType = 1,
-    PanelUnitBoard = 2,
-    PanelLinkType = 3,
-    PanelPort = 4,
-    PanelBaud = 5,
-    PanelZoneFile = 6,
-    PanelUser = 9,
-    kStatusPanels = 10
-};
-
-struct ProjectState
-{
-    ScreenRecord screen; // the only screen, slot 0
-
-    int currentScreen = 0;
-    int currentProgram = 1;
-    int currentZone = 1;
-    int programTotal = 0;
-    int currentTemplate = 1;
-    QString projectDir;             // always ends with the platform separator
-    QString projectFileName;        // "Project.kvp"
-    QString projectFilePath;        // projectDir + projectFileName
-    QString defaultProjectFilePath; // the file that also stores the hardware and link settings
-    // Unsaved edits when greater than 0: the text editor marks 100, the clock
-    // editor 200, the document editor 1; the toolbar's save clears it.
-    int modifiedFlag = 0;
-
-    HardwareSettings hw;
-    SerialSettings serial;
-    std::array<QString, kStatusPanels> statusPanels;
-
-    ScreenRecord& cur() { return screen; }
-    const ScreenRecord& cur() const { return screen; }
-    ProgramRecord& program(int n) { return screen.program(n); }
-    const ProgramRecord& program(int n) const { return screen.program(n); }
-    ZoneRecord& zone(int program, int slot) { return screen.program(program).zone(slot); }
-    const ZoneRecord& zone(int program, int slot) const { return screen.program(program).zone(slot); }
     ZoneRecord& currentZoneRecord() { return zone(currentProgram, currentZone); }
-
-    // Sets projectDir/projectFileName/projectFilePath from a full file path.
-    void setProjectFile(const QString& filePath);
 };
 
-// The speed table: the speeds the link can be set to; anything else is
-// stored as 9600.
-inline constexpr std::array<int, 6> kBaudRates = {4800, 9600, 19200, 38400, 57600, 115200};
-bool isStandardBaudRate(int baud);
-// The speed the serial line is set to for a stored speed, and the speed it is
-// stored as again: 4800, 9600, 19200, 38400, 57600 and 115200 bit/s as they
-// are, anything else 9600.
-int speedFromBaudRate(int baudRate);
-
-// Unit-board caption of status panel 2, or an empty string for an unknown value.
-QString unitBoardCaption(int unitBoardType);
-// Colour-type caption of status panel 1, or an empty string for an unknown value.
-QString colourTypeCaption(int colourType);
-// Link-type caption of status panel 3, or an empty string for an unknown value.
-QString linkTypeCaption(int linkType);
-
-// The status panels showScreenStatus fills, as flags to combine.
-enum ScreenStatusPanels : unsigned {
-    ShowScreenSize = 1u << PanelScreenSize,
-    ShowColourType = 1u << PanelColourType,
-    ShowUnitBoard = 1u << PanelUnitBoard,
-    ShowLinkType = 1u << PanelLinkType,
-    ShowPort = 1u << PanelPort,
-    ShowBaud = 1u << PanelBaud,
-    ShowUser = 1u << PanelUser,
-};
-
-// Fills the chosen status panels from the current screen: "显示屏大小:"
-// with height*width, the colour-type, unit-board and link-type captions (an
-// unknown code leaves its panel as it was), the port, the speed, and
-// "注册用户:" with the user name.
+// showScreenStatus from the state's screen into its panels.
 void showScreenStatus(ProjectState& state, unsigned panels);
 
-// Gives the screen and programs 1..16 their defaults and sets the program count
-// to 0. Leaves zoneBackColour and the clock positions as they were. Does not
-// touch currentProgram, currentZone or modifiedFlag. (The pixel planes are
-// cleared by their owner, which clears them again before every render.)
-void setNewProjectDefaults(ProjectState& state);
+// A new project as the window starts one: setNewProjectDefaults, the tree
+// without programs and the unit-board panel of the new screen.
+void startNewProject(ProjectState& state);
 
-// The hardware settings take the current screen's values, as when a screen is
-// shown for editing (Loadtoscreen): every shared field but the user name, the
-// password and the unit-board interface, which stay as they are.
-void copyScreenToHardwareSettings(ProjectState& state);
+// LoadProject for the editor: the tree takes the program count, the last text
+// zone loaded becomes currentZone, and the status bar shows the unit board of
+// the fresh screen and then, from a file that carries them, the screen's
+// settings.
+Status loadProjectForEditing(ProjectState& state, const QString& path, QStringList* warnings = nullptr);
+
+// The link-settings steps of project/linksettings.h with the status bar's
+// port, speed and link-type panels following them.
+Status applyPortSettings(ProjectState& state);
+Status selectPort(ProjectState& state, const QStringList& ports, const QString& selected,
+                  bool operatorChoice);
+Status storeLinkSettings(ProjectState& state, bool withLinkType);
 
 } // namespace dotsign

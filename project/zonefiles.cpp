@@ -16,7 +16,7 @@ QString zoneKey(int screen, int program, int slot)
     return QStringLiteral("%1-%2-%3").arg(screen).arg(program - 1).arg(slot);
 }
 
-QString projectFolder(const ProjectState& state)
+QString projectFolder(const ProjectDocument& state)
 {
     QString dir = QFileInfo(state.projectFilePath).path();
     if (!dir.endsWith(QLatin1Char('/')))
@@ -34,28 +34,28 @@ QString fileNamePart(const QString& storedPath)
     return name;
 }
 
-QString resolveZoneFile(const ProjectState& state, const QString& storedPath)
+QString resolveZoneFile(const ProjectDocument& state, const QString& storedPath)
 {
     const QString name = fileNamePart(storedPath);
     return name.isEmpty() ? QString() : projectFolder(state) + name;
 }
 
-QString zoneTextFilePath(const ProjectState& state, int program, int slot)
+QString zoneTextFilePath(const ProjectDocument& state, int program, int slot)
 {
-    return projectFolder(state) + zoneKey(state.currentScreen, program, slot) + QStringLiteral(".txt");
+    return projectFolder(state) + zoneKey(kScreenNumber, program, slot) + QStringLiteral(".txt");
 }
 
-QString extFileFolder(const ProjectState& state)
+QString extFileFolder(const ProjectDocument& state)
 {
     return projectFolder(state) + QStringLiteral("ExtFile/");
 }
 
-QString ZoneBitmapPath(const ProjectState& state, int program, int slot)
+QString zoneBitmapFilePath(const ProjectDocument& state, int program, int slot)
 {
-    return extFileFolder(state) + zoneKey(state.currentScreen, program, slot) + QStringLiteral(".bmp");
+    return extFileFolder(state) + zoneKey(kScreenNumber, program, slot) + QStringLiteral(".bmp");
 }
 
-Status ensureExtFileFolder(const ProjectState& state)
+Status ensureExtFileFolder(const ProjectDocument& state)
 {
     const QString dir = extFileFolder(state);
     QFileInfo info(dir.chopped(1));

@@ -4,7 +4,7 @@
 // file-name part of what the project stores, so a project folder stays valid
 // when it is copied or moved, and a stored name can never reach outside it.
 
-#include "project/projectstate.h"
+#include "project/projectdocument.h"
 #include "project/status.h"
 
 #include <QString>
@@ -15,24 +15,24 @@ namespace dotsign {
 QString zoneKey(int screen, int program, int slot);
 
 // The folder of projectFilePath, ending with '/'.
-QString projectFolder(const ProjectState& state);
+QString projectFolder(const ProjectDocument& state);
 
 // The file-name part of a stored path: what follows the last '\' or '/'.
 // "." and ".." give an empty name.
 QString fileNamePart(const QString& storedPath);
 
 // Project folder + file-name part of `storedPath` (empty when there is no name).
-QString resolveZoneFile(const ProjectState& state, const QString& storedPath);
+QString resolveZoneFile(const ProjectDocument& state, const QString& storedPath);
 
 // Project folder + key + ".txt".
-QString zoneTextFilePath(const ProjectState& state, int program, int slot);
+QString zoneTextFilePath(const ProjectDocument& state, int program, int slot);
 
 // Project folder + "ExtFile/" + key + ".bmp".
-QString ZoneBitmapPath(const ProjectState& state, int program, int slot);
-QString extFileFolder(const ProjectState& state);
+QString zoneBitmapFilePath(const ProjectDocument& state, int program, int slot);
+QString extFileFolder(const ProjectDocument& state);
 
 // Creates "ExtFile/" when it is missing; fails when a file stands in its place.
-Status ensureExtFileFolder(const ProjectState& state);
+Status ensureExtFileFolder(const ProjectDocument& state);
 
 // A zone text file: GBK, every line ended by CR LF (the last one too).
 // Reading keeps the text as the file holds it, so a file written by another

@@ -10,7 +10,7 @@
 //   screen settings (47 bytes, only when the screen's USB mode is set)
 //   per program: index (252) · data blocks (530 each, address always 0x01) · end marker
 
-#include "project/projectstate.h"
+#include "project/records.h"
 #include "protocol/framebuffer.h"
 
 #include <QByteArray>

@@ -58,6 +58,15 @@ bool isCardClassA(const QString& cardModel)
     return cardModel == QStringLiteral("A类卡");
 }
 
+char cardClassLetter(const QString& cardModel)
+{
+    if (cardModel.startsWith(QLatin1Char('A')))
+        return 'A';
+    if (cardModel.startsWith(QLatin1Char('C')))
+        return 'C';
+    return 'B';
+}
+
 uint8_t ControlAddress(int targetIndex, const QString& cardModel)
 {
     if (targetIndex == kBroadcastIndex || isCardClassA(cardModel))

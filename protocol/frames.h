@@ -35,7 +35,7 @@
 // Everything here is bytes in, bytes out: the exchange (exchange/) sends the
 // frames, the download (download/) builds the program frames in order.
 
-#include "project/projectstate.h"
+#include "project/records.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -213,6 +213,10 @@ static_assert(kNightFrom + 2 <= kSettingsReplyLength);
 } // namespace settingsreply
 
 bool isCardClassA(const QString& cardModel);
+// The class letter of a card model as a sign list and the virtual card name
+// it: 'A' for "A类卡", 'C' for "C类卡", 'B' for anything else (a card of
+// unknown model is spoken to as the common B class).
+char cardClassLetter(const QString& cardModel);
 
 // Address rules. `targetIndex` is the selection of the main window's hidden
 // target address list (0..127 = address 1..128, 128 = "群发").

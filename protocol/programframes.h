@@ -6,7 +6,7 @@
 // 2, 3, ... (kind 0xFD, 512 data bytes each, red and green rows interleaved),
 // then the untagged end-of-program frame with the final block count.
 
-#include "project/projectstate.h"
+#include "project/records.h"
 #include "protocol/framebuffer.h"
 #include "protocol/frames.h"
 

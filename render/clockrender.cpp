@@ -320,7 +320,7 @@ ClockTexts clockTexts(const ZoneRecord& zone, const QString& weekday)
     return t;
 }
 
-QImage ClocktoImage(ZoneRecord& zone, int mode, const QStringList& weekdayNames)
+QImage renderClockImage(ZoneRecord& zone, int mode, const QStringList& weekdayNames)
 {
     installLedFontSubstitutions();
     const int S = clockDigitSize(zone.zoneFontSize);

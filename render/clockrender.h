@@ -9,7 +9,7 @@
 // the last weekday name) in the laid-out text, so the samples never follow
 // the real date: nothing here reads the clock.
 
-#include "project/projectstate.h"
+#include "project/projectdocument.h"
 
 #include <QImage>
 #include <QRect>
@@ -50,7 +50,7 @@ int clockDigitSize(int zoneFontSize);
 // zoneWidth x zoneHeight bitmap and writes the element positions into the
 // zone (clockYearX ... clockWeekY, clockWeekPos, clockTimePos). Saving the
 // bitmap, zoneFile and the copy into the planes are the caller's.
-QImage ClocktoImage(ZoneRecord& zone, int mode, const QStringList& weekdayNames);
+QImage renderClockImage(ZoneRecord& zone, int mode, const QStringList& weekdayNames);
 
 // The parts of a clock as the sign shows them: the fixed text the zone bitmap
 // carries, and the digits the controller draws itself at the positions the

@@ -58,7 +58,8 @@ Status LoadZoneDocument(RichDocument& doc, const QString& path)
     return doc.loadFile(path);
 }
 
-DocumentRender paintZoneDocument(const ProjectState& state, const ZoneRecord& zone, DocumentPurpose purpose)
+DocumentRender paintZoneDocument(const ProjectDocument& state, const ZoneRecord& zone,
+                                 DocumentPurpose purpose)
 {
     DocumentRender result;
     result.pageHeight = zone.zoneHeight;

@@ -9,7 +9,7 @@
 // pages are simply every zoneHeight rows, so a line that straddles a page
 // boundary is split between two pages.
 
-#include "project/projectstate.h"
+#include "project/projectdocument.h"
 #include "project/status.h"
 
 #include <QImage>
@@ -35,7 +35,8 @@ struct DocumentRender
 
 // Loads the zone's document from the project folder by its exact extension
 // (".kvf", ".kvc", ".rtf") and paints it for `purpose`.
-DocumentRender paintZoneDocument(const ProjectState& state, const ZoneRecord& zone, DocumentPurpose purpose);
+DocumentRender paintZoneDocument(const ProjectDocument& state, const ZoneRecord& zone,
+                                 DocumentPurpose purpose);
 
 // Loads a document file by its exact extension into `doc`; any other
 // extension loads nothing and leaves `doc` as it was.

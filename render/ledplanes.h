@@ -4,7 +4,7 @@
 // screen is a vertical stack of whole-screen frames: frame k covers rows
 // k * screenHeight .. (k + 1) * screenHeight - 1 and holds page k of every zone.
 
-#include "project/projectstate.h"
+#include "project/projectdocument.h"
 
 #include <QImage>
 #include <QString>

@@ -147,8 +147,8 @@ void pageUpright(const ZoneRecord& zone, const TextInput& in, const GbkText& tex
     }
     out.image = blackImage(zone.zoneWidth, int(H));
     out.zoneInfoHeight = int(H);
-    out.PreviewHeight = int(H);
-    out.PreviewWidth = zone.zoneWidth;
+    out.previewHeight = int(H);
+    out.previewWidth = zone.zoneWidth;
     if (blank || out.image.isNull())
         return;
 
@@ -170,7 +170,7 @@ void pageCouplet(const ZoneRecord& zone, const TextInput& in, const GbkText& tex
     const int N = int(text.characters.size());
     // A zone narrower than one cell still gets one character per row (clipped).
     const int C = std::max(1, zone.zoneWidth / S);
-    out.PreviewWidth = zone.zoneWidth;
+    out.previewWidth = zone.zoneWidth;
     if (zone.zoneHeight == 0)
         out.zoneHeight = 8;
     const int Z = zone.zoneHeight == 0 ? 8 : zone.zoneHeight;
@@ -192,7 +192,7 @@ void pageCouplet(const ZoneRecord& zone, const TextInput& in, const GbkText& tex
     }
     out.image = blackImage(zone.zoneWidth, int(H));
     out.zoneInfoHeight = int(H);
-    out.PreviewHeight = int(H);
+    out.previewHeight = int(H);
     if (out.image.isNull())
         return;
 
@@ -228,8 +228,8 @@ void strip(const ZoneRecord& zone, const TextInput& in, const GbkText& text, Led
     const qint64 content = in.couplet ? qint64(text.characters.size()) * S : qint64(text.size()) * S / 2;
     // An empty text is a strip of width 0: no pages, and zoneInfoHeight 0.
     const int W = stripWidth(content, zone, out.truncated);
-    out.PreviewHeight = zone.zoneHeight;
-    out.PreviewWidth = W;
+    out.previewHeight = zone.zoneHeight;
+    out.previewWidth = W;
     out.zoneInfoHeight = (W + 1) / zone.zoneWidth * zone.zoneHeight;
     out.stripImage = blackImage(W, zone.zoneHeight);
     if (!out.stripImage.isNull()) {

@@ -8,7 +8,7 @@
 // The renderer is a function of the zone record and the editor's inputs; it
 // saves nothing and does not touch the planes.
 
-#include "project/projectstate.h"
+#include "project/projectdocument.h"
 #include "render/gbktext.h"
 
 #include <QColor>
@@ -57,8 +57,8 @@ struct TextRender
     bool stripMode = false;
     int zoneInfoHeight = 0; // height of image
     int zoneHeight = 0;     // the zone's height, which the couplet page mode raises from 0 to 8
-    int PreviewWidth = 0;
-    int PreviewHeight = 0;
+    int previewWidth = 0;
+    int previewHeight = 0;
     QString replacedCharacters; // characters GBK cannot carry, drawn as '?'
     bool truncated = false;     // content beyond the 6144 rows the sign can hold was left out
 };

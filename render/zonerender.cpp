@@ -46,13 +46,13 @@ bool isKnownZoneType(int type)
     return type == ZoneText || type == ZoneClock || type == ZoneDocument;
 }
 
-bool documentExists(const ProjectState& state, const ZoneRecord& zone)
+bool documentExists(const ProjectDocument& state, const ZoneRecord& zone)
 {
     const QString path = resolveZoneFile(state, zone.zoneFile);
     return !path.isEmpty() && QFileInfo(path).isFile();
 }
 
-void renderText(const ProjectState& state, const ZoneRecord& zone, ZoneRender& out, ZoneRecord& record)
+void renderText(const ProjectDocument& state, const ZoneRecord& zone, ZoneRender& out, ZoneRecord& record)
 {
     TextInput input;
     // A zone fed by a data file shows the data as it is now.
@@ -70,13 +70,13 @@ void renderText(const ProjectState& state, const ZoneRecord& zone, ZoneRender& o
     out.image = std::move(text.image);
     out.stripImage = std::move(text.stripImage);
     out.stripMode = text.stripMode;
-    out.PreviewWidth = text.PreviewWidth;
-    out.PreviewHeight = text.PreviewHeight;
+    out.previewWidth = text.previewWidth;
+    out.previewHeight = text.previewHeight;
     out.replacedCharacters = text.replacedCharacters;
     out.truncated = text.truncated;
 }
 
-void renderDocument(const ProjectState& state, ZoneRecord& zone, RenderMode mode, ZoneRender& out)
+void renderDocument(const ProjectDocument& state, ZoneRecord& zone, RenderMode mode, ZoneRender& out)
 {
     const bool preview = mode == RenderMode::Preview;
     // The preview shows documents in pages of at least 16 rows, and the zone keeps that height.
@@ -93,14 +93,14 @@ void renderDocument(const ProjectState& state, ZoneRecord& zone, RenderMode mode
 
 } // namespace
 
-QStringList WeekdayNames()
+QStringList weekdayNamesSundayFirst()
 {
     return {QStringLiteral("星期日"), QStringLiteral("星期一"), QStringLiteral("星期二"),
             QStringLiteral("星期三"), QStringLiteral("星期四"), QStringLiteral("星期五"),
             QStringLiteral("星期六")};
 }
 
-ZoneRender renderZone(ProjectState& state, int program, int slot, RenderMode mode)
+ZoneRender renderZone(ProjectDocument& state, int program, int slot, RenderMode mode)
 {
     ZoneRender out;
     if (!validZone(program, slot)) {
@@ -113,9 +113,9 @@ ZoneRender renderZone(ProjectState& state, int program, int slot, RenderMode mod
     } else {
         switch (zone.zoneType) {
         case ZoneClock:
-            out.image = ClocktoImage(zone, mode == RenderMode::Preview ? ClockPreview : ClockDownload,
-                                     WeekdayNames());
-            zone.zoneFile = ZoneBitmapPath(state, program, slot);
+            out.image = renderClockImage(zone, mode == RenderMode::Preview ? ClockPreview : ClockDownload,
+                                         weekdayNamesSundayFirst());
+            zone.zoneFile = zoneBitmapFilePath(state, program, slot);
             // A clock is always one page; the copy into the planes would say the same.
             if (!out.image.isNull())
                 zone.zoneInfoHeight = zone.zoneHeight;
@@ -134,12 +134,12 @@ ZoneRender renderZone(ProjectState& state, int program, int slot, RenderMode mod
             break;
         }
     }
-    out.PreviewWidth = out.image.width();
-    out.PreviewHeight = out.image.height();
+    out.previewWidth = out.image.width();
+    out.previewHeight = out.image.height();
     return out;
 }
 
-Status saveZoneBitmap(const ProjectState& state, int program, int slot, const QImage& image)
+Status saveZoneBitmap(const ProjectDocument& state, int program, int slot, const QImage& image)
 {
     if (image.isNull())
         return Status::success();
@@ -149,7 +149,7 @@ Status saveZoneBitmap(const ProjectState& state, int program, int slot, const QI
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "BMP");
-    const QString path = ZoneBitmapPath(state, program, slot);
+    const QString path = zoneBitmapFilePath(state, program, slot);
     if (!writer.write(image.convertToFormat(QImage::Format_RGB888)))
         return Status::failure(QCoreApplication::translate("FileAccess", "无法写入文件 %1。").arg(path));
     return writeFileAtomically(path, bytes);
@@ -175,7 +175,7 @@ void drawPageMarks(ZoneRender& render, const ZoneRecord& zone)
     }
 }
 
-ZonePlanesResult copyZoneRenderToPlanes(ProjectState& state, LedPlanes& planes, int program, int slot,
+ZonePlanesResult copyZoneRenderToPlanes(ProjectDocument& state, LedPlanes& planes, int program, int slot,
                                         const ZoneRender& render)
 {
     ZonePlanesResult result;
@@ -202,7 +202,7 @@ ZonePlanesResult copyZoneRenderToPlanes(ProjectState& state, LedPlanes& planes, 
     return result;
 }
 
-ZonePlanesResult renderZoneToPlanes(ProjectState& state, LedPlanes& planes, int program, int slot,
+ZonePlanesResult renderZoneToPlanes(ProjectDocument& state, LedPlanes& planes, int program, int slot,
                                     bool saveBitmap)
 {
     ZonePlanesResult result;

@@ -3,7 +3,7 @@
 // previews, the download, the USB-disk export and the command-line tool all
 // come through here, so a zone looks the same everywhere.
 
-#include "project/projectstate.h"
+#include "project/projectdocument.h"
 #include "project/status.h"
 #include "render/ledplanes.h"
 
@@ -23,15 +23,15 @@ struct ZoneRender
     QImage image;      // the zone bitmap: what is saved and copied into the planes
     QImage stripImage; // text strip modes: the long line the pages were cut from
     bool stripMode = false;
-    int PreviewWidth = 0;
-    int PreviewHeight = 0;
+    int previewWidth = 0;
+    int previewHeight = 0;
     QString replacedCharacters; // text zones: characters GBK cannot carry (drawn as '?')
     bool truncated = false;     // text zones: content beyond what the sign can hold was left out
     Status status; // a document that exists but cannot be read ("错误", caption "文件读错误。")
 };
 
 // The weekday names, Sunday first ("星期日" ... "星期六").
-QStringList WeekdayNames();
+QStringList weekdayNamesSundayFirst();
 
 // Renders zone `slot` of `program` and writes the fields the renderer updates
 // into the zone record (zoneInfoHeight, the clock positions, a couplet zone's
@@ -39,11 +39,11 @@ QStringList WeekdayNames();
 // Text zones render zoneText only when zoneFile ends in ".txt"; in the preview
 // a zone without a file is one black page. A zone type other than text, clock
 // or document renders nothing (the preview shows one black page).
-ZoneRender renderZone(ProjectState& state, int program, int slot, RenderMode mode);
+ZoneRender renderZone(ProjectDocument& state, int program, int slot, RenderMode mode);
 
-// Writes the zone bitmap to ZoneBitmapPath as a Windows bitmap, creating
+// Writes the zone bitmap to zoneBitmapPath as a Windows bitmap, creating
 // "ExtFile/" when it is missing. The file is replaced in one atomic write.
-Status saveZoneBitmap(const ProjectState& state, int program, int slot, const QImage& image);
+Status saveZoneBitmap(const ProjectDocument& state, int program, int slot, const QImage& image);
 
 // The preview's page marks (not part of the saved bitmap): blue lines across
 // the zone image at y = k * zoneHeight - 1 and, in strip mode, down the strip
@@ -65,11 +65,11 @@ struct ZonePlanesResult : Status
 // save the bitmap and copy it into the planes (6144 rows for text and clocks,
 // 4096 for documents; clocks and documents report an overflow). Tools that
 // must leave the project folder alone pass saveBitmap = false.
-ZonePlanesResult renderZoneToPlanes(ProjectState& state, LedPlanes& planes, int program, int slot,
+ZonePlanesResult renderZoneToPlanes(ProjectDocument& state, LedPlanes& planes, int program, int slot,
                                     bool saveBitmap = true);
 
 // The copy step alone, for a zone already rendered for the download.
-ZonePlanesResult copyZoneRenderToPlanes(ProjectState& state, LedPlanes& planes, int program, int slot,
+ZonePlanesResult copyZoneRenderToPlanes(ProjectDocument& state, LedPlanes& planes, int program, int slot,
                                         const ZoneRender& render);
 
 } // namespace dotsign

@@ -6,6 +6,7 @@
 #include "project/gbk.h"
 #include "project/projectfile.h"
 #include "project/zonefiles.h"
+#include "protocol/frames.h"
 #include "render/ledplanes.h"
 
 #include <QCoreApplication>
@@ -27,25 +28,10 @@ QString say(bool english, const char* zh, const char* en)
     return QString::fromUtf8(english ? en : zh);
 }
 
-// The project as a CLI command loads it: its folder is the file's folder,
-// and a file that is not "Project.kvp" keeps the screen of a fresh start.
-Status loadState(ProjectState& state, const QString& path)
-{
-    state.setProjectFile(QFileInfo(path).absoluteFilePath());
-    state.defaultProjectFilePath = state.projectFilePath;
-    state.hw.screenWidth = 128;
-    state.hw.screenHeight = 32;
-    state.hw.colourThreshold = 127;
-    const Status status = LoadProject(state, state.projectFilePath);
-    if (status)
-        copyScreenToHardwareSettings(state);
-    return status;
-}
-
 // With no sign list, the project's own link is the one sign.
-Sign projectSign(const ProjectState& state)
+Sign projectSign(const ProjectDocument& state)
 {
-    const ScreenRecord& s = state.cur();
+    const ScreenRecord& s = state.screen;
     Sign sign;
     sign.link =
         s.linkType == 1 && !s.networkHost.isEmpty()
@@ -54,9 +40,7 @@ Sign projectSign(const ProjectState& state)
                   .arg(s.networkPort)
             : s.serialPort;
     sign.name = sign.link;
-    sign.cardClass = s.cardModel.startsWith(QLatin1Char('A'))   ? 'A'
-                     : s.cardModel.startsWith(QLatin1Char('C')) ? 'C'
-                                                                : 'B';
+    sign.cardClass = cardClassLetter(s.cardModel);
     sign.address = std::clamp(s.cardAddress, 1, 128);
     sign.baudRate = speedFromBaudRate(s.baudRate);
     return sign;
@@ -129,8 +113,8 @@ Status SignService::reload()
 {
     QElapsedTimer clock;
     clock.start();
-    auto state = std::make_unique<ProjectState>();
-    const Status loaded = loadState(*state, m_options.projectFile);
+    auto state = std::make_unique<ProjectDocument>();
+    const Status loaded = loadProjectForTool(*state, m_options.projectFile);
     if (!loaded) {
         m_loadFailed = true;
         m_loadError = loaded.message;
@@ -141,7 +125,7 @@ Status SignService::reload()
     loadSigns();
     const qint64 loadMs = clock.restart();
 
-    ProjectState copy = *m_state;
+    ProjectDocument copy = *m_state;
     auto planes = std::make_unique<LedPlanes>();
     auto rendering = std::make_shared<RenderedProject>(renderProject(copy, *planes, {}));
     m_digest = renderingDigest(*rendering);
@@ -205,7 +189,7 @@ void SignService::watch()
     QStringList files{QFileInfo(m_options.projectFile).absoluteFilePath(),
                       SignList::pathFor(QFileInfo(m_options.projectFile).absoluteFilePath())};
     if (m_state) {
-        for (int p = 1; p <= std::min(m_state->cur().programCount, kMaxPrograms); ++p)
+        for (int p = 1; p <= std::min(m_state->screen.programCount, kMaxPrograms); ++p)
             for (int z = 1; z <= std::min(m_state->program(p).zoneCount, kZoneSlots); ++z)
                 if (m_state->zone(p, z).zoneType == ZoneText)
                     files.append(zoneTextFilePath(*m_state, p, z));
@@ -478,8 +462,8 @@ QList<ZoneView> SignService::zones() const
     QList<ZoneView> zones;
     if (!m_state)
         return zones;
-    const ProjectState& state = *m_state;
-    for (int p = 1; p <= std::min(state.cur().programCount, kMaxPrograms); ++p) {
+    const ProjectDocument& state = *m_state;
+    for (int p = 1; p <= std::min(state.screen.programCount, kMaxPrograms); ++p) {
         const ProgramRecord& program = state.program(p);
         for (int z = 1; z <= std::min(program.zoneCount, kZoneSlots); ++z) {
             const ZoneRecord& record = program.zone(z);
@@ -507,7 +491,7 @@ QList<ZoneView> SignService::zones() const
     return zones;
 }
 
-QList<Finding> SignService::checkIn(const ProjectState& state, bool english)
+QList<Finding> SignService::checkIn(const ProjectDocument& state, bool english)
 {
     if (!english)
         return checkProject(state);
@@ -540,11 +524,11 @@ QList<Finding> SignService::findings(bool english)
 EditResult SignService::editZone(int program, int zone, const QString& text, const QString& origin,
                                  bool english)
 {
-    ProjectState state;
-    if (const Status loaded = loadState(state, m_options.projectFile); !loaded)
+    ProjectDocument state;
+    if (const Status loaded = loadProjectForTool(state, m_options.projectFile); !loaded)
         return refused(500, loaded.message);
     const QString where = say(english, "节目%1分区%2", "program %1 zone %2").arg(program).arg(zone);
-    if (program < 1 || program > std::min(state.cur().programCount, kMaxPrograms) || zone < 1 ||
+    if (program < 1 || program > std::min(state.screen.programCount, kMaxPrograms) || zone < 1 ||
         zone > std::min(state.program(program).zoneCount, kZoneSlots) ||
         state.zone(program, zone).zoneType != ZoneText)
         return refused(404, say(english, "没有%1这个文字分区", "there is no text zone %1").arg(where));

@@ -19,7 +19,7 @@
 
 #include "fleet/fleetsend.h"
 #include "project/preflight.h"
-#include "project/projectstate.h"
+#include "project/projectdocument.h"
 #include "service/journal.h"
 
 #include <QDateTime>
@@ -152,11 +152,11 @@ private:
     void scheduleRetry(const QString& name, Slot& slot);
     void journalSkipped(const QString& message, const QString& trigger);
     static FileMark markOf(const QString& path);
-    QList<Finding> checkIn(const ProjectState& state, bool english);
+    QList<Finding> checkIn(const ProjectDocument& state, bool english);
 
     ServiceOptions m_options;
     Journal m_journal;
-    std::unique_ptr<ProjectState> m_state;
+    std::unique_ptr<ProjectDocument> m_state;
     QStringList m_watchedFiles;
     std::map<QString, FileMark> m_marks;
     QFileSystemWatcher m_watcher;

@@ -15,7 +15,7 @@ namespace dotsign {
 
 namespace {
 
-using Status_ = QHttpServerResponder::StatusCode;
+using HttpStatus = QHttpServerResponder::StatusCode;
 
 // A request line, headers and a body of at most kMaxRequestBody; anything
 // longer without an answer in between is not a request we would take.
@@ -64,7 +64,7 @@ QJsonObject errorJson(const QString& message)
     return QJsonObject{{QStringLiteral("error"), message}};
 }
 
-QHttpServerResponse error(Status_ code, const QString& message)
+QHttpServerResponse error(HttpStatus code, const QString& message)
 {
     return QHttpServerResponse(errorJson(message), code);
 }
@@ -186,7 +186,7 @@ bool WebServer::hostAllowed(const QHttpServerRequest& request) const
 
 void WebServer::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket)
 {
-    error(Status_::NotFound, QStringLiteral("not found")).write(makeResponder(request, socket));
+    error(HttpStatus::NotFound, QStringLiteral("not found")).write(makeResponder(request, socket));
 }
 
 bool WebServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket)
@@ -218,10 +218,10 @@ QHttpServerResponse WebServer::staticFile(const QString& path) const
 {
     // Only plain names of files compiled in; nothing reaches the disk.
     if (path.contains(QLatin1Char('/')) || path.startsWith(QLatin1Char('.')))
-        return error(Status_::NotFound, QStringLiteral("not found"));
+        return error(HttpStatus::NotFound, QStringLiteral("not found"));
     QFile file(QStringLiteral(":/web/") + path);
     if (!file.open(QIODevice::ReadOnly))
-        return error(Status_::NotFound, QStringLiteral("not found"));
+        return error(HttpStatus::NotFound, QStringLiteral("not found"));
     return QHttpServerResponse(mimeFor(path), file.readAll());
 }
 
@@ -230,13 +230,13 @@ QHttpServerResponse WebServer::route(Call& call)
     using M = QHttpServerRequest::Method;
     const QHttpServerRequest& request = call.request;
     if (!hostAllowed(request))
-        return error(Status_::Forbidden, call.say("不接受这个主机名", "this host name is not accepted"));
+        return error(HttpStatus::Forbidden, call.say("不接受这个主机名", "this host name is not accepted"));
     if (request.body().size() > kMaxRequestBody)
-        return error(Status_::PayloadTooLarge, call.say("请求太大", "the request is too large"));
+        return error(HttpStatus::PayloadTooLarge, call.say("请求太大", "the request is too large"));
     const QStringList& parts = call.parts;
     if (parts.value(0) != QLatin1String("api")) {
         if (call.method != M::Get && call.method != M::Head)
-            return error(Status_::MethodNotAllowed, QStringLiteral("method not allowed"));
+            return error(HttpStatus::MethodNotAllowed, QStringLiteral("method not allowed"));
         return staticFile(parts.isEmpty() ? QStringLiteral("index.html") : parts.join(QLatin1Char('/')));
     }
 
@@ -245,13 +245,13 @@ QHttpServerResponse WebServer::route(Call& call)
     if (changing) {
         const QByteArray origin = request.value("Origin");
         if (!origin.isEmpty() && origin != "http://" + request.value("Host"))
-            return error(Status_::Forbidden,
+            return error(HttpStatus::Forbidden,
                          call.say("请求来自别的网站，已拒绝", "request from another site refused"));
         if (!request.body().isEmpty()) {
             QJsonParseError parseError;
             const QJsonDocument doc = QJsonDocument::fromJson(request.body(), &parseError);
             if (parseError.error != QJsonParseError::NoError || !doc.isObject())
-                return error(Status_::BadRequest,
+                return error(HttpStatus::BadRequest,
                              call.say("请求不是JSON对象", "the request is not a JSON object"));
             call.body = doc.object();
         }
@@ -264,13 +264,13 @@ QHttpServerResponse WebServer::route(Call& call)
         return login(call, what == QLatin1String("setup"));
 
     if (!call.session)
-        return error(Status_::Unauthorized, call.say("请先登录", "please log in"));
+        return error(HttpStatus::Unauthorized, call.say("请先登录", "please log in"));
     if (changing) {
         if (!AccessControl::equalConstantTime(request.value("X-CSRF-Token"), call.session->csrf))
-            return error(Status_::Forbidden,
+            return error(HttpStatus::Forbidden,
                          call.say("请求缺少有效的令牌，已拒绝", "request without a valid token refused"));
         if (!m_access.allowChange(*call.session))
-            return error(Status_::TooManyRequests,
+            return error(HttpStatus::TooManyRequests,
                          call.say("修改太频繁，请稍后再试", "too many changes; try again later"));
     }
 
@@ -317,9 +317,9 @@ QHttpServerResponse WebServer::route(Call& call)
         return QHttpServerResponse(findingsJson(m_service.findings(call.english)));
     if (what == QLatin1String("send") && call.method == M::Post) {
         m_service.sendNow(call.origin);
-        return QHttpServerResponse(QJsonObject{{QStringLiteral("started"), true}}, Status_::Accepted);
+        return QHttpServerResponse(QJsonObject{{QStringLiteral("started"), true}}, HttpStatus::Accepted);
     }
-    return error(Status_::NotFound, call.say("没有这个接口", "no such request"));
+    return error(HttpStatus::NotFound, call.say("没有这个接口", "no such request"));
 }
 
 QHttpServerResponse WebServer::session(Call& call)
@@ -338,7 +338,7 @@ QHttpServerResponse WebServer::session(Call& call)
 QHttpServerResponse WebServer::login(Call& call, bool setup)
 {
     if (!m_access.allowLogin(call.origin))
-        return error(Status_::TooManyRequests,
+        return error(HttpStatus::TooManyRequests,
                      call.say("登录尝试太多，请一分钟后再试", "too many attempts; try again in a minute"));
     const QString password = call.body.value(QStringLiteral("password")).toString();
     const QString token = call.body.value(QStringLiteral("token")).toString();
@@ -346,19 +346,19 @@ QHttpServerResponse WebServer::login(Call& call, bool setup)
     if (setup) {
         if (m_access.passwordSet() || !(call.loopback || tokenOk))
             return error(
-                Status_::Forbidden,
+                HttpStatus::Forbidden,
                 m_access.passwordSet()
                     ? call.say("密码已经设置过了", "the password is already set")
                     : call.say("只能在本机或用启动时显示的令牌设置密码",
                                "the password can be set only on this computer or with the printed token"));
         const qsizetype length = password.toUcs4().size();
         if (length < m_access.limits().minPasswordLength || length > 256)
-            return error(Status_::BadRequest,
+            return error(HttpStatus::BadRequest,
                          call.say("密码至少要有8个字符", "the password needs at least 8 characters"));
         if (const Status saved = m_access.setPassword(password); !saved)
-            return error(Status_::InternalServerError, saved.message);
+            return error(HttpStatus::InternalServerError, saved.message);
     } else if (!tokenOk && !(password.size() <= 256 && m_access.checkPassword(password))) {
-        return error(Status_::Unauthorized, call.say("密码不对", "wrong password"));
+        return error(HttpStatus::Unauthorized, call.say("密码不对", "wrong password"));
     }
     if (call.session)
         m_access.endSession(call.session->id);
@@ -372,7 +372,7 @@ QHttpServerResponse WebServer::signImage(Call& call, const QString& name)
 {
     const QByteArray png = m_service.picture(name);
     if (png.isEmpty())
-        return error(Status_::NotFound, call.say("没有这个显示屏", "no such sign"));
+        return error(HttpStatus::NotFound, call.say("没有这个显示屏", "no such sign"));
     return QHttpServerResponse("image/png", png);
 }
 
@@ -382,13 +382,13 @@ QHttpServerResponse WebServer::editZone(Call& call, const QStringList& parts)
     const int program = parts.at(2).toInt(&okProgram);
     const int zone = parts.at(3).toInt(&okZone);
     if (!okProgram || !okZone)
-        return error(Status_::NotFound, call.say("没有这个分区", "no such zone"));
+        return error(HttpStatus::NotFound, call.say("没有这个分区", "no such zone"));
     const QJsonValue text = call.body.value(QStringLiteral("text"));
     if (!text.isString())
-        return error(Status_::BadRequest, call.say("缺少文字", "the text is missing"));
+        return error(HttpStatus::BadRequest, call.say("缺少文字", "the text is missing"));
     const EditResult result = m_service.editZone(program, zone, text.toString(), call.origin, call.english);
     if (result.status != 200)
-        return error(static_cast<Status_>(result.status), result.error);
+        return error(static_cast<HttpStatus>(result.status), result.error);
     return QHttpServerResponse(QJsonObject{{QStringLiteral("findings"), findingsJson(result.findings)}});
 }
 

@@ -30,11 +30,11 @@ Status exportFailed(const QString& reason)
 
 // The export file under construction: every record is written and flushed
 // to the system as it is produced; the file becomes "zorva.kv" only at the end.
-class ExportFile
+class ExportFileWriter
 {
 public:
-    explicit ExportFile(const QString& target) : m_target(target) {}
-    ~ExportFile()
+    explicit ExportFileWriter(const QString& target) : m_target(target) {}
+    ~ExportFileWriter()
     {
         if (m_fd >= 0)
             ::close(m_fd);
@@ -128,10 +128,10 @@ QString usbExportPath(const QString& volumeRoot)
     return QDir::cleanPath(volumeRoot) + QStringLiteral("/zorva/zorva.kv");
 }
 
-UsbDiskSink::UsbDiskSink(const QString& filePath, const ProjectState& state, LinkState& link,
+UsbDiskSink::UsbDiskSink(const QString& filePath, const ProjectDocument& state, LinkState& link,
                          bool flowingBorder)
     : m_state(state), m_link(link), m_flowingBorder(flowingBorder),
-      m_file(std::make_unique<ExportFile>(filePath))
+      m_file(std::make_unique<ExportFileWriter>(filePath))
 {}
 
 UsbDiskSink::~UsbDiskSink() = default;
@@ -139,14 +139,14 @@ UsbDiskSink::~UsbDiskSink() = default;
 SignTarget UsbDiskSink::target() const
 {
     return SignTarget{DownloadAddress(m_link.targetIndex), kDiskBlockAddress,
-                      isCardClassA(m_state.cur().cardModel)};
+                      isCardClassA(m_state.screen.cardModel)};
 }
 
 Status UsbDiskSink::begin()
 {
     if (Status s = m_file->open(); !s)
         return s;
-    const ScreenRecord& screen = m_state.cur();
+    const ScreenRecord& screen = m_state.screen;
     if (Status s =
             m_file->write(hexRecord(usbHeader(frameBuffer(), screen, m_link.targetIndex, m_flowingBorder)));
         !s)
@@ -184,7 +184,7 @@ Status UsbDiskSink::refuse(const ProgramFault& fault)
     return exportFailed(fault.detail);
 }
 
-Status exportToUsbDisk(ProjectState& state, LedPlanes& planes, LinkState& link, const QString& filePath,
+Status exportToUsbDisk(ProjectDocument& state, LedPlanes& planes, LinkState& link, const QString& filePath,
                        bool flowingBorder, const DownloadObserver& observer)
 {
     UsbDiskSink sink(filePath, state, link, flowingBorder);

@@ -10,7 +10,7 @@
 
 #include "download/download.h"
 #include "download/sink.h"
-#include "project/projectstate.h"
+#include "project/projectdocument.h"
 #include "project/status.h"
 #include "protocol/linkstate.h"
 
@@ -23,7 +23,7 @@ namespace dotsign {
 // "<volume>/zorva/zorva.kv".
 QString usbExportPath(const QString& volumeRoot);
 
-class ExportFile;
+class ExportFileWriter;
 
 // Writes the header and, with the screen's USB mode set, the screen settings
 // when the download begins, every frame as a hexadecimal record, an end
@@ -33,7 +33,7 @@ class ExportFile;
 class UsbDiskSink : public DownloadSink
 {
 public:
-    UsbDiskSink(const QString& filePath, const ProjectState& state, LinkState& link, bool flowingBorder);
+    UsbDiskSink(const QString& filePath, const ProjectDocument& state, LinkState& link, bool flowingBorder);
     ~UsbDiskSink() override;
 
     FrameBuffer& frameBuffer() override { return m_link.frameBuffer; }
@@ -46,15 +46,15 @@ public:
     Status refuse(const ProgramFault& fault) override;
 
 private:
-    const ProjectState& m_state;
+    const ProjectDocument& m_state;
     LinkState& m_link;
     bool m_flowingBorder;
-    std::unique_ptr<ExportFile> m_file;
+    std::unique_ptr<ExportFileWriter> m_file;
 };
 
 // Writes the export of every program to `filePath` (its folder is created
 // when missing).
-Status exportToUsbDisk(ProjectState& state, LedPlanes& planes, LinkState& link, const QString& filePath,
+Status exportToUsbDisk(ProjectDocument& state, LedPlanes& planes, LinkState& link, const QString& filePath,
                        bool flowingBorder, const DownloadObserver& observer);
 
 } // namespace dotsign

@@ -31,10 +31,10 @@ MainWindow& DeviceRig::open(const ScreenSetup& setup)
 {
     const QString port = card.portPath();
     fx.writeProject(setup.width, setup.height, setup.templates, [&](ProjectState& s) {
-        s.cur().cardModel = setup.cardModel;
-        s.cur().cardAddress = 1;
-        s.cur().serialPort = port;
-        s.cur().baudRate = 115200;
+        s.screen.cardModel = setup.cardModel;
+        s.screen.cardAddress = 1;
+        s.screen.serialPort = port;
+        s.screen.baudRate = 115200;
         if (setup.edit)
             setup.edit(s);
     });
@@ -83,7 +83,7 @@ void withHardwareDialog(DeviceRig& rig, const std::function<void(HardwareDialog&
             drive(*dialog);
         return int(QDialog::Rejected);
     };
-    rig.fx.window->findChild<AdminPasswordDialog*>()->setProperty("password", rig.fx.state.cur().password);
+    rig.fx.window->findChild<AdminPasswordDialog*>()->setProperty("password", rig.fx.state.screen.password);
     rig.trigger("T_Hardware");
 }
 

@@ -67,8 +67,8 @@ void WindowFixture::writeProject(int width, int height, const std::vector<int>& 
     s.setProjectFile(state.projectFilePath);
     s.defaultProjectFilePath = state.projectFilePath;
     ASSERT_TRUE(LoadProject(s, s.projectFilePath).ok);
-    s.cur().screenWidth = width;
-    s.cur().screenHeight = height;
+    s.screen.screenWidth = width;
+    s.screen.screenHeight = height;
     s.hw.screenWidth = width;
     s.hw.screenHeight = height;
     int n = 0;
@@ -76,7 +76,7 @@ void WindowFixture::writeProject(int width, int height, const std::vector<int>& 
         ++n;
         initNewProgram(s, n, t, 0);
     }
-    s.cur().programCount = n;
+    s.screen.programCount = n;
     s.programTotal = n;
     if (edit)
         edit(s);

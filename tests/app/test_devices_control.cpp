@@ -124,7 +124,7 @@ TEST(DeviceControl, TimerSendSetsTheCardClockAndStoresThePowerTimes)
     EXPECT_EQ(rig.iniValue(QStringLiteral("显示屏参数"), QStringLiteral("关机时间分钟")),
               QStringLiteral("30"));
     EXPECT_EQ(rig.fx.state.hw.powerOffHour, 22);
-    EXPECT_EQ(rig.fx.state.cur().powerOffMinute, 30);
+    EXPECT_EQ(rig.fx.state.screen.powerOffMinute, 30);
     EXPECT_TRUE(rig.fx.dialogs.messages.empty());
     EXPECT_EQ(rig.fx.window->outcomeText(), QStringLiteral("开关机时间已发送，显示屏时间已校准"));
 }
@@ -161,7 +161,7 @@ TEST(DeviceControl, BrightnessSaveStoresLevel200AndSendsNothing)
         return int(QDialog::Rejected);
     });
     rig.trigger("T_Brightness");
-    EXPECT_EQ(rig.fx.state.cur().dayBrightness, 200);
+    EXPECT_EQ(rig.fx.state.screen.dayBrightness, 200);
     EXPECT_EQ(rig.fx.state.hw.dayBrightness, 200);
     EXPECT_EQ(rig.iniValue(QStringLiteral("显示屏参数"), QStringLiteral("白天亮度")), QStringLiteral("200"));
     EXPECT_EQ(rig.iniValue(QStringLiteral("显示屏参数"), QStringLiteral("晚上亮度时间分钟")),

@@ -67,7 +67,7 @@ TEST(Discovery, FindsTheCardOnTheSecondOfThreePorts)
     auto third = startCard('B');
     const QStringList ports = {silent->portPath(), rig.card.portPath(), third->portPath()};
     rig.context->portNames = [ports] { return ports; };
-    rig.fx.state.cur().serialPort = ports.at(0);
+    rig.fx.state.screen.serialPort = ports.at(0);
 
     const Scan scan = runDiscovery(rig);
     EXPECT_TRUE(scan.found);
@@ -75,7 +75,7 @@ TEST(Discovery, FindsTheCardOnTheSecondOfThreePorts)
     EXPECT_EQ(scan.progress, (std::vector<int>{33, 66, 100}));
     EXPECT_TRUE(third->log().empty()) << "the scan stops at the first answer";
     EXPECT_EQ(silent->log().size(), 1u);
-    EXPECT_EQ(rig.fx.state.cur().serialPort, ports.at(1));
+    EXPECT_EQ(rig.fx.state.screen.serialPort, ports.at(1));
     EXPECT_EQ(rig.iniValue(QStringLiteral("显示屏串口"), QStringLiteral("串口")), ports.at(1));
     EXPECT_EQ(rig.fx.window->findChild<QComboBox*>(QStringLiteral("portList"))->currentText(), ports.at(1))
         << "the status bar shows the port found";
@@ -94,7 +94,7 @@ TEST(Discovery, ReportsNoneWhenEveryPortIsSilentOrGone)
     EXPECT_FALSE(scan.found);
     EXPECT_EQ(scan.label, kNotFound);
     EXPECT_EQ(scan.progress.back(), 100);
-    EXPECT_EQ(rig.fx.state.cur().serialPort, ports.at(2)) << "the screen stays on the last port tried";
+    EXPECT_EQ(rig.fx.state.screen.serialPort, ports.at(2)) << "the screen stays on the last port tried";
     EXPECT_EQ(second->log().size(), 1u);
     EXPECT_TRUE(rig.fx.dialogs.messages.empty()) << "a port that cannot be opened is only skipped";
 }

@@ -100,7 +100,7 @@ TEST(HardwarePrompt, WrongPasswordKeepsThePromptRightOneOpensTheDialog)
 {
     DeviceRig rig;
     rig.open({QStringLiteral("B类卡"), 64, 16, {}, [](ProjectState& s) {
-                  s.cur().password = QStringLiteral("Ab9");
+                  s.screen.password = QStringLiteral("Ab9");
               }});
     int attempts = 0;
     bool opened = false;
@@ -146,11 +146,11 @@ TEST(HardwarePrompt, ClearedPasswordAcceptsAnEmptyEntryFactoryRestores735)
 {
     DeviceRig rig;
     rig.open({QStringLiteral("B类卡"), 64, 16, {}, [](ProjectState& s) {
-                  s.cur().password = QStringLiteral("old");
+                  s.screen.password = QStringLiteral("old");
               }});
     withHardwareDialog(rig, [](HardwareDialog& d) { clickButton(page(d, 1), QStringLiteral("取消密码")); });
-    EXPECT_TRUE(rig.fx.state.cur().password.isEmpty());
-    EXPECT_EQ(rig.fx.state.cur().userName, QStringLiteral("735"));
+    EXPECT_TRUE(rig.fx.state.screen.password.isEmpty());
+    EXPECT_EQ(rig.fx.state.screen.userName, QStringLiteral("735"));
     EXPECT_EQ(rig.fx.state.statusPanels[PanelUser], QStringLiteral("注册用户:735"));
     EXPECT_EQ(rig.iniValue(QStringLiteral("用户信息"), QStringLiteral("密码")), QStringLiteral("old"))
         << "取消密码 writes nothing";
@@ -168,15 +168,15 @@ TEST(HardwarePrompt, ClearedPasswordAcceptsAnEmptyEntryFactoryRestores735)
     };
     rig.trigger("T_Hardware");
     EXPECT_TRUE(accepted) << "an empty entry matches an empty password";
-    EXPECT_EQ(rig.fx.state.cur().password, QStringLiteral("735"));
+    EXPECT_EQ(rig.fx.state.screen.password, QStringLiteral("735"));
 }
 
 TEST(HardwarePrompt, AccountSaveChecksTheOldAccountAndWritesTheProjectFile)
 {
     DeviceRig rig;
     rig.open({QStringLiteral("B类卡"), 64, 16, {}, [](ProjectState& s) {
-                  s.cur().userName = QStringLiteral("u");
-                  s.cur().password = QStringLiteral("p");
+                  s.screen.userName = QStringLiteral("u");
+                  s.screen.password = QStringLiteral("p");
               }});
     rig.fx.state.hw.userName = QStringLiteral("u");
     rig.fx.state.hw.password = QStringLiteral("p");
@@ -191,7 +191,7 @@ TEST(HardwarePrompt, AccountSaveChecksTheOldAccountAndWritesTheProjectFile)
         clickButton(user, QStringLiteral("保存设置"));
     });
     EXPECT_EQ(rig.fx.dialogs.messages, std::vector<QString>{QStringLiteral("用户信息录入不正确.")});
-    EXPECT_EQ(rig.fx.state.cur().password, QStringLiteral("s3"));
+    EXPECT_EQ(rig.fx.state.screen.password, QStringLiteral("s3"));
     EXPECT_EQ(rig.iniValue(QStringLiteral("用户信息"), QStringLiteral("用户名")), QStringLiteral("boss"));
     EXPECT_EQ(rig.iniValue(QStringLiteral("用户信息"), QStringLiteral("密码")), QStringLiteral("s3"));
 }
@@ -205,7 +205,7 @@ TEST(HardwareDialog, CardClassSetsTheSpeedAtOnce)
         int dirty = -1;
         withHardwareDialog(rig, [&](HardwareDialog& d) {
             readVisible = !d.readButton()->isHidden();
-            dirty = d.SettingsDirty;
+            dirty = d.settingsDirty;
         });
         const bool classA = model[0] == 'A';
         EXPECT_EQ(readVisible, !classA) << model;
@@ -227,14 +227,14 @@ TEST(HardwareDialog, SaveRefitsTheProgramsAndShowsTheScreen)
         d.widthBox()->setValue(256);
         d.heightBox()->setValue(48);
         d.unitBoardGroup()->button(2)->click();
-        EXPECT_EQ(d.SettingsDirty, 200);
+        EXPECT_EQ(d.settingsDirty, 200);
         EXPECT_FALSE(d.dataLogicBox()->isChecked()) << "unit board 2 clears both logic levels";
         clickButton(page(d, 0), QStringLiteral("保存设置"));
-        EXPECT_EQ(d.SettingsDirty, 0);
+        EXPECT_EQ(d.settingsDirty, 0);
     });
     EXPECT_EQ(rig.fx.dialogs.messages, std::vector<QString>{kRefitMessage});
     const ProjectState& s = rig.fx.state;
-    EXPECT_EQ(s.cur().screenWidth, 256);
+    EXPECT_EQ(s.screen.screenWidth, 256);
     EXPECT_EQ(s.hw.screenHeight, 48);
     EXPECT_EQ(s.program(1).zone(2).zoneHeight, 32);
     EXPECT_EQ(s.program(1).zone(2).zoneWidth, 256);
@@ -264,7 +264,7 @@ TEST(HardwareDialog, SendToCardSavesFirstOnlyWhenSomethingChanged)
         EXPECT_NE(rig.card.settingsFrame(), first);
         EXPECT_TRUE(d.sendButton()->isEnabled());
     });
-    EXPECT_EQ(rig.fx.state.cur().screenWidth, 192);
+    EXPECT_EQ(rig.fx.state.screen.screenWidth, 192);
     EXPECT_EQ(rig.fx.state.program(1).zone(1).zoneWidth, 192);
 }
 
@@ -273,7 +273,7 @@ TEST(HardwareDialog, ReadBackFromABClassCardFillsTheDialogAndSaves)
     DeviceRig rig('C'); // it reports its own class: the read changes B to C
     rig.open({QStringLiteral("B类卡"), 128, 32, {1}});
     // The card holds other settings than the project.
-    ScreenRecord onCard = rig.fx.state.cur();
+    ScreenRecord onCard = rig.fx.state.screen;
     onCard.screenWidth = 160;
     onCard.screenHeight = 48;
     onCard.colourType = 1;
@@ -288,11 +288,11 @@ TEST(HardwareDialog, ReadBackFromABClassCardFillsTheDialogAndSaves)
         EXPECT_EQ(d.colourTypeBox()->currentIndex(), 1);
         EXPECT_EQ(d.unitBoardGroup()->checkedId(), 3);
         EXPECT_EQ(d.cardClassGroup()->checkedId(), 2);
-        EXPECT_EQ(d.SettingsDirty, 0) << "the read saves what it read";
+        EXPECT_EQ(d.settingsDirty, 0) << "the read saves what it read";
     });
     EXPECT_EQ(rig.fx.dialogs.messages, std::vector<QString>{kRefitMessage});
     EXPECT_EQ(rig.fx.state.hw.screenWidth, 160);
-    EXPECT_EQ(rig.fx.state.cur().cardModel, QStringLiteral("C类卡"));
+    EXPECT_EQ(rig.fx.state.screen.cardModel, QStringLiteral("C类卡"));
     EXPECT_EQ(rig.fx.state.program(1).zone(1).zoneHeight, 48);
 }
 

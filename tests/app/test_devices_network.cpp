@@ -130,7 +130,7 @@ TEST(HardwareDialog, TcpLinkGroupStoresTheAddressAndTalksThroughTheServer)
         clickButton(page, QStringLiteral("保存设置"));
         ASSERT_EQ(rig.fx.dialogs.messages.size(), 1u);
         EXPECT_TRUE(rig.fx.dialogs.messages.front().contains(QStringLiteral("主机名")));
-        EXPECT_EQ(rig.fx.state.cur().linkType, 0) << "a bad host changes nothing";
+        EXPECT_EQ(rig.fx.state.screen.linkType, 0) << "a bad host changes nothing";
         rig.fx.dialogs.messages.clear();
 
         d.hostEntry()->setText(QStringLiteral("127.0.0.1"));
@@ -142,7 +142,7 @@ TEST(HardwareDialog, TcpLinkGroupStoresTheAddressAndTalksThroughTheServer)
 
         clickButton(page, QStringLiteral("通讯测试"));
     });
-    const ScreenRecord& s = rig.fx.state.cur();
+    const ScreenRecord& s = rig.fx.state.screen;
     EXPECT_EQ(s.linkType, 1);
     EXPECT_EQ(rig.fx.state.serial.portName, QStringLiteral("rfc2217://127.0.0.1:%1").arg(server.port()));
     EXPECT_EQ(rig.iniValue(QStringLiteral("通讯方式"), QStringLiteral("通讯类型")), QStringLiteral("1"));
@@ -220,7 +220,7 @@ TEST(Discovery, FindsTheCardBehindAListedNetworkAddress)
     EXPECT_TRUE(found) << label.toStdString();
     EXPECT_EQ(label, QStringLiteral("已经找到显示屏在") + server.address());
     EXPECT_EQ(rig.fx.state.serial.portName, server.address());
-    EXPECT_EQ(rig.fx.state.cur().linkType, 1);
+    EXPECT_EQ(rig.fx.state.screen.linkType, 1);
     EXPECT_EQ(rig.iniValue(QStringLiteral("网络通讯"), QStringLiteral("查找地址")), listed);
     EXPECT_EQ(server.connections(), 1);
 }

@@ -194,6 +194,21 @@ TEST(DownloadFindings, ErrorsAreListedAndNeedAConfirmation)
         << "the unreadable date stops the download as before";
 }
 
+// Rendering for the card reads the project and leaves the editor alone: after
+// the send the editors still write into the zone the tree shows (the render
+// used to leave the cursor on the last program sent).
+TEST(DownloadCommand, LeavesTheCursorOnTheSelectedProgram)
+{
+    DeviceRig rig;
+    rig.open(textPrograms(3));
+    rig.fx.click(QStringLiteral("节目2"));
+    rig.trigger("T_Send");
+    ASSERT_EQ(rig.card.programs().size(), 3u);
+    EXPECT_EQ(rig.fx.selectedLabel(), QStringLiteral("节目1"));
+    EXPECT_EQ(rig.fx.state.currentProgram, 1);
+    EXPECT_EQ(rig.fx.state.currentZone, 1);
+}
+
 TEST(DownloadFindings, DoubleClickGoesToTheZoneInsteadOfSending)
 {
     DeviceRig rig;

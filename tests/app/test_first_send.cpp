@@ -70,7 +70,7 @@ SignContent exportedSample(ProjectState& state)
 TEST(FirstSend, TheVirtualSignPlaysTheSampleAsTheExportHoldsIt)
 {
     FirstDay day;
-    ASSERT_EQ(day.fx.state.cur().serialPort, QString::fromUtf8(kVirtualSignPort)) << "the sample targets it";
+    ASSERT_EQ(day.fx.state.screen.serialPort, QString::fromUtf8(kVirtualSignPort)) << "the sample targets it";
     day.trigger("T_Send");
     EXPECT_TRUE(day.fx.dialogs.messages.empty()) << day.fx.dialogs.messages.front().toStdString();
     EXPECT_TRUE(day.fx.window->outcomeText().startsWith(QStringLiteral("已发送3个节目到显示屏，用时")))
@@ -142,7 +142,7 @@ TEST(FirstSend, ABrandNewCardSaysSoAndFollowsTheHardwareSettings)
 
     // The hardware settings change to one colour: the card and the open
     // window follow without a send.
-    day.fx.state.cur().colourType = 0;
+    day.fx.state.screen.colourType = 0;
     QTest::qWait(1500);
     EXPECT_EQ(day.sign()->player()->content().colours, 1);
 }

@@ -36,7 +36,7 @@ TEST(MainWindowEditors, ClockAlignmentButtons)
     auto* clock = w.findChild<ClockPanel*>();
     const ZoneRecord& z = f.state.program(1).zone(1);
     clock->alignButton(QStringLiteral("alignRight"))->click(); // right
-    EXPECT_EQ(clock->ClockTextWidth, 64);
+    EXPECT_EQ(clock->textWidth, 64);
     EXPECT_EQ(z.zoneInfoX, 0);
     clock->alignButton(QStringLiteral("alignTop"))->click(); // top
     EXPECT_EQ(z.zoneInfoY, 0);
@@ -47,7 +47,7 @@ TEST(MainWindowEditors, ClockAlignmentButtons)
     clock->xField()->setValue(0);
     clock->multiLineButton()->click();
     EXPECT_EQ(z.clockMultiLine, 1);
-    EXPECT_EQ(z.zoneInfoX, (64 - clock->ClockTextWidth) / 2);
+    EXPECT_EQ(z.zoneInfoX, (64 - clock->textWidth) / 2);
     EXPECT_EQ(f.state.modifiedFlag, 200);
     EXPECT_TRUE(z.zoneFile.endsWith(QStringLiteral("0-0-1.bmp")));
 }

@@ -161,7 +161,7 @@ TEST(MainWindowGeometry, DraggingTheViewOffTheEdgeSnapsBackToZero)
     EXPECT_EQ(view->pos(), QPoint(30, 30));
     drag(view, {2, 2}, {2 - 50, 2 + 20}); // 50 left, 20 down
     EXPECT_EQ(view->pos(), QPoint(0, 50));
-    EXPECT_EQ(w.LayoutOrigin, QPoint(0, 50));
+    EXPECT_EQ(w.layoutOrigin, QPoint(0, 50));
     // Every selection puts the views at the new origin.
     f.click(QStringLiteral("节目1"));
     EXPECT_EQ(w.layoutView(2)->pos(), QPoint(0, 50));

@@ -95,7 +95,7 @@ TEST(MainWindowPlayback, PlayModeLoadsAndStores)
     EXPECT_EQ(page->fixedLengthButton()->text(), QStringLiteral("定长播放                      秒"));
     EXPECT_EQ(page->secondsField()->value(), 30);
     EXPECT_TRUE(page->secondsField()->isEnabled());
-    EXPECT_FALSE(w.PlayModeLoading);
+    EXPECT_FALSE(w.playModeLoading);
 
     f.click(QStringLiteral("节目2"));
     EXPECT_TRUE(page->sequentialButton()->isChecked());
@@ -177,7 +177,7 @@ TEST(MainWindowPlayback, VolumesAndUnreadableTimes)
     EXPECT_EQ(page->volumeList(1)->currentIndex(), -1);
     EXPECT_EQ(f.state.program(1).slotVolume[1], 11);                          // shown as none, kept
     EXPECT_EQ(f.state.program(1).slotStart[2], QStringLiteral("not a time")); // kept as stored
-    EXPECT_FALSE(w.GeometryLoading);
+    EXPECT_FALSE(w.geometryLoading);
     EXPECT_FALSE(w.findChild<ClockPanel*>()->isLoading());
 
     page->timedPlayBox()->click();

@@ -52,7 +52,7 @@ TEST(MainWindowPreview, EditingOneZoneBlacksTheOtherThumbnails)
     auto* text = w.findChild<TextPanel*>();
     QTest::keyClicks(text->memo(), QStringLiteral("A"));
     EXPECT_TRUE(f.state.program(1).zone(2).zoneText.contains(QStringLiteral("A")));
-    EXPECT_TRUE(QFileInfo::exists(ZoneBitmapPath(f.state, 1, 2)));
+    EXPECT_TRUE(QFileInfo::exists(zoneBitmapFilePath(f.state, 1, 2)));
     EXPECT_TRUE(anyLit(bottom->image()));
     EXPECT_FALSE(top->image().isNull());
     EXPECT_TRUE(allBlack(top->image()));
@@ -77,8 +77,8 @@ TEST(MainWindowPreview, ZoomEnlargesTheStripInStripMode)
     MainWindow& w = f.open();
     EXPECT_TRUE(w.zonePreviewStrip()->isVisibleTo(&w));
     EXPECT_FALSE(w.zonePreview()->isVisibleTo(&w));
-    EXPECT_EQ(w.PreviewWidth, 128);
-    EXPECT_EQ(w.PreviewHeight, 16);
+    EXPECT_EQ(w.previewWidth, 128);
+    EXPECT_EQ(w.previewHeight, 16);
     EXPECT_EQ(w.zonePreview()->image().size(), QSize(64, 32)); // two pages: the halves of the line
     const QSize image1Before = w.zonePreview()->size();
 
@@ -101,7 +101,7 @@ TEST(MainWindowPreview, ZoomEnlargesTheStripInStripMode)
     QTest::keyClicks(stay, QStringLiteral("2"));
     EXPECT_TRUE(w.zonePreview()->isVisibleTo(&w));
     w.findChild<QAction*>(QStringLiteral("zoom2"))->trigger();
-    EXPECT_EQ(w.zonePreview()->size(), QSize(w.PreviewWidth * 2, w.PreviewHeight * 2));
+    EXPECT_EQ(w.zonePreview()->size(), QSize(w.previewWidth * 2, w.previewHeight * 2));
 }
 
 TEST(MainWindowPreview, CharactersOutsideGbkAreReported)

@@ -88,7 +88,7 @@ TEST(MainWindowPrograms, AddingWithEachTemplateOn128x32)
         EXPECT_TRUE(w.layoutView(c.t)->isVisible());
         EXPECT_TRUE(w.edits().armed());
     }
-    EXPECT_EQ(f.state.cur().programCount, 4);
+    EXPECT_EQ(f.state.screen.programCount, 4);
     EXPECT_EQ(f.state.programTotal, 4);
 }
 
@@ -99,7 +99,7 @@ TEST(MainWindowPrograms, CancelCreatesNothing)
     MainWindow& w = f.open();
     f.dialogs.onExec = [](QDialog&) { return int(QDialog::Rejected); };
     w.action(QStringLiteral("N_AddProgram"))->trigger();
-    EXPECT_EQ(f.state.cur().programCount, 1);
+    EXPECT_EQ(f.state.screen.programCount, 1);
     EXPECT_EQ(f.node(QStringLiteral("节目2")), nullptr);
     EXPECT_EQ(f.selectedLabel(), QStringLiteral("分区1*"));
 }
@@ -119,7 +119,7 @@ TEST(MainWindowPrograms, SeventeenthProgramIsRefused)
     EXPECT_FALSE(asked); // the template dialog is not even shown
     ASSERT_FALSE(f.dialogs.messages.empty());
     EXPECT_EQ(f.dialogs.messages.back(), QStringLiteral("对不起显示屏-1最多只能16节目。"));
-    EXPECT_EQ(f.state.cur().programCount, 16);
+    EXPECT_EQ(f.state.screen.programCount, 16);
     EXPECT_EQ(f.node(QStringLiteral("节目17")), nullptr);
     // Zone 1 of the program that was current is selected again.
     EXPECT_EQ(f.state.currentProgram, 1);
@@ -137,14 +137,14 @@ TEST(MainWindowPrograms, DeletingProgram2Of4)
     f.click(QStringLiteral("节目2"));
     f.dialogs.answers = {false};
     w.action(QStringLiteral("T_Delete"))->trigger();
-    EXPECT_EQ(f.state.cur().programCount, 4); // No deletes nothing
+    EXPECT_EQ(f.state.screen.programCount, 4); // No deletes nothing
     ASSERT_EQ(f.dialogs.questions.size(), 1u);
     EXPECT_EQ(f.dialogs.questions.back(),
               QStringLiteral("请确定是否删除节目2?\r\n删除则按'Yes',不则按'NO'."));
 
     f.dialogs.answers = {true};
     w.action(QStringLiteral("N_DeleteProgram"))->trigger();
-    EXPECT_EQ(f.state.cur().programCount, 3);
+    EXPECT_EQ(f.state.screen.programCount, 3);
     EXPECT_EQ(f.state.programTotal, 3);
     EXPECT_EQ(f.state.currentProgram, 3);
     QStringList programs;
@@ -173,7 +173,7 @@ TEST(MainWindowPrograms, DeletingTheOnlyProgramLeavesTheRoot)
     MainWindow& w = f.open();
     f.click(QStringLiteral("节目1"));
     w.action(QStringLiteral("T_Delete"))->trigger();
-    EXPECT_EQ(f.state.cur().programCount, 0);
+    EXPECT_EQ(f.state.screen.programCount, 0);
     EXPECT_EQ(f.labels(), QStringList{QStringLiteral("显示屏-1")});
     // Adding works again afterwards.
     f.addProgram(1);
@@ -209,7 +209,7 @@ TEST(MainWindowPrograms, TreeWorksWithTranslatedLabels)
     f.click(QStringLiteral("Program 2"));
     EXPECT_EQ(f.state.currentProgram, 2);
     w.action(QStringLiteral("T_Delete"))->trigger();
-    ASSERT_EQ(f.state.cur().programCount, 2);
+    ASSERT_EQ(f.state.screen.programCount, 2);
     EXPECT_EQ(f.labels(),
               (QStringList{QStringLiteral("Sign-1"), QStringLiteral("Program 1"), QStringLiteral("Zone 1*"),
                            QStringLiteral("Program 2"), QStringLiteral("Zone 1 "), QStringLiteral("Zone 2 "),

@@ -42,11 +42,11 @@ TEST(MainWindowStart, EmptyProjectShowsOnlyTheRootAndWritesNothing)
     WindowFixture f;
     MainWindow& w = f.open();
     EXPECT_EQ(f.labels(), QStringList{QStringLiteral("显示屏-1")});
-    EXPECT_EQ(f.state.cur().programCount, 0);
+    EXPECT_EQ(f.state.screen.programCount, 0);
     EXPECT_TRUE(w.edits().armed());
-    EXPECT_FALSE(w.PlayModeLoading);
-    EXPECT_EQ(w.WeekdayNames.first(), QStringLiteral("星期日"));
-    EXPECT_EQ(w.DigitStrings.at(9), QStringLiteral("09"));
+    EXPECT_FALSE(w.playModeLoading);
+    EXPECT_EQ(w.weekdayNames.first(), QStringLiteral("星期日"));
+    EXPECT_EQ(w.digitStrings.at(9), QStringLiteral("09"));
     // Nothing was written into program 1's record.
     EXPECT_EQ(f.state.program(1).zone(1).zoneFile, QString());
     EXPECT_FALSE(w.action(QStringLiteral("T_Delete"))->isEnabled());
@@ -211,7 +211,7 @@ TEST(MainWindowStart, HandEditedProjectWithImpossibleValuesStillWorks)
         for (QTreeWidgetItemIterator it(w.tree()); *it; ++it)
             if ((*it)->text(0) == label)
                 w.tree()->setCurrentItem(*it);
-        w.OBJECT_TREEMouseDown(w.tree());
+        w.selectTreeNode(w.tree());
     }
     f.click(QStringLiteral("节目2"));
     // The zones of program 2 tile the screen again, none negative.

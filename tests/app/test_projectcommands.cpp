@@ -34,7 +34,7 @@ void writeProjectAt(const QString& path, const std::vector<int>& templates)
         s.program(n).layoutTemplate = t;
         s.program(n).zoneCount = t == 4 ? 3 : (t == 1 ? 1 : 2);
     }
-    s.cur().programCount = n;
+    s.screen.programCount = n;
     ASSERT_TRUE(SaveProject(s, path).ok);
 }
 
@@ -43,7 +43,7 @@ int programsIn(const QString& path)
     ProjectState s;
     s.setProjectFile(path);
     EXPECT_TRUE(LoadProject(s, path).ok);
-    return s.cur().programCount;
+    return s.screen.programCount;
 }
 
 QStringList childLabels(QTreeWidgetItem* node)
@@ -162,7 +162,7 @@ TEST(ProjectCommands, UnreadableProjectLeavesTheOpenOneInPlace)
     rig.trigger("N_Open");
     ASSERT_EQ(rig.fx.dialogs.messages.size(), 1u);
     EXPECT_EQ(rig.fx.state.projectFilePath, before);
-    EXPECT_EQ(rig.fx.state.cur().programCount, 2);
+    EXPECT_EQ(rig.fx.state.screen.programCount, 2);
     EXPECT_NE(rig.fx.node(QStringLiteral("节目2")), nullptr);
 }
 

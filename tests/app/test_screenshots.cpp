@@ -81,7 +81,7 @@ TEST(Screenshots, MainStatesShowTheirContent)
     w.findChild<QAction*>(QStringLiteral("zoom3"))->trigger();
     QTest::qWait(50);
     EXPECT_TRUE(w.zonePreviewStrip()->isVisibleTo(&w));
-    EXPECT_EQ(w.zonePreviewStrip()->width(), w.PreviewWidth * 3);
+    EXPECT_EQ(w.zonePreviewStrip()->width(), w.previewWidth * 3);
     save(w, "strip-zoom3.png");
 }
 

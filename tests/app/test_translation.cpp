@@ -145,7 +145,7 @@ TEST_F(EnglishWindows, MainWindowAndItsDialogsShowNoChineseCaption)
         leftovers << chineseCaptions(d);
         // Past the password prompt to the settings, past the check to the USB dialog.
         if (auto* prompt = qobject_cast<AdminPasswordDialog*>(&d)) {
-            prompt->entry()->setText(rig.fx.state.cur().password);
+            prompt->entry()->setText(rig.fx.state.screen.password);
             prompt->confirmButton()->click();
             return prompt->result();
         }

@@ -30,9 +30,9 @@ struct BuiltInSign
     BuiltInSign()
     {
         fx.writeProject(64, 16, {1}, [](ProjectState& s) {
-            s.cur().colourType = 1;
-            s.cur().serialPort = QString::fromUtf8(kVirtualSignPort);
-            s.cur().baudRate = 115200;
+            s.screen.colourType = 1;
+            s.screen.serialPort = QString::fromUtf8(kVirtualSignPort);
+            s.screen.baudRate = 115200;
             s.zone(1, 1).zoneText = QStringLiteral("早上好");
         });
         fx.open();

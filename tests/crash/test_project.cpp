@@ -15,7 +15,7 @@ using namespace dotsign;
 namespace {
 
 // Two versions of one project that differ in the project file and in every text file.
-void makeVersion(ProjectState& state, const QString& path, int version)
+void makeVersion(ProjectDocument& state, const QString& path, int version)
 {
     state.setProjectFile(path);
     state.hw.screenWidth = 128;
@@ -30,7 +30,7 @@ void makeVersion(ProjectState& state, const QString& path, int version)
     }
 }
 
-QString signature(const ProjectState& state)
+QString signature(const ProjectDocument& state)
 {
     QString sig = QString::number(state.screen.programCount);
     for (int n = 1; n <= state.screen.programCount; ++n) {
@@ -47,14 +47,14 @@ TEST(CrashSafety, KilledSavesLeaveTheOldOrTheNewProject)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Project.kvp"));
-    ProjectState versions[2];
+    ProjectDocument versions[2];
     QString signatures[2];
     for (int v = 0; v < 2; ++v) {
         makeVersion(versions[v], path, v);
         signatures[v] = signature(versions[v]);
         // Normalise through a save and a load, so both signatures read as the loader reads.
         ASSERT_TRUE(SaveProject(versions[v], path).ok);
-        ProjectState loaded;
+        ProjectDocument loaded;
         loaded.setProjectFile(path);
         ASSERT_TRUE(LoadProject(loaded, path).ok);
         signatures[v] = signature(loaded);
@@ -66,7 +66,7 @@ TEST(CrashSafety, KilledSavesLeaveTheOldOrTheNewProject)
     runKillRounds(
         run, [&](int i) { SaveProject(versions[i % 2], path); },
         [&](int) {
-            ProjectState loaded;
+            ProjectDocument loaded;
             loaded.setProjectFile(path);
             ASSERT_TRUE(LoadProject(loaded, path).ok);
             const QString sig = signature(loaded);
@@ -86,7 +86,7 @@ TEST(CrashSafety, InterruptedCommitIsFinishedOnLoad)
 {
     QTemporaryDir live, staging;
     const QString path = live.filePath(QStringLiteral("Project.kvp"));
-    ProjectState oldVersion, newVersion;
+    ProjectDocument oldVersion, newVersion;
     makeVersion(oldVersion, path, 0);
     ASSERT_TRUE(SaveProject(oldVersion, path).ok);
     const QString stagedPath = staging.filePath(QStringLiteral("Project.kvp"));
@@ -112,10 +112,10 @@ TEST(CrashSafety, InterruptedCommitIsFinishedOnLoad)
     file.write(journal);
     file.close();
 
-    ProjectState loaded;
+    ProjectDocument loaded;
     loaded.setProjectFile(path);
     ASSERT_TRUE(LoadProject(loaded, path).ok);
-    ProjectState expected;
+    ProjectDocument expected;
     expected.setProjectFile(stagedPath);
     ASSERT_TRUE(LoadProject(expected, stagedPath).ok);
     EXPECT_EQ(signature(loaded), signature(expected));
@@ -134,7 +134,7 @@ TEST(CrashSafety, JournalNeverRenamesForeignFiles)
     ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
     journal.write(victim.toUtf8() + "\t/tmp/elsewhere.txt\n");
     journal.close();
-    ProjectState state;
+    ProjectDocument state;
     state.setProjectFile(dir.filePath(QStringLiteral("Project.kvp")));
     EXPECT_TRUE(LoadProject(state, state.projectFilePath).ok);
     EXPECT_TRUE(QFile::exists(victim));

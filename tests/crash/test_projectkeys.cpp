@@ -42,17 +42,17 @@ std::vector<ProjectField> dialogFields(const ScreenRecord& s)
 TEST(CrashSafety, KilledKeyWritesLeaveTheOldOrTheNewSettings)
 {
     QTemporaryDir dir;
-    ProjectState states[2];
+    ProjectDocument states[2];
     const QString path = dir.filePath(QStringLiteral("Project.kvp"));
     for (int v = 0; v < 2; ++v) {
-        ProjectState& state = states[v];
+        ProjectDocument& state = states[v];
         state.setProjectFile(path);
         state.defaultProjectFilePath = path;
         state.hw.screenWidth = 128;
         state.hw.screenHeight = 32;
         setNewProjectDefaults(state);
         state.screen.programCount = 2;
-        setVersion(state.cur(), v);
+        setVersion(state.screen, v);
     }
     ASSERT_TRUE(SaveProject(states[0], path).ok);
     // Both versions once, so either is the file as a later write leaves it.
@@ -60,7 +60,7 @@ TEST(CrashSafety, KilledKeyWritesLeaveTheOldOrTheNewSettings)
     KillRounds run;
     run.rounds = 20; // each child spends most of a round on its first, slow write
     for (int v : {1, 0}) {
-        ASSERT_TRUE(writeDefaultProjectKeys(states[v], dialogFields(states[v].cur())).ok);
+        ASSERT_TRUE(writeDefaultProjectKeys(states[v], dialogFields(states[v].screen)).ok);
         bytes[v] = readAll(path);
     }
     ASSERT_NE(bytes[0], bytes[1]);
@@ -68,19 +68,19 @@ TEST(CrashSafety, KilledKeyWritesLeaveTheOldOrTheNewSettings)
     runKillRounds(
         run,
         [&](int i) {
-            const ProjectState& state = states[(i + 1) % 2];
-            writeDefaultProjectKeys(state, dialogFields(state.cur()));
+            const ProjectDocument& state = states[(i + 1) % 2];
+            writeDefaultProjectKeys(state, dialogFields(state.screen));
         },
         [&](int) {
             const QByteArray now = readAll(path);
             ASSERT_TRUE(now == bytes[0] || now == bytes[1]) << now.size() << " bytes";
             newSeen |= now == bytes[1];
-            ProjectState loaded;
+            ProjectDocument loaded;
             loaded.setProjectFile(path);
             ASSERT_TRUE(LoadProject(loaded, path).ok);
             const int version = now == bytes[1];
-            EXPECT_EQ(loaded.cur().dayBrightness, states[version].cur().dayBrightness);
-            EXPECT_EQ(loaded.cur().password, states[version].cur().password);
+            EXPECT_EQ(loaded.screen.dayBrightness, states[version].screen.dayBrightness);
+            EXPECT_EQ(loaded.screen.password, states[version].screen.password);
         });
     EXPECT_GT(run.interrupted, 0);
     EXPECT_TRUE(newSeen) << "no write finished before a kill: the rounds tested nothing";

@@ -1,6 +1,7 @@
 // Killing the program at any moment of a USB-disk export leaves the previous
 // export file or the new one on the disk, byte for byte, never a mix or none.
 #include "project/zonefiles.h"
+#include "support/freshproject.h"
 #include "support/killrounds.h"
 #include "usbdisk/usbexport.h"
 
@@ -21,21 +22,12 @@ QByteArray readAll(const QString& path)
 
 // A 128 x 32 screen with `programs` programs of one long text zone each, so
 // an export writes many records and takes long enough to be killed inside.
-void makeVersion(ProjectState& state, const QString& folder, int programs)
+void makeVersion(ProjectDocument& state, const QString& folder, int programs)
 {
-    state.setProjectFile(folder + QStringLiteral("/Project.kvp"));
-    state.hw.screenWidth = 128;
-    state.hw.screenHeight = 32;
-    state.hw.colourThreshold = 127;
-    state.hw.cardModel = QStringLiteral("B类卡");
-    setNewProjectDefaults(state);
-    state.screen.programCount = programs;
-    for (int n = 1; n <= programs; ++n) {
-        ZoneRecord& z = state.zone(n, 1);
-        z.zoneText = QStringLiteral("第%1版节目%2 ").arg(programs).arg(n).repeated(40);
-        z.zoneFile = zoneTextFilePath(state, n, 1);
-        ASSERT_TRUE(writeZoneTextFile(z.zoneFile, z.zoneText).ok);
-    }
+    testsupport::makeFreshProject(state, folder + QStringLiteral("/Project.kvp"), 128, 32);
+    ASSERT_TRUE(testsupport::addTextPrograms(state, programs, [programs](int n) {
+        return QStringLiteral("第%1版节目%2 ").arg(programs).arg(n).repeated(40);
+    }));
 }
 
 } // namespace
@@ -45,7 +37,7 @@ TEST(CrashSafety, KilledUsbExportLeavesTheOldOrTheNewFile)
     QTemporaryDir projects, volume;
     QDir(projects.path()).mkpath(QStringLiteral("a"));
     QDir(projects.path()).mkpath(QStringLiteral("b"));
-    ProjectState versions[2];
+    ProjectDocument versions[2];
     makeVersion(versions[0], projects.filePath(QStringLiteral("a")), 2);
     makeVersion(versions[1], projects.filePath(QStringLiteral("b")), 3);
     const QString path = usbExportPath(volume.path());

@@ -43,7 +43,7 @@ TEST_F(EditorCrashTest, KilledSavesLeaveTheOldOrTheNewDocumentAndPicture)
         window->findAction(QStringLiteral("saveFile"))->trigger();
     };
     const QString document = projectPath(QStringLiteral("crash.kvf"));
-    const QString picture = ZoneBitmapPath(state, 1, 1);
+    const QString picture = zoneBitmapFilePath(state, 1, 1);
     QByteArray documents[2], pictures[2];
     for (int v : {1, 0}) {
         saveVersion(v);

@@ -5,9 +5,11 @@
 #include "project/projectfile.h"
 #include "project/projectfolder.h"
 #include "project/projectjson.h"
+#include "project/projectstate.h"
 #include "project/zonefiles.h"
 #include "protocol/programframes.h"
 #include "render/fonts.h"
+#include "support/freshproject.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,17 +41,9 @@ struct CleanProject
     CleanProject()
     {
         installLedFontSubstitutions();
-        state.setProjectFile(dir.filePath(QStringLiteral("Project.kvp")));
+        testsupport::makeFreshProject(state, dir.filePath(QStringLiteral("Project.kvp")), 128, 32);
         QDir().mkpath(dir.filePath(QStringLiteral("ExtFile")));
-        state.hw.screenWidth = 128;
-        state.hw.screenHeight = 32;
-        state.hw.colourThreshold = 127;
-        setNewProjectDefaults(state);
-        state.screen.programCount = 1;
-        ZoneRecord& z = state.zone(1, 1);
-        z.zoneText = QStringLiteral("今日特价");
-        z.zoneFile = zoneTextFilePath(state, 1, 1);
-        EXPECT_TRUE(writeZoneTextFile(z.zoneFile, z.zoneText).ok);
+        EXPECT_TRUE(testsupport::addTextPrograms(state, 1, [](int) { return QStringLiteral("今日特价"); }));
     }
 
     ZoneRecord& zone() { return state.zone(1, 1); }
@@ -62,7 +56,7 @@ struct CleanProject
         z.zoneHeight = height;
         z.clockOptions = options;
         z.zoneFontSize = digitSizeIndex;
-        z.zoneFile = ZoneBitmapPath(state, 1, 1);
+        z.zoneFile = zoneBitmapFilePath(state, 1, 1);
     }
 };
 
@@ -211,7 +205,7 @@ TEST(ContentCheck, LeavesTheProjectAsItFoundIt)
     EXPECT_EQ(QJsonDocument(projectToJson(p.state)).toJson(), before);
     EXPECT_EQ(p.state.currentProgram, program);
     EXPECT_EQ(p.state.currentZone, zone);
-    EXPECT_FALSE(QFileInfo::exists(ZoneBitmapPath(p.state, 2, 1))) << "no bitmap is written";
+    EXPECT_FALSE(QFileInfo::exists(zoneBitmapFilePath(p.state, 2, 1))) << "no bitmap is written";
 }
 
 // One reading of the schedule: whatever the check passes, the program index
@@ -231,7 +225,7 @@ TEST(ContentCheck, AgreesWithTheDownloadOnDatesAndTimes)
         const bool checkPasses = !found.contains(QStringLiteral("1/0:schedule-date-invalid")) &&
                                  !found.contains(QStringLiteral("1/0:schedule-time-invalid"));
         FrameBuffer buffer;
-        const bool indexBuilt = programIndexFrame(buffer, p.state.cur(), 0, 1).has_value();
+        const bool indexBuilt = programIndexFrame(buffer, p.state.screen, 0, 1).has_value();
         EXPECT_EQ(checkPasses, indexBuilt) << date << " " << time;
     }
 }

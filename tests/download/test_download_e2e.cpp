@@ -17,7 +17,7 @@ namespace {
 
 // The data bytes of program n as the planes hold them: rows top to bottom,
 // red bytes then green bytes of each row, filled up to whole blocks.
-QByteArray expectedStream(ProjectState& state, int n)
+QByteArray expectedStream(ProjectDocument& state, int n)
 {
     LedPlanes planes;
     renderProgram(state, planes, n, {});
@@ -40,7 +40,7 @@ TEST(DownloadEndToEnd, SampleProjectReachesTheVirtualCard)
 {
     installLedFontSubstitutions();
     QTemporaryDir root;
-    ProjectState state;
+    ProjectDocument state;
     ASSERT_TRUE(
         prepareProjectFolder(state, root.path(), QStringLiteral(DOTSIGN_SOURCE_DIR "/samples/Project")).ok);
     ASSERT_TRUE(LoadProject(state, state.projectFilePath).ok);

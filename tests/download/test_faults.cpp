@@ -7,6 +7,7 @@
 #include "project/zonefiles.h"
 #include "protocol/frames.h"
 #include "render/fonts.h"
+#include "support/freshproject.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -34,21 +35,11 @@ struct DownloadRig : LinkRig
     explicit DownloadRig(int programs, CardOptions options = {}) : LinkRig(std::move(options))
     {
         installLedFontSubstitutions();
-        state.setProjectFile(dir.filePath(QStringLiteral("Project.kvp")));
-        state.hw.screenWidth = 256;
-        state.hw.screenHeight = 64;
-        state.hw.colourThreshold = 127;
-        setNewProjectDefaults(state);
-        state.cur().cardModel = QStringLiteral("B类卡");
-        state.cur().cardAddress = 1;
+        testsupport::makeFreshProject(state, dir.filePath(QStringLiteral("Project.kvp")), 256, 64);
+        state.screen.cardAddress = 1;
         state.screen.colourType = 1;
-        state.screen.programCount = programs;
-        for (int n = 1; n <= programs; ++n) {
-            ZoneRecord& z = state.zone(n, 1);
-            z.zoneText = QStringLiteral("今日特价%1").arg(n);
-            z.zoneFile = zoneTextFilePath(state, n, 1);
-            EXPECT_TRUE(writeZoneTextFile(z.zoneFile, z.zoneText).ok);
-        }
+        EXPECT_TRUE(testsupport::addTextPrograms(state, programs,
+                                                 [](int n) { return QStringLiteral("今日特价%1").arg(n); }));
         QObject::connect(&card, &VirtualCard::frameReceived, &card, [this](const LoggedFrame& f) {
             if (f.kind == CardFrameKind::DataBlock)
                 ++blocksSeen;

@@ -41,7 +41,7 @@ QByteArray recorded(const QString& path, const QByteArray& produced)
 struct SampleProject
 {
     QTemporaryDir root;
-    ProjectState state;
+    ProjectDocument state;
     LedPlanes planes;
     LinkState link;
 

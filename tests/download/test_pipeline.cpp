@@ -5,6 +5,7 @@
 #include "project/zonefiles.h"
 #include "protocol/programframes.h"
 #include "render/fonts.h"
+#include "support/freshproject.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -69,26 +70,16 @@ private:
 struct Fixture
 {
     QTemporaryDir dir;
-    ProjectState state;
+    ProjectDocument state;
     LedPlanes planes;
 
     explicit Fixture(int programs)
     {
         installLedFontSubstitutions();
-        state.setProjectFile(dir.filePath(QStringLiteral("Project.kvp")));
-        state.hw.screenWidth = 128;
-        state.hw.screenHeight = 64;
-        state.hw.colourThreshold = 127;
-        state.hw.cardModel = QStringLiteral("B类卡");
-        setNewProjectDefaults(state);
-        state.screen.programCount = programs;
-        for (int n = 1; n <= programs; ++n) {
-            state.program(n).programName = QStringLiteral("节目%1").arg(n);
-            ZoneRecord& z = state.zone(n, 1);
-            z.zoneText = QStringLiteral("今日特价%1\r\n鸡蛋\r\n牛奶\r\n面包\r\n").arg(n);
-            z.zoneFile = zoneTextFilePath(state, n, 1);
-            EXPECT_TRUE(writeZoneTextFile(z.zoneFile, z.zoneText).ok);
-        }
+        testsupport::makeFreshProject(state, dir.filePath(QStringLiteral("Project.kvp")), 128, 64);
+        EXPECT_TRUE(testsupport::addTextPrograms(state, programs, [](int n) {
+            return QStringLiteral("今日特价%1\r\n鸡蛋\r\n牛奶\r\n面包\r\n").arg(n);
+        }));
     }
 };
 
@@ -154,13 +145,14 @@ TEST(Pipeline, AProgramWhoseFramesCannotBeBuiltStopsTheDownloadThere)
     struct Case
     {
         const char* name;
-        std::function<void(ProjectState&)> spoil;
+        std::function<void(ProjectDocument&)> spoil;
         QString refusal;
     };
     const Case cases[] = {
-        {"unreadable start date", [](ProjectState& s) { s.program(2).startDate = QStringLiteral("someday"); },
+        {"unreadable start date",
+         [](ProjectDocument& s) { s.program(2).startDate = QStringLiteral("someday"); },
          QStringLiteral("startDate \"someday\"")},
-        {"last zone of height 0", [](ProjectState& s) { s.zone(2, 1).zoneHeight = 0; },
+        {"last zone of height 0", [](ProjectDocument& s) { s.zone(2, 1).zoneHeight = 0; },
          QStringLiteral("节目2")},
     };
     for (const Case& c : cases) {

@@ -30,9 +30,9 @@ std::vector<Sent> stream(const LedPlanes& planes, const ProgramShape& shape, Fra
     return sent;
 }
 
-ProjectState screen(int width, int height, int colourType)
+ProjectDocument screen(int width, int height, int colourType)
 {
-    ProjectState state;
+    ProjectDocument state;
     state.hw.screenWidth = width;
     state.hw.screenHeight = height;
     setNewProjectDefaults(state);
@@ -59,7 +59,7 @@ TEST(ProgramShape, FramesRowsAndBytesFromTheLastZone)
         {128, 32, 0, 1, 999999, 1, 192, 6144, 16, 1}, // a damaged file cannot run past the planes
     };
     for (const Case& c : cases) {
-        ProjectState state = screen(c.width, c.height, c.colourType);
+        ProjectDocument state = screen(c.width, c.height, c.colourType);
         ProgramRecord& p = state.program(1);
         p.zoneCount = c.zoneCount;
         state.zone(1, 1).zoneInfoHeight = 999; // only the last zone counts
@@ -72,7 +72,7 @@ TEST(ProgramShape, FramesRowsAndBytesFromTheLastZone)
         EXPECT_EQ(shape->bytesPerRow, c.bytesPerRow);
         EXPECT_EQ(shape->colours, c.colours);
     }
-    ProjectState state = screen(128, 32, 0);
+    ProjectDocument state = screen(128, 32, 0);
     state.zone(1, 1).zoneHeight = 0;
     EXPECT_FALSE(programShape(state, 1).has_value()); // the download stops instead of dividing by zero
 }

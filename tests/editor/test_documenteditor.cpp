@@ -184,7 +184,7 @@ TEST_F(EditorTest, MissingZoneDocumentIsCreatedEmpty)
     EXPECT_EQ(window->documentPath(), path);
     EXPECT_FALSE(window->isModified());
     // The save that created it also wrote the zone's picture.
-    EXPECT_TRUE(QFileInfo::exists(ZoneBitmapPath(state, 1, 1)));
+    EXPECT_TRUE(QFileInfo::exists(zoneBitmapFilePath(state, 1, 1)));
 }
 
 TEST_F(EditorTest, LoadsTheZoneDocumentByItsExtension)
@@ -283,7 +283,7 @@ TEST_F(EditorTest, SaveWritesTheZoneBitmapWithoutPageLines)
     zone().zoneFile = QStringLiteral("x.kvf");
     DocumentEditor* window = openEditor();
     makeDocumentOfHeight(40);
-    const QString bitmap = ZoneBitmapPath(state, 1, 1);
+    const QString bitmap = zoneBitmapFilePath(state, 1, 1);
     ASSERT_TRUE(QFile::remove(bitmap));
 
     window->findAction(QStringLiteral("saveFile"))->trigger();

@@ -22,15 +22,15 @@ struct LinkRig
     {
         const Status started = card.start();
         EXPECT_TRUE(started.ok) << started.message.toStdString();
-        state.cur().cardModel = cardModel;
-        state.cur().cardAddress = 1;
+        state.screen.cardModel = cardModel;
+        state.screen.cardAddress = 1;
         state.serial.portName = card.portPath();
         state.serial.baudRate = baud;
         transport = std::make_unique<SerialTransport>(state.serial);
         exchange = std::make_unique<Exchange>(*transport, link, state);
     }
 
-    ProjectState state;
+    ProjectDocument state;
     LinkState link;
     VirtualCard card;
     std::unique_ptr<SerialTransport> transport;

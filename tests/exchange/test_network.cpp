@@ -43,7 +43,7 @@ struct SampleProject
         state.hw.cardModel = state.screen.cardModel;
     }
     QTemporaryDir root;
-    ProjectState state;
+    ProjectDocument state;
 };
 
 // Downloads the sample project to `card` through the link `address` at
@@ -52,7 +52,7 @@ struct SampleProject
 Outcome download(SampleProject& project, VirtualCard& card, const QString& address, int baud = 115200,
                  const std::function<void()>& whileConnected = {})
 {
-    ProjectState& state = project.state;
+    ProjectDocument& state = project.state;
     state.serial.portName = address;
     state.serial.baudRate = baud;
     const std::unique_ptr<Transport> transport = createTransport(address, LineSettings{baud, 3000});
@@ -158,9 +158,9 @@ TEST(NetworkLink, Rfc2217SetsTheServersLineSpeed)
     const std::pair<int, speed_t> speeds[] = {{19200, B19200}, {4800, B4800}, {57600, B57600}, {9600, B9600}};
     for (const auto& [baud, constant] : speeds) {
         SCOPED_TRACE(baud);
-        ProjectState state;
-        state.cur().cardModel = QStringLiteral("B类卡");
-        state.cur().cardAddress = 1;
+        ProjectDocument state;
+        state.screen.cardModel = QStringLiteral("B类卡");
+        state.screen.cardAddress = 1;
         state.serial.baudRate = baud;
         const std::unique_ptr<Transport> transport = createTransport(address, LineSettings{baud});
         LinkState link;
@@ -212,8 +212,8 @@ TEST(NetworkLink, ConnectionFailuresAreExplained)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.address.toStdString());
-        ProjectState state;
-        state.cur().cardModel = QStringLiteral("B类卡");
+        ProjectDocument state;
+        state.screen.cardModel = QStringLiteral("B类卡");
         const std::unique_ptr<Transport> transport = createTransport(c.address, LineSettings{9600, 3000});
         LinkState link;
         Exchange exchange(*transport, link, state);

@@ -53,9 +53,9 @@ protected:
     QList<QByteArray> singleDownload(const Sign& sign)
     {
         VirtualCard& alone = card(sign.cardClass, sign.address);
-        ProjectState copy = state;
-        copy.cur().cardModel = sign.cardModel();
-        copy.cur().cardAddress = sign.address;
+        ProjectDocument copy = state;
+        copy.screen.cardModel = sign.cardModel();
+        copy.screen.cardAddress = sign.address;
         copy.serial.portName = alone.portPath();
         copy.serial.baudRate = sign.baudRate;
         LinkState link;
@@ -80,7 +80,7 @@ protected:
     }
 
     QTemporaryDir root;
-    ProjectState state;
+    ProjectDocument state;
     std::shared_ptr<RenderedProject> project;
     std::vector<std::unique_ptr<VirtualCard>> cards;
 };

@@ -129,7 +129,7 @@ TEST(Exchange, SettingsReplyIsAppliedToTheScreenRecord)
                      [&seen](const QByteArray& reply) { seen = reply; });
     const Status s = SendReadSettings(*rig.exchange, 0);
     EXPECT_TRUE(s.ok) << s.message.toStdString();
-    const ScreenRecord& got = rig.state.cur();
+    const ScreenRecord& got = rig.state.screen;
     EXPECT_EQ(seen.size(), kSettingsReplyLength);
     EXPECT_EQ(got.screenWidth, 256);
     EXPECT_EQ(got.screenHeight, 48);
@@ -145,10 +145,10 @@ TEST(Exchange, SettingsReplyIsAppliedToTheScreenRecord)
 TEST(Exchange, SettingsReplyFromAnotherCardChangesNothing)
 {
     LinkRig rig(cardClass('B', 3));
-    rig.state.cur().screenWidth = 64;
+    rig.state.screen.screenWidth = 64;
     const Status s = SendReadSettings(*rig.exchange, kBroadcastIndex); // "SNDR" 0xFF: every card answers
     EXPECT_EQ(s.message, kNoReply);
-    EXPECT_EQ(rig.state.cur().screenWidth, 64);
+    EXPECT_EQ(rig.state.screen.screenWidth, 64);
 }
 
 TEST(Exchange, SettingsReplyArrivingInPiecesIsNotLost)
@@ -161,7 +161,7 @@ TEST(Exchange, SettingsReplyArrivingInPiecesIsNotLost)
     });
     const Status s = SendReadSettings(*rig.exchange, 0);
     EXPECT_TRUE(s.ok) << s.message.toStdString();
-    EXPECT_EQ(rig.state.cur().screenWidth, 16);
+    EXPECT_EQ(rig.state.screen.screenWidth, 16);
     EXPECT_FALSE(rig.link.expectSettingsReply);
 }
 
@@ -229,10 +229,10 @@ TEST(Exchange, ProbesOfTheHardwareDialogAndDiscovery)
     LinkRig rig(cardClass('B', 1));
     rig.link.ReplyAddressMode = ReplyToTestAddress;
     const ExchangeResult comm = SendCommTest(*rig.exchange);
-    EXPECT_EQ(commTestMessage(comm, rig.link, rig.state.cur().cardModel).message,
+    EXPECT_EQ(commTestMessage(comm, rig.link, rig.state.screen.cardModel).message,
               QStringLiteral("通讯测试,通讯正常。"));
     const ExchangeResult unit = SendTest(*rig.exchange);
-    EXPECT_EQ(unitTestMessage(unit, rig.link, rig.state.cur().cardModel).message,
+    EXPECT_EQ(unitTestMessage(unit, rig.link, rig.state.screen.cardModel).message,
               QStringLiteral("通讯连接正常。"));
 
     rig.link.ReplyAddressMode = ReplyToTarget;

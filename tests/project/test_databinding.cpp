@@ -44,7 +44,7 @@ protected:
     QString dataPath(const QString& name) const { return QDir(projectFolder(state)).filePath(name); }
 
     QTemporaryDir root;
-    ProjectState state;
+    ProjectDocument state;
 };
 
 } // namespace
@@ -167,7 +167,7 @@ TEST_F(DataBindingTest, KeptInTheProjectFileOnlyWhereSet)
     // The original keys keep their bytes and order; the bindings follow them.
     EXPECT_TRUE(bound.startsWith(unbound));
 
-    ProjectState reloaded;
+    ProjectDocument reloaded;
     reloaded.setProjectFile(path);
     ASSERT_TRUE(LoadProject(reloaded, path).ok);
     EXPECT_EQ(reloaded.zone(2, 1).binding.file, QStringLiteral("data/金价.json"));
@@ -182,7 +182,7 @@ TEST_F(DataBindingTest, KeptInTheProjectFileOnlyWhereSet)
     ASSERT_TRUE(bindZone(reloaded, 2, 1, DataBinding{}).ok);
     reloaded.zone(1, 1).webEditable = false;
     ASSERT_TRUE(SaveProject(reloaded, path).ok);
-    ProjectState again;
+    ProjectDocument again;
     again.setProjectFile(path);
     ASSERT_TRUE(LoadProject(again, path).ok);
     EXPECT_FALSE(again.zone(2, 1).binding.isBound());

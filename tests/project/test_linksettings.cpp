@@ -3,6 +3,7 @@
 
 #include "project/inifile.h"
 #include "project/linksettings.h"
+#include "project/projectstate.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -16,9 +17,9 @@ struct Fixture
     Fixture()
     {
         state.defaultProjectFilePath = dir.filePath(QStringLiteral("Project.kvp"));
-        state.cur().serialPort = QStringLiteral("ttyS1");
-        state.cur().baudRate = 19200;
-        state.cur().linkType = 2;
+        state.screen.serialPort = QStringLiteral("ttyS1");
+        state.screen.baudRate = 19200;
+        state.screen.linkType = 2;
     }
     QString key(const char* section, const char* key) const
     {
@@ -46,11 +47,11 @@ TEST(PortSettings, SpeedTable)
 TEST(PortSettings, ApplyPortSettingsStoresWhatThePortAcceptedAndWritesTheDefaultFile)
 {
     Fixture f;
-    f.state.cur().baudRate = 14400;
+    f.state.screen.baudRate = 14400;
     ASSERT_TRUE(applyPortSettings(f.state).ok);
     EXPECT_EQ(f.state.serial.baudRate, 9600);
     EXPECT_EQ(f.state.serial.portName, QStringLiteral("ttyS1"));
-    EXPECT_EQ(f.state.cur().baudRate, 9600);
+    EXPECT_EQ(f.state.screen.baudRate, 9600);
     EXPECT_EQ(f.key("显示屏串口", "波特率"), QStringLiteral("9600"));
     EXPECT_EQ(f.key("显示屏串口", "串口"), QStringLiteral("ttyS1"));
     EXPECT_EQ(f.key("通讯方式", "通讯类型"), QStringLiteral("2"));
@@ -74,13 +75,13 @@ TEST(PortSettings, DropDownChangeFollowsTheRecordWhileThePanelsLoad)
         Fixture f;
         ASSERT_TRUE(selectPort(f.state, ports, QStringLiteral("ttyUSB0"), false).ok); // the panels load
         EXPECT_EQ(f.state.serial.portName, QStringLiteral("ttyS1"));
-        EXPECT_EQ(f.state.cur().serialPort, QStringLiteral("ttyS1"));
+        EXPECT_EQ(f.state.screen.serialPort, QStringLiteral("ttyS1"));
     }
     {
         Fixture f;
         ASSERT_TRUE(selectPort(f.state, ports, QStringLiteral("ttyUSB0"), true).ok);
         EXPECT_EQ(f.state.serial.portName, QStringLiteral("ttyUSB0"));
-        EXPECT_EQ(f.state.cur().serialPort, QStringLiteral("ttyUSB0"));
+        EXPECT_EQ(f.state.screen.serialPort, QStringLiteral("ttyUSB0"));
         EXPECT_EQ(f.key("显示屏串口", "串口"), QStringLiteral("ttyUSB0"));
     }
     {
@@ -150,10 +151,10 @@ TEST(LinkAddress, ReadingTypedAddresses)
 TEST(LinkAddress, ChoosingAnAddressAndBack)
 {
     Fixture f;
-    f.state.cur().linkType = 0;
+    f.state.screen.linkType = 0;
     const QStringList ports = {QStringLiteral("ttyS1")};
     ASSERT_TRUE(selectPort(f.state, ports, QStringLiteral("rfc2217://10.1.2.3:2217"), true).ok);
-    const ScreenRecord& s = f.state.cur();
+    const ScreenRecord& s = f.state.screen;
     EXPECT_EQ(s.linkType, 1);
     EXPECT_EQ(f.state.hw.linkType, 1);
     EXPECT_EQ(s.serialPort, QStringLiteral("ttyS1")) << "the serial port is kept";
@@ -181,7 +182,7 @@ TEST(LinkAddress, ChoosingAnAddressAndBack)
 
     // GSM keeps its link type when a serial port is chosen; link type 1
     // without a host (files from before network links) goes over the port.
-    f.state.cur().linkType = 2;
+    f.state.screen.linkType = 2;
     setLinkAddress(f.state, *parseLinkAddress(QStringLiteral("ttyS1")));
     EXPECT_EQ(s.linkType, 2);
     ScreenRecord old;

@@ -33,7 +33,7 @@ void touch(const QString& path, const QByteArray& bytes = "x\r\n")
 TEST(Preflight, SampleProjectIsClean)
 {
     QTemporaryDir root;
-    ProjectState state;
+    ProjectDocument state;
     ASSERT_TRUE(
         prepareProjectFolder(state, root.path(), QStringLiteral(DOTSIGN_SOURCE_DIR "/samples/Project")).ok);
     ASSERT_TRUE(LoadProject(state, state.projectFilePath).ok);
@@ -44,7 +44,7 @@ TEST(Preflight, SampleProjectIsClean)
 TEST(Preflight, EachFindingOnce)
 {
     QTemporaryDir dir;
-    ProjectState state;
+    ProjectDocument state;
     state.setProjectFile(dir.filePath(QStringLiteral("Project.kvp")));
     state.hw.screenWidth = 100; // not a multiple of 8
     state.hw.screenHeight = 32;
@@ -106,7 +106,7 @@ TEST(Preflight, EachFindingOnce)
 TEST(Preflight, UnreadableDatesAreErrorsEvenWithoutASchedule)
 {
     QTemporaryDir dir;
-    ProjectState state;
+    ProjectDocument state;
     state.setProjectFile(dir.filePath(QStringLiteral("Project.kvp")));
     QDir().mkpath(dir.filePath(QStringLiteral("ExtFile")));
     state.hw.screenWidth = 128;
@@ -126,7 +126,7 @@ TEST(Preflight, UnreadableDatesAreErrorsEvenWithoutASchedule)
 TEST(Preflight, PercentSignsInAProgramNameStayAsTyped)
 {
     QTemporaryDir dir;
-    ProjectState state;
+    ProjectDocument state;
     state.setProjectFile(dir.filePath(QStringLiteral("Project.kvp")));
     state.hw.screenWidth = 64;
     state.hw.screenHeight = 16;
@@ -165,7 +165,7 @@ TEST(Preflight, PercentSignsInAProgramNameStayAsTyped)
 TEST(Preflight, ReadsTheScheduleAsTheDownloadDoes)
 {
     QTemporaryDir dir;
-    ProjectState state;
+    ProjectDocument state;
     state.setProjectFile(dir.filePath(QStringLiteral("Project.kvp")));
     QDir().mkpath(dir.filePath(QStringLiteral("ExtFile")));
     state.hw.screenWidth = 128;

@@ -21,7 +21,7 @@ QByteArray readAll(const QString& path)
 }
 
 // A saved two-program project in `dir`.
-void makeProject(ProjectState& state, const QString& dir)
+void makeProject(ProjectDocument& state, const QString& dir)
 {
     state.setProjectFile(dir + QStringLiteral("/Project.kvp"));
     state.hw.screenWidth = 128;
@@ -40,7 +40,7 @@ TEST(ProjectFaults, FullDiskLeavesProjectAndTextsWhole)
     SmallFileSystem disk(256);
     if (!disk.mounted())
         GTEST_SKIP() << "needs root to mount a small tmpfs";
-    ProjectState state;
+    ProjectDocument state;
     makeProject(state, disk.path());
     const QByteArray project = readAll(state.projectFilePath);
     const QByteArray text1 = readAll(zoneTextFilePath(state, 1, 1));
@@ -66,7 +66,7 @@ TEST(ProjectFaults, ReadOnlyFolderRefusesTheSaveWithAMessage)
     SmallFileSystem disk(1024);
     if (!disk.mounted())
         GTEST_SKIP() << "needs root to mount a small tmpfs";
-    ProjectState state;
+    ProjectDocument state;
     makeProject(state, disk.path());
     const QByteArray project = readAll(state.projectFilePath);
     ASSERT_TRUE(disk.setReadOnly(true));
@@ -87,7 +87,7 @@ TEST(ProjectFaults, ReadOnlyFolderRefusesTheSaveWithAMessage)
 TEST(ProjectFaults, DamagedNumbers)
 {
     QTemporaryDir dir;
-    ProjectState state;
+    ProjectDocument state;
     makeProject(state, dir.path());
     const QString original = fromGbk(readAll(state.projectFilePath));
     const char* const replacements[] = {"abc", "99999999999999999999", "-7", "", " 12 "};
@@ -106,7 +106,7 @@ TEST(ProjectFaults, DamagedNumbers)
         f.write(toGbk(lines.join(QStringLiteral("\r\n"))));
         f.close();
 
-        ProjectState loaded;
+        ProjectDocument loaded;
         loaded.setProjectFile(state.projectFilePath);
         const Status status = LoadProject(loaded, loaded.projectFilePath);
         const bool isNumber = QString::fromLatin1(replacement).trimmed().toInt() != 0;

@@ -1,6 +1,7 @@
 #include "project/gbk.h"
 #include "project/inifile.h"
 #include "project/projectfile.h"
+#include "project/projectstate.h"
 #include "project/zonefiles.h"
 
 #include <QDir>
@@ -36,7 +37,7 @@ protected:
     Status load(const QString& name, QStringList* warnings = nullptr)
     {
         state.setProjectFile(path(name));
-        return LoadProject(state, state.projectFilePath, warnings);
+        return loadProjectForEditing(state, state.projectFilePath, warnings);
     }
 };
 
@@ -117,7 +118,7 @@ TEST_F(ProjectFileTest, RoundTripKeepsEveryField)
 
     ProjectState again;
     again.setProjectFile(state.projectFilePath);
-    ASSERT_TRUE(LoadProject(again, again.projectFilePath).ok);
+    ASSERT_TRUE(loadProjectForEditing(again, again.projectFilePath).ok);
     EXPECT_EQ(again.screen.screenWidth, 256);
     EXPECT_EQ(again.screen.colourType, 1);
     EXPECT_EQ(again.screen.cardModel, QStringLiteral("B类卡"));
@@ -251,7 +252,7 @@ TEST_F(ProjectFileTest, NetworkLinkHasItsOwnSection)
 
     ProjectState again;
     again.setProjectFile(state.projectFilePath);
-    ASSERT_TRUE(LoadProject(again, again.projectFilePath).ok);
+    ASSERT_TRUE(loadProjectForEditing(again, again.projectFilePath).ok);
     EXPECT_EQ(again.screen.networkHost, QStringLiteral("192.168.1.20"));
     EXPECT_EQ(again.screen.networkPort, 4001);
     EXPECT_EQ(again.screen.networkProtocol, QStringLiteral("rfc2217"));

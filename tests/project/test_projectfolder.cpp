@@ -23,7 +23,7 @@ TEST(ProjectFolder, FirstStartCopiesTheSampleOnceAndMakesExtFile)
     kvp.write("[a]\r\nb=1\r\n");
     kvp.close();
 
-    ProjectState state;
+    ProjectDocument state;
     ASSERT_TRUE(prepareProjectFolder(state, root.path(), sample.path()).ok);
     EXPECT_EQ(state.projectFilePath, root.path() + QStringLiteral("/Project/Project.kvp"));
     EXPECT_EQ(state.defaultProjectFilePath, state.projectFilePath);
@@ -46,7 +46,7 @@ TEST(ProjectFolder, AFileWhereExtFileShouldBeIsReported)
     QFile blocker(root.filePath(QStringLiteral("Project/ExtFile")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    ProjectState state;
+    ProjectDocument state;
     const Status status = prepareProjectFolder(state, root.path(), QString());
     EXPECT_FALSE(status.ok);
     EXPECT_TRUE(status.message.contains(QStringLiteral("ExtFile")));

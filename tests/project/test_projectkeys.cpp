@@ -6,6 +6,7 @@
 // there, missing from a hand-made file or the file does not exist at all.
 
 #include "project/gbk.h"
+#include "project/hardwarefields.h"
 #include "project/inifile.h"
 #include "project/projectfile.h"
 
@@ -115,35 +116,11 @@ std::vector<KeySet> keySets(const ScreenRecord& s)
                     {s.userName, s.password},
                     {{"用户信息", "用户名", s.userName}, {"用户信息", "密码", s.password}}});
 
+    // The keys the hardware dialog stores, from the file's layout: the
+    // fields come from hardwareSettingsFields, the expected writes from this
+    // table.
     KeySet hardware{"hardware dialog",
-                    {s.screenName,
-                     s.screenWidth,
-                     s.screenHeight,
-                     s.colourType,
-                     s.greyLevel,
-                     s.cardModel,
-                     s.cardAddress,
-                     s.usbDiskMode,
-                     s.colourThreshold,
-                     s.refreshRate,
-                     s.dataLogic,
-                     s.oeLogic,
-                     s.unitBoardType,
-                     s.powerOnHour,
-                     s.powerOnMinute,
-                     s.powerOffHour,
-                     s.powerOffMinute,
-                     s.dayBrightness,
-                     s.nightBrightness,
-                     s.dayBrightnessHour,
-                     s.dayBrightnessMinute,
-                     s.nightBrightnessHour,
-                     s.nightBrightnessMinute,
-                     s.serialPort,
-                     s.baudRate,
-                     s.userName,
-                     s.password,
-                     s.linkType},
+                    hardwareSettingsFields(s),
                     {{"显示屏参数", "显示屏", s.screenName},
                      {"显示屏参数", "显示屏宽度", number(s.screenWidth)},
                      {"显示屏参数", "显示屏高度", number(s.screenHeight)},
@@ -177,12 +154,13 @@ std::vector<KeySet> keySets(const ScreenRecord& s)
         const QString section = QStringLiteral("节目%1").arg(n);
         for (int slot = 1; slot <= 3; ++slot) {
             const ZoneRecord& z = s.program(n).zone(slot);
-            hardware.fields.insert(hardware.fields.end(), {z.zoneHeight, z.zoneWidth});
             const QString& prefix = prefixes[slot - 1];
             hardware.writes.emplace_back(section, prefix + QStringLiteral("分区高度"), number(z.zoneHeight));
             hardware.writes.emplace_back(section, prefix + QStringLiteral("分区宽度"), number(z.zoneWidth));
         }
     }
+    const std::vector<ProjectField> zones = refittedZoneFields(s);
+    hardware.fields.insert(hardware.fields.end(), zones.begin(), zones.end());
     sets.push_back(hardware);
     return sets;
 }
@@ -205,9 +183,9 @@ void writeAll(const QString& path, const QByteArray& bytes)
 TEST(ProjectKeys, DialogsWriteTheSameBytesAsKeyByKey)
 {
     QTemporaryDir dir;
-    ProjectState saved;
+    ProjectDocument saved;
     saved.setProjectFile(dir.filePath(QStringLiteral("saved.kvp")));
-    saved.cur().programCount = 2;
+    saved.screen.programCount = 2;
     ASSERT_TRUE(SaveProject(saved, saved.projectFilePath).ok);
 
     struct Start
@@ -249,16 +227,17 @@ TEST(ProjectKeys, DialogsWriteTheSameBytesAsKeyByKey)
 TEST(ProjectKeys, DefaultFileOnlyWhenThereIsOne)
 {
     QTemporaryDir dir;
-    ProjectState state;
-    state.cur().dayBrightness = 77;
-    EXPECT_TRUE(writeDefaultProjectKeys(state, {state.cur().dayBrightness}).ok) << "no default file: nothing";
+    ProjectDocument state;
+    state.screen.dayBrightness = 77;
+    EXPECT_TRUE(writeDefaultProjectKeys(state, {state.screen.dayBrightness}).ok)
+        << "no default file: nothing";
 
     state.defaultProjectFilePath = dir.filePath(QStringLiteral("Project.kvp"));
-    ASSERT_TRUE(writeDefaultProjectKeys(state, {state.cur().dayBrightness}).ok);
+    ASSERT_TRUE(writeDefaultProjectKeys(state, {state.screen.dayBrightness}).ok);
     EXPECT_EQ(IniFile(state.defaultProjectFilePath)
                   .readString(QStringLiteral("显示屏参数"), QStringLiteral("白天亮度"), QString()),
               QStringLiteral("77"));
 
     state.defaultProjectFilePath = dir.filePath(QStringLiteral("missing/folder/Project.kvp"));
-    EXPECT_FALSE(writeDefaultProjectKeys(state, {state.cur().dayBrightness}).ok);
+    EXPECT_FALSE(writeDefaultProjectKeys(state, {state.screen.dayBrightness}).ok);
 }

@@ -8,7 +8,7 @@
 
 using namespace dotsign;
 
-TEST(setNewProjectDefaults, GivesProgramsTheirDefaults)
+TEST(startNewProject, GivesProgramsTheirDefaultsAndEmptiesTheTree)
 {
     ProjectState state;
     state.hw.screenWidth = 128;
@@ -18,7 +18,8 @@ TEST(setNewProjectDefaults, GivesProgramsTheirDefaults)
     state.zone(3, 2).zoneBackColour = 3;
     state.zone(3, 2).clockHourX = 40;
     state.screen.programCount = 5;
-    setNewProjectDefaults(state);
+    state.programTotal = 5;
+    startNewProject(state);
 
     const ProgramRecord& p = state.program(3);
     EXPECT_EQ(p.programName, QStringLiteral("节目3"));
@@ -72,11 +73,11 @@ TEST(setNewProjectDefaults, StoresOnlyStandardSpeeds)
     }
 }
 
-TEST(setNewProjectDefaults, UnitBoardPanel)
+TEST(startNewProject, UnitBoardPanel)
 {
     ProjectState state;
     state.hw.unitBoardType = 2;
-    setNewProjectDefaults(state);
+    startNewProject(state);
     EXPECT_EQ(state.statusPanels[PanelUnitBoard], QStringLiteral("P10单元板"));
 }
 
@@ -154,7 +155,7 @@ ScreenHardware unusualHardware()
 TEST(HardwareCopies, ShowingAScreenKeepsTheAccountAndUnitBoardNewTakesEverything)
 {
     ProjectState state;
-    static_cast<ScreenHardware&>(state.cur()) = unusualHardware();
+    static_cast<ScreenHardware&>(state.screen) = unusualHardware();
     state.hw.userName = QStringLiteral("settings-user");
     state.hw.password = QStringLiteral("settings-password");
     state.hw.unitBoardType = 1;
@@ -167,7 +168,7 @@ TEST(HardwareCopies, ShowingAScreenKeepsTheAccountAndUnitBoardNewTakesEverything
     EXPECT_EQ(describe(state.hw), describe(expected));
 
     setNewProjectDefaults(state);
-    EXPECT_EQ(describe(state.cur()), describe(expected));
+    EXPECT_EQ(describe(state.screen), describe(expected));
 }
 
 TEST(ZoneFiles, NamesAndResolution)
@@ -176,7 +177,7 @@ TEST(ZoneFiles, NamesAndResolution)
     state.setProjectFile(QStringLiteral("/signs/shop/Shop.kvp"));
     EXPECT_EQ(zoneKey(0, 12, 3), QStringLiteral("0-11-3"));
     EXPECT_EQ(zoneTextFilePath(state, 12, 3), QStringLiteral("/signs/shop/0-11-3.txt"));
-    EXPECT_EQ(ZoneBitmapPath(state, 12, 3), QStringLiteral("/signs/shop/ExtFile/0-11-3.bmp"));
+    EXPECT_EQ(zoneBitmapFilePath(state, 12, 3), QStringLiteral("/signs/shop/ExtFile/0-11-3.bmp"));
     EXPECT_EQ(resolveZoneFile(state, QStringLiteral("C:\\signs\\Project\\0-0-1.txt")),
               QStringLiteral("/signs/shop/0-0-1.txt"));
     EXPECT_EQ(resolveZoneFile(state, QStringLiteral("..\\..\\etc\\passwd")),

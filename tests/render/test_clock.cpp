@@ -38,7 +38,7 @@ bool isLit(const QImage& image, const QRect& area)
 TEST(ClockLayout, WorkedExampleOnOneLine)
 {
     ZoneRecord z = clockZone(kAll);
-    const QImage image = ClocktoImage(z, ClockPreview, {});
+    const QImage image = renderClockImage(z, ClockPreview, {});
     EXPECT_EQ(image.size(), QSize(256, 32));
     EXPECT_EQ(z.clockYearX, 0);
     EXPECT_EQ(z.clockMonthX, 40);
@@ -62,7 +62,7 @@ TEST(ClockLayout, PositionsFollowTheTextOrigin)
     z.zoneInfoX = 3;
     z.zoneInfoY = 5;
     z.zoneFontSize = 0; // 12 LEDs: c = 6
-    ClocktoImage(z, ClockDownload, {});
+    renderClockImage(z, ClockDownload, {});
     EXPECT_EQ(z.clockMonthX, 3 + 6 * 5);
     EXPECT_EQ(z.clockWeekX, 3 + 6 * 4 + 6 * 10);
     EXPECT_EQ(z.clockSecondX, 3 + 6 * 23);
@@ -121,7 +121,7 @@ TEST(ClockLayout, Style1MonthAndDayPositions)
 {
     ZoneRecord z = clockZone(kMonth | kDay, 1);
     z.zoneInfoX = 10;
-    ClocktoImage(z, ClockPreview, {});
+    renderClockImage(z, ClockPreview, {});
     EXPECT_EQ(z.clockMonthX, 10);
     EXPECT_EQ(z.clockDayX, 10 + 3 * 8);
     EXPECT_EQ(z.clockTimePos, -7); // no time shown: untouched
@@ -134,7 +134,7 @@ TEST(ClockLayout, Style2MultiLineCentresEachLine)
     z.clockMultiLine = 1;
     z.clockYearFormat = 1;
     z.zoneInfoX = 4;
-    ClocktoImage(z, ClockPreview, {});
+    renderClockImage(z, ClockPreview, {});
     // w = 8c; the date line starts at zoneInfoX, the 4-byte time line 2c further.
     EXPECT_EQ(z.clockYearX, 4);
     EXPECT_EQ(z.clockMonthX, 4 + 4 * 8);
@@ -152,7 +152,7 @@ TEST(ClockLayout, MultiLineRowsAfterFixedText)
     z.zoneInfoY = 2;
     z.zoneInfoSpacing = 1;
     z.zoneHeight = 48;
-    const QImage image = ClocktoImage(z, ClockPreview, {});
+    const QImage image = renderClockImage(z, ClockPreview, {});
     EXPECT_EQ(z.clockYearY, 15); // D follows F (row 3) directly
     EXPECT_EQ(z.clockWeekY, 28);
     EXPECT_EQ(z.clockWeekPos, 28);
@@ -164,8 +164,8 @@ TEST(ClockLayout, MultiLineRowsAfterFixedText)
 TEST(ClockLayout, MaskHasNoDigitsSampleHasThem)
 {
     ZoneRecord z = clockZone(kAll);
-    const QImage sample = ClocktoImage(z, ClockPreview, {});
-    const QImage mask = ClocktoImage(z, ClockDownload, {});
+    const QImage sample = renderClockImage(z, ClockPreview, {});
+    const QImage mask = renderClockImage(z, ClockDownload, {});
     const QRect hour(z.clockHourX, 0, 16, 16);
     const QRect year(z.clockYearX, 0, 32, 16);
     EXPECT_TRUE(isLit(sample, hour));
@@ -184,7 +184,7 @@ TEST(ClockLayout, WeekdaySampleIsTheLastName)
     EXPECT_EQ(weekdaySample({QStringLiteral("Sun"), QStringLiteral("周六")}), QStringLiteral("周六"));
     // A weekday name without "星期" still places the digits after the group's first four bytes.
     ZoneRecord z = clockZone(kWeek);
-    ClocktoImage(z, ClockPreview, {QStringLiteral("周六")});
+    renderClockImage(z, ClockPreview, {QStringLiteral("周六")});
     EXPECT_EQ(z.clockWeekX, 4 * 8);
 }
 
@@ -192,7 +192,7 @@ TEST(ClockLayout, NothingShownIsAPlainBackground)
 {
     ZoneRecord z = clockZone(0);
     z.zoneBackColour = 2;
-    const QImage image = ClocktoImage(z, ClockPreview, {});
+    const QImage image = renderClockImage(z, ClockPreview, {});
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
             ASSERT_EQ(image.pixel(x, y) & 0xFFFFFF, qRgb(0, 128, 0) & 0xFFFFFF);
@@ -205,7 +205,7 @@ TEST(ClockLayout, RedBackgroundHidesRedText)
     ZoneRecord z = clockZone(kAll);
     z.zoneBackColour = 1;
     z.zoneColour = 1;
-    const QImage image = ClocktoImage(z, ClockPreview, {});
+    const QImage image = renderClockImage(z, ClockPreview, {});
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
             ASSERT_EQ(image.pixel(x, y) & 0xFFFFFF, 0xFF0000u);
@@ -215,7 +215,7 @@ TEST(ClockLayout, ZoneWithoutSizeStillPlacesTheDigits)
 {
     ZoneRecord z = clockZone(kAll);
     z.zoneWidth = 0;
-    EXPECT_TRUE(ClocktoImage(z, ClockPreview, {}).isNull());
+    EXPECT_TRUE(renderClockImage(z, ClockPreview, {}).isNull());
     EXPECT_EQ(z.clockSecondX, 184);
     EXPECT_EQ(clockDigitSize(0), 12);
     EXPECT_EQ(clockDigitSize(2), 32);

@@ -48,7 +48,7 @@ TEST(RenderFaults, ZoneGeometryNeverCrashesAnyZoneType)
         for (int type : types) {
             SCOPED_TRACE(testing::Message() << g.name << ", zone type " << type);
             QTemporaryDir dir;
-            ProjectState state;
+            ProjectDocument state;
             state.setProjectFile(dir.filePath(QStringLiteral("Project.kvp")));
             state.hw.screenWidth = 128;
             state.hw.screenHeight = 32;
@@ -82,7 +82,7 @@ TEST(RenderFaults, ScreenSizeOfZeroOrBeyondThePlanes)
     for (const auto& [width, height] : screens) {
         SCOPED_TRACE(testing::Message() << width << " x " << height);
         QTemporaryDir dir;
-        ProjectState state;
+        ProjectDocument state;
         state.setProjectFile(dir.filePath(QStringLiteral("Project.kvp")));
         state.hw.screenWidth = width;
         state.hw.screenHeight = height;

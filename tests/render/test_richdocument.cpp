@@ -60,7 +60,7 @@ protected:
     }
 
     QTemporaryDir m_dir;
-    ProjectState m_state;
+    ProjectDocument m_state;
     ZoneRecord m_zone;
 };
 

@@ -169,8 +169,8 @@ TEST(PageMode, TwoLinesOfFullWidthCharactersMakeTwoPages)
     EXPECT_FALSE(r.stripMode);
     ASSERT_EQ(r.image.size(), QSize(64, 32));
     EXPECT_EQ(r.zoneInfoHeight, 32);
-    EXPECT_EQ(r.PreviewWidth, 64);
-    EXPECT_EQ(r.PreviewHeight, 32);
+    EXPECT_EQ(r.previewWidth, 64);
+    EXPECT_EQ(r.previewHeight, 32);
     const TextRender one = renderTextZone(zoneOf(64, 16), inputOf(fullWidth(4)));
     ASSERT_FALSE(isBlack(one.image));
     EXPECT_EQ(band(r.image, 0, 16), one.image);  // line 0 at y = 0
@@ -251,8 +251,8 @@ TEST(StripMode, TenBytesInA64WideZoneMakeTwoPages)
     const TextRender r = renderTextZone(z, inputOf(QStringLiteral("汉字ab汉字")));
     ASSERT_TRUE(r.stripMode);
     EXPECT_EQ(r.stripImage.size(), QSize(128, 16)); // W = 80 rounded up to 128
-    EXPECT_EQ(r.PreviewWidth, 128);
-    EXPECT_EQ(r.PreviewHeight, 16);
+    EXPECT_EQ(r.previewWidth, 128);
+    EXPECT_EQ(r.previewHeight, 16);
     ASSERT_EQ(r.image.size(), QSize(64, 32));
     EXPECT_EQ(r.zoneInfoHeight, 32);
     EXPECT_EQ(band(r.image, 0, 16), r.stripImage.copy(0, 0, 64, 16));
@@ -284,8 +284,8 @@ TEST(StripMode, EmptyTextHasNoPages)
     EXPECT_TRUE(r.image.isNull());
     EXPECT_TRUE(r.stripImage.isNull());
     EXPECT_EQ(r.zoneInfoHeight, 0);
-    EXPECT_EQ(r.PreviewWidth, 0);
-    EXPECT_EQ(r.PreviewHeight, 16);
+    EXPECT_EQ(r.previewWidth, 0);
+    EXPECT_EQ(r.previewHeight, 16);
 
     const TextRender blank = renderTextZone(z, inputOf(QStringLiteral(" ")));
     EXPECT_EQ(blank.image.size(), QSize(64, 16));

@@ -65,7 +65,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    ProjectState state;
+    ProjectDocument state;
     std::unique_ptr<LedPlanes> planes;
 };
 
@@ -132,11 +132,11 @@ TEST_F(ZoneRenderFixture, ClockZonePointsAtItsBitmapAndKeepsPositions)
     ZoneRecord& z = clockZone(2);
     z.zoneInfoHeight = 0;
     const ZoneRender preview = renderZone(state, 1, 2, RenderMode::Preview);
-    EXPECT_EQ(z.zoneFile, ZoneBitmapPath(state, 1, 2));
+    EXPECT_EQ(z.zoneFile, zoneBitmapFilePath(state, 1, 2));
     EXPECT_EQ(z.clockMinuteX, 24);
     EXPECT_EQ(z.zoneInfoHeight, 16);
-    EXPECT_EQ(preview.PreviewWidth, 128);
-    EXPECT_EQ(preview.PreviewHeight, 16);
+    EXPECT_EQ(preview.previewWidth, 128);
+    EXPECT_EQ(preview.previewHeight, 16);
     EXPECT_NE(renderZone(state, 1, 2, RenderMode::Download).image, preview.image);
 }
 
@@ -173,7 +173,7 @@ TEST_F(ZoneRenderFixture, DownloadSavesTheBitmapAndFillsThePlanes)
     EXPECT_TRUE(colon);
 
     for (int slot : {1, 2}) {
-        QImageReader reader(ZoneBitmapPath(state, 1, slot));
+        QImageReader reader(zoneBitmapFilePath(state, 1, slot));
         EXPECT_EQ(reader.format(), QByteArray("bmp"));
         const QImage saved = reader.read();
         EXPECT_EQ(saved.width(), 128) << slot;
@@ -197,7 +197,7 @@ TEST_F(ZoneRenderFixture, ZonesWithoutContentAreSkipped)
     r = renderZoneToPlanes(state, *planes, 1, 2);
     EXPECT_TRUE(r.ok);
     EXPECT_FALSE(r.rendered);
-    EXPECT_FALSE(QFile::exists(ZoneBitmapPath(state, 1, 2)));
+    EXPECT_FALSE(QFile::exists(zoneBitmapFilePath(state, 1, 2)));
 }
 
 // A zone type from a damaged or hand-edited file (not text, clock or
@@ -216,7 +216,7 @@ TEST_F(ZoneRenderFixture, AZoneOfAnUnknownTypeRendersNothing)
         EXPECT_FALSE(r.rendered);
         EXPECT_EQ(z.zoneInfoHeight, 48);
         EXPECT_EQ(planes->redByte(4, 0), 0);
-        EXPECT_FALSE(QFile::exists(ZoneBitmapPath(state, 1, 1)));
+        EXPECT_FALSE(QFile::exists(zoneBitmapFilePath(state, 1, 1)));
 
         const ZoneRender preview = renderZone(state, 1, 1, RenderMode::Preview);
         EXPECT_EQ(preview.image.size(), QSize(128, 16));

@@ -38,7 +38,7 @@ protected:
         state.setProjectFile(dir.filePath(QStringLiteral("Project.kvp")));
     }
     QTemporaryDir dir;
-    ProjectState state;
+    ProjectDocument state;
 };
 
 TEST_P(Golden, MatchesTheCheckedInPicture)

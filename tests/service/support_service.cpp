@@ -22,9 +22,9 @@ namespace dotsign::test {
 ServiceProject::ServiceProject()
 {
     installLedFontSubstitutions();
-    ProjectState state;
+    ProjectDocument state;
     if (!prepareProjectFolder(state, root.path(), QStringLiteral(DOTSIGN_SOURCE_DIR "/samples/Project")).ok ||
-        !LoadProject(state, state.projectFilePath).ok || state.cur().programCount < 2)
+        !LoadProject(state, state.projectFilePath).ok || state.screen.programCount < 2)
         return;
     file = state.projectFilePath;
     folder = QFileInfo(file).absolutePath();
@@ -67,9 +67,9 @@ void ServiceProject::writeData(const QByteArray& bytes) const
     }
 }
 
-ProjectState ServiceProject::load() const
+ProjectDocument ServiceProject::load() const
 {
-    ProjectState state;
+    ProjectDocument state;
     state.setProjectFile(file);
     state.defaultProjectFilePath = file;
     LoadProject(state, file);
@@ -77,13 +77,14 @@ ProjectState ServiceProject::load() const
     return state;
 }
 
-bool cardHolds(const VirtualCard& card, const ProjectState& project)
+bool cardHolds(const VirtualCard& card, const ProjectDocument& project)
 {
-    ProjectState state = project;
+    ProjectDocument state = project;
     copyScreenToHardwareSettings(state);
     auto planes = std::make_unique<LedPlanes>();
     const RenderedProject rendered = renderProject(state, *planes, {});
-    const SignContent held = signContentFromCard(card, state.cur().screenWidth, state.cur().screenHeight, 1);
+    const SignContent held =
+        signContentFromCard(card, state.screen.screenWidth, state.screen.screenHeight, 1);
     if (rendered.programs.empty() || held.programs.size() != static_cast<qsizetype>(rendered.programs.size()))
         return false;
     for (size_t i = 0; i < rendered.programs.size(); ++i) {

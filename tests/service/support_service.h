@@ -3,7 +3,7 @@
 // editable zone, a bound zone and its data file, a virtual card on a
 // pseudo-terminal as its one sign, and a small HTTP client on real sockets.
 
-#include "project/projectstate.h"
+#include "project/projectdocument.h"
 #include "sim/virtualcard.h"
 
 #include <QByteArray>
@@ -38,11 +38,11 @@ struct ServiceProject
 
     // Writes the data file by a rename, as a script replacing it would.
     void writeData(const QByteArray& bytes) const;
-    ProjectState load() const;
+    ProjectDocument load() const;
 };
 
 // Whether the card holds every program of `project` as a download renders it now.
-bool cardHolds(const VirtualCard& card, const ProjectState& project);
+bool cardHolds(const VirtualCard& card, const ProjectDocument& project);
 // The journal's lines, in order.
 QList<QJsonObject> journalLines(const QString& path);
 

@@ -117,11 +117,11 @@ int main(int argc, char** argv)
     qInstallMessageHandler(quietPlatform);
 
     WindowFixture f;
-    f.writeProject(128, 32, {1, 1, 1}, [](ProjectState& s) {
-        s.cur().cardModel = QStringLiteral("B类卡");
-        s.cur().cardAddress = 1;
-        s.cur().serialPort = QString::fromUtf8(kVirtualSignPort);
-        s.cur().baudRate = 115200;
+    f.writeProject(128, 32, {1, 1, 1}, [](ProjectDocument& s) {
+        s.screen.cardModel = QStringLiteral("B类卡");
+        s.screen.cardAddress = 1;
+        s.screen.serialPort = QString::fromUtf8(kVirtualSignPort);
+        s.screen.baudRate = 115200;
         for (int n = 1; n <= 3; ++n)
             s.zone(n, 1).zoneText = QStringLiteral("节目%1 欢迎光临").arg(n);
         s.program(1).zone(1).zoneType = ZoneDocument;

@@ -143,7 +143,7 @@ int main(int argc, char** argv)
 
     installLedFontSubstitutions();
     QTemporaryDir root;
-    ProjectState state;
+    ProjectDocument state;
     if (const Status s =
             prepareProjectFolder(state, root.path(), QStringLiteral(DOTSIGN_SOURCE_DIR "/samples/Project"));
         !s) {
@@ -152,8 +152,8 @@ int main(int argc, char** argv)
     }
     LoadProject(state, state.projectFilePath);
     copyScreenToHardwareSettings(state);
-    state.cur().cardModel = QStringLiteral("B类卡");
-    state.cur().cardAddress = 1;
+    state.screen.cardModel = QStringLiteral("B类卡");
+    state.screen.cardAddress = 1;
     const QString port = root.filePath(QStringLiteral("ttySign"));
     state.serial.portName = port;
     state.serial.baudRate = kBaud;
@@ -161,7 +161,7 @@ int main(int argc, char** argv)
     // The worst case, as `dotsign-cli estimate` works it out.
     LedPlanes planes;
     qint64 estimateMs = 0;
-    for (int n = 1; n <= std::min(state.cur().programCount, kMaxPrograms); ++n) {
+    for (int n = 1; n <= std::min(state.screen.programCount, kMaxPrograms); ++n) {
         planes.Clear();
         renderProgram(state, planes, n, {});
         if (const auto shape = programShape(state, n))

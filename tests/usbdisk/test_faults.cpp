@@ -6,6 +6,7 @@
 #include "project/zonefiles.h"
 #include "render/fonts.h"
 #include "sim/exportdecode.h"
+#include "support/freshproject.h"
 #include "support/smallfs.h"
 #include "usbdisk/usbexport.h"
 
@@ -61,7 +62,7 @@ QStringList filesIn(const QString& dir)
 struct Fixture
 {
     QTemporaryDir dir;
-    ProjectState state;
+    ProjectDocument state;
     LedPlanes planes;
     LinkState link;
     QList<Status> notes;
@@ -70,12 +71,7 @@ struct Fixture
     {
         installLedFontSubstitutions();
         QDir(dir.path()).mkpath(QStringLiteral("project"));
-        state.setProjectFile(dir.filePath(QStringLiteral("project/Project.kvp")));
-        state.hw.screenWidth = 256;
-        state.hw.screenHeight = 64;
-        state.hw.colourThreshold = 127;
-        state.hw.cardModel = QStringLiteral("B类卡");
-        setNewProjectDefaults(state);
+        testsupport::makeFreshProject(state, dir.filePath(QStringLiteral("project/Project.kvp")), 256, 64);
         state.screen.programCount = programs;
         for (int n = 1; n <= programs; ++n) {
             ProgramRecord& p = state.program(n);
@@ -88,9 +84,7 @@ struct Fixture
                 z.zoneY = top ? 0 : 32;
                 z.zoneWidth = top ? 256 : 128;
                 z.zoneHeight = zones == 1 ? 64 : 32;
-                z.zoneText = text;
-                z.zoneFile = zoneTextFilePath(state, n, slot);
-                EXPECT_TRUE(writeZoneTextFile(z.zoneFile, z.zoneText).ok);
+                EXPECT_TRUE(testsupport::setZoneText(state, n, slot, text));
             }
         }
     }

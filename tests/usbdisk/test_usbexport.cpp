@@ -1,6 +1,7 @@
 // The USB-disk export file, byte for byte.
 #include "project/zonefiles.h"
 #include "protocol/frames.h"
+#include "support/freshproject.h"
 #include "usbdisk/usbexport.h"
 
 #include <QDir>
@@ -22,25 +23,15 @@ QByteArray readAll(const QString& path)
 struct Fixture
 {
     QTemporaryDir dir;
-    ProjectState state;
+    ProjectDocument state;
     LedPlanes planes;
     LinkState link;
 
     explicit Fixture(int programs)
     {
-        state.setProjectFile(dir.filePath(QStringLiteral("Project.kvp")));
-        state.hw.screenWidth = 128;
-        state.hw.screenHeight = 32;
-        state.hw.colourThreshold = 127;
-        state.hw.cardModel = QStringLiteral("B类卡");
-        setNewProjectDefaults(state);
-        state.screen.programCount = programs;
-        for (int n = 1; n <= programs; ++n) {
-            ZoneRecord& z = state.zone(n, 1);
-            z.zoneText = QStringLiteral("特价%1").arg(n);
-            z.zoneFile = zoneTextFilePath(state, n, 1);
-            EXPECT_TRUE(writeZoneTextFile(z.zoneFile, z.zoneText).ok);
-        }
+        testsupport::makeFreshProject(state, dir.filePath(QStringLiteral("Project.kvp")), 128, 32);
+        EXPECT_TRUE(testsupport::addTextPrograms(state, programs,
+                                                 [](int n) { return QStringLiteral("特价%1").arg(n); }));
     }
 
     QByteArray exportFile(bool border = false)

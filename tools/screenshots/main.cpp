@@ -251,7 +251,7 @@ void hardware(Session& s)
         auto* prompt = as<AdminPasswordDialog>(d);
         if (!prompt)
             return int(QDialog::Rejected);
-        prompt->entry()->setText(s.state.cur().password);
+        prompt->entry()->setText(s.state.screen.password);
         s.picture(&d, "hardware-password");
         // The settings dialog comes next.
         s.dialogs.onExec = [&s](QDialog& settings) {
