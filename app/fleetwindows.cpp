@@ -2,10 +2,7 @@
 
 #include "app/devicecontext.h"
 #include "app/dialogs.h"
-#include "app/virtualsigncommand.h"
 #include "render/ledplanes.h"
-#include "sim/cardcontent.h"
-#include "sim/virtualcard.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -58,17 +55,6 @@ QTableWidgetItem* item(const QString& text)
 }
 
 } // namespace
-
-PortResolver virtualSignResolver(DeviceContext& context)
-{
-    return [&context](const QString& name) {
-        if (name != QString::fromUtf8(kVirtualSignPort) &&
-            name != QCoreApplication::translate("VirtualSign", kVirtualSignPort))
-            return name;
-        VirtualCard* card = context.ensureVirtualCard();
-        return card ? card->portPath() : QString();
-    };
-}
 
 // ---- one sign's form
 
@@ -191,7 +177,7 @@ bool FleetSendWindow::start()
     LedPlanes& planes = m_context.planes ? *m_context.planes : ownPlanes;
     auto project = std::make_shared<RenderedProject>(
         renderProject(m_context.state, planes, [&](const Status& s) { notes.append(s.message); }));
-    m_send = std::make_unique<FleetSend>(project, m_signs, virtualSignResolver(m_context));
+    m_send = std::make_unique<FleetSend>(project, m_signs, m_context.virtualSign.resolver());
     for (int i = 0; i < m_signs.size(); ++i)
         m_table->item(i, 3)->setText(seconds(m_send->outcomes().at(i).estimateMs));
     connect(m_send.get(), &FleetSend::signStarted, this, [this](int i) {
@@ -444,18 +430,23 @@ void SignListWindow::setBusy(bool busy)
     busy ? m_context.commands.disableAll() : m_context.commands.enableAll();
 }
 
-void SignListWindow::testSigns()
+void SignListWindow::runCommand(const SignCommand& command)
 {
     const QList<Sign> signs = chosen();
     if (signs.isEmpty())
         return;
     setBusy(true);
-    const QList<SignOutcome> outcomes = dotsign::testSigns(signs, virtualSignResolver(m_context));
+    const QList<SignOutcome> outcomes = commandSigns(signs, command, m_context.virtualSign.resolver());
     setBusy(false);
     QStringList lines;
     for (const SignOutcome& o : outcomes)
         lines.append(QStringLiteral("%1：%2 %3").arg(o.name, stateText(o.state), o.message));
     m_message->setText(lines.join(QLatin1Char('\n')));
+}
+
+void SignListWindow::testSigns()
+{
+    runCommand(commTestCommand());
 }
 
 void SignListWindow::sendToChosen()

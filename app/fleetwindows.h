@@ -94,6 +94,7 @@ public:
     void sendToChosen();
 
 private:
+    void runCommand(const SignCommand& command);
     void fill();
     void fillGroups();
     bool store();
@@ -109,9 +110,6 @@ private:
     QList<QPushButton*> m_buttons;
     FleetSendWindow* m_sendWindow = nullptr;
 };
-
-// The resolver of "虚拟显示屏" to the built-in virtual card's pseudo-terminal.
-PortResolver virtualSignResolver(DeviceContext& context);
 
 // The "显示屏列表" command, connected, with its window a child of `window`.
 QAction* createSignListCommand(QWidget& window, DeviceContext& context);

@@ -27,38 +27,20 @@ std::optional<SignList> loadSignsForCli(const QString& projectFile)
     return list;
 }
 
-VirtualSignHost::VirtualSignHost(const QString& projectFile, const QList<Sign>& signs,
-                                 const ProjectState* state)
-    : m_projectFile(projectFile), m_signs(signs), m_state(state)
-{}
-
-VirtualSignHost::~VirtualSignHost() = default;
-
-PortResolver VirtualSignHost::resolver()
+std::function<VirtualSignSetup()> virtualSignFor(const QString& projectFile, const QList<Sign>& signs,
+                                                 const ProjectState* state)
 {
-    return
-        [this](const QString& name) { return name == QString::fromUtf8(kVirtualSignPort) ? device() : name; };
-}
-
-QString VirtualSignHost::device()
-{
-    if (!m_card) {
-        CardOptions options;
-        for (const Sign& sign : m_signs)
-            if (sign.link.trimmed() == QString::fromUtf8(kVirtualSignPort)) {
-                options.cardClass = sign.cardClass;
-                options.address = sign.address;
-                break;
-            }
-        auto card = std::make_unique<VirtualCard>(options);
-        if (!card->start())
-            return QString();
-        card->useStore(virtualCardStorePath(m_projectFile));
-        if (m_state)
-            card->followScreen(screenSettingsFrame(m_state->cur(), m_state->hw));
-        m_card = std::move(card);
-    }
-    return m_card->portPath();
+    VirtualSignSetup setup;
+    for (const Sign& sign : signs)
+        if (isVirtualSignName(sign.link.trimmed())) {
+            setup.options.cardClass = sign.cardClass;
+            setup.options.address = sign.address;
+            break;
+        }
+    setup.storePath = virtualCardStorePath(projectFile);
+    if (state)
+        setup.screen = screenSettingsFrame(state->screen, state->hw);
+    return [setup] { return setup; };
 }
 
 namespace {
@@ -244,19 +226,30 @@ int remove(const QString& project, const QStringList& args)
     return saved ? 0 : fail(saved.message);
 }
 
+// The signs `selector` names in the project's list; prints why when there are none.
+std::optional<QList<Sign>> chosenSigns(const QString& project, const QString& selector)
+{
+    const auto list = loadSignsForCli(project);
+    if (!list)
+        return std::nullopt;
+    QList<Sign> chosen = list->select(selector);
+    if (chosen.isEmpty()) {
+        fail(QStringLiteral("no sign or group named %1").arg(selector));
+        return std::nullopt;
+    }
+    return chosen;
+}
+
 int test(const QString& project, const QStringList& args)
 {
     Options opts(args, {}, {QStringLiteral("--json")});
     if (!opts.ok() || opts.positional().size() != 1)
         return usage(opts.ok() ? QString() : opts.error());
-    const auto list = loadSignsForCli(project);
-    if (!list)
+    const auto chosen = chosenSigns(project, opts.positional().first());
+    if (!chosen)
         return 1;
-    const QList<Sign> chosen = list->select(opts.positional().first());
-    if (chosen.isEmpty())
-        return fail(QStringLiteral("no sign or group named %1").arg(opts.positional().first()));
-    VirtualSignHost virtualSign(project, chosen);
-    return printOutcomes(chosen, testSigns(chosen, virtualSign.resolver()),
+    VirtualSignHost virtualSign(virtualSignFor(project, *chosen));
+    return printOutcomes(*chosen, testSigns(*chosen, virtualSign.resolver()),
                          opts.has(QStringLiteral("--json")));
 }
 

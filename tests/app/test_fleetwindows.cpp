@@ -96,8 +96,8 @@ TEST_F(FleetWindowsTest, ChosenSignsGetTheProjectWithARowEach)
         EXPECT_FALSE(window->table()->item(row, 3)->text().isEmpty()); // the estimate
     }
     EXPECT_EQ(card.programs().size(), 3u);
-    ASSERT_NE(context.virtualCard, nullptr);
-    EXPECT_EQ(context.virtualCard->programs().size(), 3u);
+    ASSERT_NE(context.virtualCard(), nullptr);
+    EXPECT_EQ(context.virtualCard()->programs().size(), 3u);
     window->close();
     QCoreApplication::processEvents();
     EXPECT_TRUE(context.commands.isEnabled());
