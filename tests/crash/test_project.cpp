@@ -59,6 +59,7 @@ TEST(CrashSafety, KilledSavesLeaveTheOldOrTheNewProject)
         ASSERT_TRUE(LoadProject(loaded, path).ok);
         signatures[v] = signature(loaded);
     }
+    ASSERT_NE(signatures[0], signatures[1]) << "the two versions must differ once saved and loaded";
 
     // The kills land up to one and a half times as long after the fork as two
     // saves take (measured), so that some rounds see a save finish. The file
