@@ -113,6 +113,11 @@ TEST(DownloadCommand, StopsBeforeSendingWithoutPortsOrConsent)
     EXPECT_TRUE(rig.card.log().empty());
     EXPECT_FALSE(progressWindow(rig)->isVisible());
     EXPECT_TRUE(rig.context->commands.isEnabled());
+
+    // The positive control: with consent the same command reaches the card.
+    rig.fx.dialogs.answers = {true};
+    rig.trigger("T_Send");
+    EXPECT_EQ(rig.card.programs().size(), 1u);
 }
 
 TEST(DownloadCommand, LostPortStopsWithTheFailureMessageAndEnablesCommands)

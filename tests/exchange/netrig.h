@@ -26,10 +26,12 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <set>
+#include <vector>
 
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -60,22 +62,35 @@ inline int freePort()
     return probe.serverPort();
 }
 
+// The rows of /proc/net/tcp, split into their fields (1 local address, 2
+// remote address, 3 state; addresses as "0100007F:PORT" in hexadecimal).
+inline std::vector<QList<QByteArray>> tcpTable()
+{
+    std::vector<QList<QByteArray>> rows;
+    QFile tcp(QStringLiteral("/proc/net/tcp"));
+    if (!tcp.open(QIODevice::ReadOnly))
+        return rows;
+    for (const QByteArray& line : tcp.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() > 3)
+            rows.push_back(fields);
+    }
+    return rows;
+}
+
+inline QByteArray loopbackAddress(int port)
+{
+    return QByteArray("0100007F:") + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
+}
+
 // The local ports of this machine's connections to 127.0.0.1:serverPort, as
-// the kernel lists them in /proc/net/tcp (each connection a client makes has
-// a port of its own).
+// the kernel lists them (each connection a client makes has a port of its own).
 inline std::set<int> clientPortsOf(int serverPort)
 {
     std::set<int> ports;
-    QFile tcp(QStringLiteral("/proc/net/tcp"));
-    if (!tcp.open(QIODevice::ReadOnly))
-        return ports;
-    const QByteArray remote =
-        QByteArray("0100007F:") + QByteArray::number(serverPort, 16).toUpper().rightJustified(4, '0');
-    for (const QByteArray& line : tcp.readAll().split('\n')) {
-        const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.size() > 3 && fields.at(2) == remote && fields.at(3) == "01") // ESTABLISHED
-            ports.insert(fields.at(1).split(':').value(1).toInt(nullptr, 16));
-    }
+    for (const QList<QByteArray>& row : tcpTable())
+        if (row.at(2) == loopbackAddress(serverPort) && row.at(3) == "01") // ESTABLISHED
+            ports.insert(row.at(1).split(':').value(1).toInt(nullptr, 16));
     return ports;
 }
 
@@ -391,17 +406,10 @@ private:
     // A socket in state LISTEN (0A) on 127.0.0.1:port in /proc/net/tcp.
     bool listening() const
     {
-        QFile tcp(QStringLiteral("/proc/net/tcp"));
-        if (!tcp.open(QIODevice::ReadOnly))
-            return false;
-        const QByteArray local =
-            QByteArray("0100007F:") + QByteArray::number(m_port, 16).toUpper().rightJustified(4, '0');
-        for (const QByteArray& line : tcp.readAll().split('\n')) {
-            const QList<QByteArray> fields = line.simplified().split(' ');
-            if (fields.size() > 3 && fields.at(1) == local && fields.at(3) == "0A")
-                return true;
-        }
-        return false;
+        const std::vector<QList<QByteArray>> rows = tcpTable();
+        return std::any_of(rows.begin(), rows.end(), [this](const QList<QByteArray>& row) {
+            return row.at(1) == loopbackAddress(m_port) && row.at(3) == "0A";
+        });
     }
 
     QTemporaryDir m_dir;
