@@ -37,9 +37,11 @@ $(TEST_BUILD)/build.ninja:
 
 test: deps $(TEST_BUILD)/build.ninja
 	cmake --build $(TEST_BUILD) -j $(JOBS)
-	cd $(TEST_BUILD) && QT_QPA_PLATFORM=offscreen \
-	  ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  ctest --output-on-failure -j $(JOBS)
+	cd $(TEST_BUILD) && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ctest --output-on-failure --no-tests=error --output-junit results.xml -j $(JOBS); \
+	  rc=$$?; python3 $(CURDIR)/tests/support/skipped.py results.xml; exit $$rc
 	@if [ "$$CI" = true ]; then $(MAKE) --no-print-directory package-test; fi
 
 # Builds the Debian package, installs it with apt, starts the installed
@@ -52,9 +54,13 @@ $(BENCH_BUILD)/build.ninja:
 
 bench: deps $(BENCH_BUILD)/build.ninja
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
-	for b in $(BENCH_BUILD)/bench/bench_*; do \
-	  if [ -f "$$b" ] && [ -x "$$b" ]; then QT_QPA_PLATFORM=offscreen "$$b" || exit 1; fi; \
-	done
+	@set -e; ran=0; for src in bench/bench_*.cpp; do \
+	  b=$(BENCH_BUILD)/bench/$$(basename $$src .cpp); ran=$$((ran + 1)); \
+	  QT_QPA_PLATFORM=offscreen "$$b" --benchmark_out="$$b.json" --benchmark_out_format=json; \
+	  if grep -q '"error_occurred": true' "$$b.json"; then \
+	    echo "bench: $$b stopped with an error:"; grep '"error_message"' "$$b.json"; exit 1; fi; \
+	done; [ $$ran -gt 0 ] || { echo "bench: no benchmark programs"; exit 1; }
+	timeout 900 bash bench/bench_service.sh $(BENCH_BUILD)/cli/dotsign-cli
 
 SOAK_BUILD ?= build-soak
 

@@ -10,7 +10,7 @@ packages=(
   libgl-dev libxkbcommon-dev libgif-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-dev
-  fonts-arphic-uming fonts-wqy-zenhei xfonts-wqy fontconfig
+  fonts-arphic-uming fonts-wqy-zenhei xfonts-wqy fonts-dejavu-core fontconfig
   xvfb xauth imagemagick
   ser2net
   qt6-httpserver-dev qt6-websockets-dev chromium
