@@ -15,7 +15,7 @@ QString Journal::pathFor(const QString& projectFile)
     return QFileInfo(projectFile).absoluteDir().filePath(QString::fromLatin1(kJournalFileName));
 }
 
-Status Journal::append(QJsonObject record) const
+Status Journal::append(QJsonObject record)
 {
     if (!record.contains(QStringLiteral("time")))
         record.insert(QStringLiteral("time"), QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
@@ -24,13 +24,19 @@ Status Journal::append(QJsonObject record) const
         QFile::remove(older);
         QFile::rename(m_path, older);
     }
+    m_pending.append(QJsonDocument(record).toJson(QJsonDocument::Compact) + '\n');
+    while (m_pending.size() > kMaxPendingLines)
+        m_pending.removeFirst();
     QFile file(m_path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         return Status::failure(QStringLiteral("无法写入日志 %1: %2").arg(m_path, file.errorString()));
     // One write per line, so a reader never sees half a line from us.
-    const QByteArray line = QJsonDocument(record).toJson(QJsonDocument::Compact) + '\n';
-    if (file.write(line) != line.size())
-        return Status::failure(QStringLiteral("无法写入日志 %1: %2").arg(m_path, file.errorString()));
+    while (!m_pending.isEmpty()) {
+        const QByteArray& line = m_pending.first();
+        if (file.write(line) != line.size())
+            return Status::failure(QStringLiteral("无法写入日志 %1: %2").arg(m_path, file.errorString()));
+        m_pending.removeFirst();
+    }
     return Status::success();
 }
 

@@ -32,8 +32,10 @@ public:
     const QString& path() const { return m_path; }
 
     // Appends one line; `record` gets its "time" (UTC, ISO with milliseconds)
-    // when it has none.
-    Status append(QJsonObject record) const;
+    // when it has none. A line that cannot be written now (no file
+    // descriptor left, a full disk) is kept and written before the next
+    // one; at most kMaxPendingLines wait, the oldest going first.
+    Status append(QJsonObject record);
 
     // The latest send line of every sign named in the journal (the rotated
     // file first, then the current one), by sign name. Lines that cannot be
@@ -42,8 +44,11 @@ public:
     // The latest send line per sign whose outcome was "done".
     static std::map<QString, QJsonObject> latestDonePerSign(const QString& path);
 
+    static constexpr int kMaxPendingLines = 1000;
+
 private:
     QString m_path;
+    QList<QByteArray> m_pending; // lines not yet written, in order
 };
 
 } // namespace dotsign

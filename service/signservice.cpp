@@ -15,6 +15,7 @@
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <QTranslator>
+#include <algorithm>
 #include <sys/stat.h>
 
 namespace dotsign {
@@ -46,10 +47,33 @@ Sign projectSign(const ProjectDocument& state)
     return sign;
 }
 
-EditResult refused(int status, const QString& error)
+QList<Finding> errorsOf(const QList<Finding>& findings)
+{
+    QList<Finding> errors;
+    for (const Finding& f : findings)
+        if (f.severity == Severity::Error)
+            errors.append(f);
+    return errors;
+}
+
+// The errors of `after` that were not among `before` (by place and kind).
+QList<Finding> newErrors(const QList<Finding>& before, const QList<Finding>& after)
+{
+    QList<Finding> added;
+    for (const Finding& f : errorsOf(after)) {
+        const bool known = std::any_of(before.begin(), before.end(), [&](const Finding& b) {
+            return b.program == f.program && b.zone == f.zone && b.code == f.code;
+        });
+        if (!known)
+            added.append(f);
+    }
+    return added;
+}
+
+EditResult refused(EditOutcome outcome, const QString& error)
 {
     EditResult result;
-    result.status = status;
+    result.outcome = outcome;
     result.error = error;
     return result;
 }
@@ -75,6 +99,14 @@ SignService::SignService(ServiceOptions options, QObject* parent)
 {
     m_roundTimer.setSingleShot(true);
     connect(&m_roundTimer, &QTimer::timeout, this, &SignService::runRound);
+    m_roundRetry.setSingleShot(true);
+    connect(&m_roundRetry, &QTimer::timeout, this, [this] {
+        m_changed = true; // read everything again
+        if (m_changeTrigger.isEmpty())
+            m_changeTrigger = QStringLiteral("retry");
+        schedule(true);
+    });
+    connect(&m_pollTimer, &QTimer::timeout, this, [this] { onWatched(QString()); });
     connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &SignService::onWatched);
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &SignService::onWatched);
 }
@@ -86,6 +118,8 @@ Status SignService::start()
     if (const Status loaded = reload(); !loaded)
         return loaded;
     watch();
+    if (m_options.pollMs > 0)
+        m_pollTimer.start(static_cast<int>(std::min<qint64>(m_options.pollMs, INT_MAX)));
     // What each sign was last sent well, as the journal remembers it: a sign
     // already holding this rendering is not sent to again after a restart.
     const auto done = Journal::latestDonePerSign(m_journal.path());
@@ -288,6 +322,7 @@ void SignService::runRound()
             m_forced.clear();
             m_retryDue.clear();
             journalSkipped(loaded.message, changeTrigger);
+            retryRound();
             return;
         }
     }
@@ -321,9 +356,23 @@ void SignService::runRound()
         const QString message =
             QStringLiteral("发送前检查发现错误，未发送：%1").arg(firstError(m_findings[0]));
         journalSkipped(message, triggers.first());
+        // A file that could not be read just now (no descriptors left, say)
+        // reads as missing: look again later, not only on the next change.
+        retryRound();
         return;
     }
+    m_roundFailures = 0;
+    m_roundRetry.stop();
     startSend(names, triggers);
+}
+
+void SignService::retryRound()
+{
+    qint64 delay = m_options.retryFirstMs;
+    for (int i = 0; i < m_roundFailures && delay < m_options.retryMaxMs; ++i)
+        delay *= 2;
+    ++m_roundFailures;
+    m_roundRetry.start(static_cast<int>(std::min(delay, m_options.retryMaxMs)));
 }
 
 void SignService::startSend(const QList<QString>& names, const QStringList& triggers)
@@ -526,40 +575,51 @@ EditResult SignService::editZone(int program, int zone, const QString& text, con
 {
     ProjectDocument state;
     if (const Status loaded = loadProjectForTool(state, m_options.projectFile); !loaded)
-        return refused(500, loaded.message);
+        return refused(EditOutcome::Failed, loaded.message);
     const QString where = say(english, "节目%1分区%2", "program %1 zone %2").arg(program).arg(zone);
     if (program < 1 || program > std::min(state.screen.programCount, kMaxPrograms) || zone < 1 ||
         zone > std::min(state.program(program).zoneCount, kZoneSlots) ||
         state.zone(program, zone).zoneType != ZoneText)
-        return refused(404, say(english, "没有%1这个文字分区", "there is no text zone %1").arg(where));
+        return refused(EditOutcome::NoSuchZone,
+                       say(english, "没有%1这个文字分区", "there is no text zone %1").arg(where));
     ZoneRecord& record = state.zone(program, zone);
     if (!record.binding.file.isEmpty())
-        return refused(403, say(english, "%1的文字来自数据文件，不能在网页上修改",
-                                "the text of %1 comes from a data file and cannot be changed on the page")
-                                .arg(where));
+        return refused(EditOutcome::NotEditable,
+                       say(english, "%1的文字来自数据文件，不能在网页上修改",
+                           "the text of %1 comes from a data file and cannot be changed on the page")
+                           .arg(where));
     if (!record.webEditable)
-        return refused(403,
+        return refused(EditOutcome::NotEditable,
                        say(english, "%1不允许在网页上修改", "%1 may not be changed on the page").arg(where));
     if (text.toUcs4().size() > kMaxWebZoneText)
-        return refused(413, say(english, "%1的文字太长（最多%2个字符）",
-                                "the text of %1 is too long (at most %2 characters)")
-                                .arg(where)
-                                .arg(kMaxWebZoneText));
+        return refused(EditOutcome::TooLong, say(english, "%1的文字太长（最多%2个字符）",
+                                                 "the text of %1 is too long (at most %2 characters)")
+                                                 .arg(where)
+                                                 .arg(kMaxWebZoneText));
     for (const QChar c : text)
         if (c.unicode() < 0x20 && c != QLatin1Char('\n') && c != QLatin1Char('\r') && c != QLatin1Char('\t'))
-            return refused(400,
+            return refused(EditOutcome::BadText,
                            say(english, "%1的文字含有控制字符", "the text of %1 contains control characters")
                                .arg(where));
     if (const QString outside = charactersOutsideGbk(text); !outside.isEmpty())
-        return refused(400, say(english, "%1: 显示屏不能显示这些字符: %2",
-                                "%1: the sign cannot show these characters: %2")
-                                .arg(where, outside));
+        return refused(EditOutcome::BadText, say(english, "%1: 显示屏不能显示这些字符: %2",
+                                                 "%1: the sign cannot show these characters: %2")
+                                                 .arg(where, outside));
     // The page sends line feeds; zone texts keep CR LF and end with one, as their files do.
     const QString stored = normaliseZoneText(text);
     const qsizetype oldLength = record.zoneText.size();
+    const QList<Finding> errorsBefore = errorsOf(checkIn(state, english));
     record.zoneText = stored;
+    // An edit that would stop a sign (a text cut off, say) is refused with
+    // what the check found, and nothing is written.
+    QList<Finding> findings = checkIn(state, english);
+    if (const QList<Finding> added = newErrors(errorsBefore, findings); !added.isEmpty()) {
+        EditResult result = refused(EditOutcome::AddsErrors, added.first().message);
+        result.findings = added;
+        return result;
+    }
     if (const Status saved = SaveProject(state, state.projectFilePath); !saved)
-        return refused(500, saved.message);
+        return refused(EditOutcome::Failed, saved.message);
     m_journal.append({{QStringLiteral("kind"), QStringLiteral("change")},
                       {QStringLiteral("origin"), origin},
                       {QStringLiteral("program"), program},
@@ -571,7 +631,7 @@ EditResult SignService::editZone(int program, int zone, const QString& text, con
         m_marks[f] = markOf(f);
     noteChange(QStringLiteral("page edit from %1").arg(origin));
     EditResult saved;
-    saved.findings = checkIn(state, english);
+    saved.findings = std::move(findings);
     return saved;
 }
 

@@ -41,6 +41,9 @@ struct ServiceOptions
     qint64 intervalMs = 5000;
     qint64 retryFirstMs = 5000;
     qint64 retryMaxMs = 5 * 60 * 1000;
+    // The watched files are also looked at this often: the system drops
+    // notifications when it runs short of watches or file descriptors.
+    qint64 pollMs = 5000;
     PortResolver resolve; // e.g. the built-in virtual card
 };
 
@@ -67,13 +70,24 @@ struct ZoneView
     QString dataFile;
 };
 
-// The answer to an edit from the page: an HTTP status and, when refused,
-// the operator's message.
+// What became of an edit from the page.
+enum class EditOutcome {
+    Saved,
+    NoSuchZone,  // no text zone at that place
+    NotEditable, // bound to a data file, or not open to the page
+    TooLong,     // over kMaxWebZoneText characters
+    BadText,     // control characters, or characters the sign cannot show
+    AddsErrors,  // the check would find new errors; `findings` names them
+    Failed,      // the project could not be read or written
+};
+
+// The answer to an edit: its outcome and, when refused, the operator's message.
 struct EditResult
 {
-    int status = 200;
+    EditOutcome outcome = EditOutcome::Saved;
     QString error;
-    QList<Finding> findings; // the check of the project as saved
+    QList<Finding> findings; // saved: the check of the project as saved; AddsErrors: the new errors
+    bool saved() const { return outcome == EditOutcome::Saved; }
 };
 
 constexpr int kMaxWebZoneText = 2000;
@@ -146,6 +160,7 @@ private:
     void noteChange(const QString& trigger);
     void schedule(bool now);
     void runRound();
+    void retryRound();
     void startSend(const QList<QString>& names, const QStringList& triggers);
     void onSignFinished(int index);
     void onFleetFinished();
@@ -181,6 +196,9 @@ private:
     QSet<QString> m_retryDue;
 
     QTimer m_roundTimer;
+    QTimer m_pollTimer;
+    QTimer m_roundRetry; // a round that could not read or check the project is tried again
+    int m_roundFailures = 0;
     QElapsedTimer m_lastSendStart;
     std::unique_ptr<FleetSend> m_fleet;
     std::shared_ptr<const RenderedProject> m_sending;

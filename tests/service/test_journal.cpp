@@ -2,6 +2,7 @@
 // back across the rotation, and lines that cannot be read passed over.
 #include "service/journal.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -22,7 +23,7 @@ QJsonObject sendLine(const QString& sign, const QString& outcome, const QString&
 TEST(Journal, LatestOutcomePerSignAcrossTheRotation)
 {
     QTemporaryDir dir;
-    const Journal journal(dir.filePath(QStringLiteral(".dotsign-service.journal")));
+    Journal journal(dir.filePath(QStringLiteral(".dotsign-service.journal")));
     EXPECT_TRUE(Journal::latestPerSign(journal.path()).empty());
     ASSERT_TRUE(journal.append(sendLine(QStringLiteral("门口"), QStringLiteral("done"))).ok);
     ASSERT_TRUE(journal.append(sendLine(QStringLiteral("柜台"), QStringLiteral("done"))).ok);
@@ -56,6 +57,26 @@ TEST(Journal, LatestOutcomePerSignAcrossTheRotation)
     const auto done = Journal::latestDonePerSign(journal.path());
     EXPECT_EQ(done.count(QStringLiteral("门口")), 1u);
     EXPECT_EQ(done.count(QStringLiteral("仓库")), 0u);
+}
+
+// A line that cannot be written now is not lost: it goes out, in order,
+// with the next one that can.
+TEST(Journal, LinesThatCannotBeWrittenWaitForTheNextWrite)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("later"));
+    Journal journal(folder + QStringLiteral("/.dotsign-service.journal"));
+    EXPECT_FALSE(journal.append(sendLine(QStringLiteral("门口"), QStringLiteral("skipped"))).ok);
+    EXPECT_FALSE(journal.append(sendLine(QStringLiteral("柜台"), QStringLiteral("skipped"))).ok);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(journal.append(sendLine(QStringLiteral("门口"), QStringLiteral("done"))).ok);
+    QFile file(journal.path());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines.at(0).contains("skipped") && lines.at(0).contains("门口"));
+    EXPECT_TRUE(lines.at(1).contains("skipped") && lines.at(1).contains("柜台"));
+    EXPECT_TRUE(lines.at(2).contains("done"));
 }
 
 } // namespace

@@ -147,4 +147,37 @@ TEST_F(SignServiceTest, FailingSignIsRetriedUntilItAnswers)
     EXPECT_EQ(service->signs().value(1).lastOutcome, QStringLiteral("done"));
 }
 
+// A round that could not read or check the project (a file unreadable, no
+// descriptor left, a data file missing) is journalled with the reason and
+// tried again later by itself, not only when another change is noticed.
+TEST_F(SignServiceTest, ASkippedRoundIsTriedAgainWithoutAnotherChange)
+{
+    ServiceOptions options;
+    options.intervalMs = 0;
+    options.retryFirstMs = 300;
+    options.retryMaxMs = 600;
+    options.pollMs = 0;
+    start(options);
+    ASSERT_TRUE(waitFor([&] { return rounds == 1; }));
+
+    QFile::remove(project.dataFile);
+    ASSERT_TRUE(waitFor([&] { return skipped >= 3; }));
+    const QStringList lines = sends(QStringLiteral("door"));
+    EXPECT_TRUE(lines.at(1).startsWith(QLatin1String("skipped file price.txt"))) << lines.at(1).toStdString();
+    EXPECT_EQ(lines.at(2), QStringLiteral("skipped retry"));
+    bool reason = false;
+    for (const QJsonObject& line : journalLines(service->journalPath()))
+        reason =
+            reason || line.value(QStringLiteral("message")).toString().contains(QLatin1String("price.txt"));
+    EXPECT_TRUE(reason) << "the journal says why";
+    EXPECT_EQ(service->signs().value(0).state, QStringLiteral("failed"));
+
+    project.writeData("今日金价 512 元/克\n");
+    ASSERT_TRUE(waitFor([&] { return rounds == 2; }));
+    EXPECT_TRUE(cardHolds(project.card, project.load()));
+    const int after = skipped;
+    pause(1500);
+    EXPECT_EQ(skipped, after) << "no more retries once the sign holds the content";
+}
+
 } // namespace
