@@ -8,6 +8,7 @@
 #include "service/webserver.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QSocketNotifier>
 #include <csignal>
 #include <sys/socket.h>
@@ -50,15 +51,34 @@ bool parseListen(const QString& text, QHostAddress* address, quint16* port)
     return true;
 }
 
+// The token sets the first password from another computer, once, within its
+// lifetime. Whatever reads this output (the system journal keeps a service's
+// output for weeks) can use it until then, so the operator is told.
+void printSetupToken(AccessControl& access)
+{
+    if (access.passwordSet()) {
+        std::fprintf(stderr, "dotsign-cli: the page's password is already set; --token makes no token\n");
+        return;
+    }
+    const QByteArray token = access.makeToken();
+    const QString until =
+        QDateTime::fromMSecsSinceEpoch(access.tokenExpiresMs()).toString(QStringLiteral("HH:mm"));
+    out(QStringLiteral("setup token: %1\n").arg(QString::fromLatin1(token)));
+    std::fprintf(stderr,
+                 "dotsign-cli: the setup token sets the page's first password once, until %s; anyone who can "
+                 "read this output (a system journal keeps it) can use it until then\n",
+                 until.toUtf8().constData());
+}
+
 } // namespace
 
 static int serve(const QStringList& args)
 {
-    Options opts(args, {QStringLiteral("--listen"), QStringLiteral("--interval")},
+    Options opts(args, {QStringLiteral("--listen"), QStringLiteral("--interval"), QStringLiteral("--host")},
                  {QStringLiteral("--token")});
     if (!opts.ok() || opts.positional().size() != 1)
         return fail(opts.ok() ? QStringLiteral("usage: dotsign-cli serve PROJECT.kvp [--listen ADDR:PORT] "
-                                               "[--interval SECONDS] [--token]")
+                                               "[--host NAME[,NAME...]] [--interval SECONDS] [--token]")
                               : opts.error(),
                     2);
     QHostAddress address(QHostAddress::LocalHost);
@@ -99,7 +119,11 @@ static int serve(const QStringList& args)
     if (const Status loaded = access.load(); !loaded)
         return fail(loaded.message);
 
-    WebServer web(service, access);
+    WebOptions webOptions;
+    for (const QString& name :
+         opts.value(QStringLiteral("--host")).split(QLatin1Char(','), Qt::SkipEmptyParts))
+        webOptions.hostNames.append(name.trimmed());
+    WebServer web(service, access, webOptions);
     if (const Status listening = web.listen(address, port); !listening)
         return fail(listening.message);
     if (!address.isLoopback())
@@ -110,13 +134,9 @@ static int serve(const QStringList& args)
     if (const Status started = service.start(); !started)
         return fail(started.message);
 
-    const QString host = address.isLoopback() || address.isNull() || address == QHostAddress::AnyIPv4 ||
-                                 address == QHostAddress::Any
-                             ? QStringLiteral("127.0.0.1")
-                             : address.toString();
-    out(QStringLiteral("DotSign service on http://%1:%2/\n").arg(host).arg(web.port()));
+    out(QStringLiteral("DotSign service on %1\n").arg(web.localUrl()));
     if (opts.has(QStringLiteral("--token")))
-        out(QStringLiteral("login token: %1\n").arg(QString::fromLatin1(access.makeToken())));
+        printSetupToken(access);
 
     // SIGINT and SIGTERM end the event loop through a pipe, so the service
     // stops between two events and its journal and files stay whole.
@@ -134,7 +154,7 @@ static int serve(const QStringList& args)
 }
 
 static const CliCommand kServe(
-    "serve", "serve PROJECT.kvp [--listen ADDR:PORT] [--interval SECONDS] [--token]",
+    "serve", "serve PROJECT.kvp [--listen ADDR:PORT] [--host NAME[,NAME...]] [--interval SECONDS] [--token]",
     "Runs the sign service in the foreground until SIGINT or SIGTERM. It watches the project, its zone "
     "files, the data files of its bound zones and the sign list; when what a sign shows changes, the "
     "project is rendered once and sent to the signs that hold something else, at most once per interval "
@@ -142,8 +162,9 @@ static const CliCommand kServe(
     "5, 10, 20 ... seconds, at most 5 minutes apart. Every send is written to the journal "
     "\".dotsign-service.journal\" in the project folder (see 'status'). The page for phones is served on "
     "127.0.0.1:8080 unless --listen says otherwise (0.0.0.0:8080 opens it to the network; port 0 takes a "
-    "free port); its password is set on first use from this computer. --token prints a login token for "
-    "this run.",
+    "free port). The page answers only to this machine's own addresses and names and to those --host "
+    "lists (the names people type to reach it). Its password is set on first use from this computer; "
+    "--token prints a setup token that sets it once from another computer, for an hour.",
     serve);
 
 } // namespace dotsign::cli

@@ -113,6 +113,7 @@ Status AccessControl::setPassword(const QString& password)
     m_salt = salt;
     m_hash = hash;
     m_iterations = m_limits.iterations;
+    m_token.clear(); // the setup token has done its one job
     return Status::success();
 }
 
@@ -124,12 +125,14 @@ bool AccessControl::checkPassword(const QString& password) const
 QByteArray AccessControl::makeToken()
 {
     m_token = randomHex(24);
+    m_tokenExpiresMs = m_clock() + m_limits.tokenLifetimeMs;
     return m_token;
 }
 
 bool AccessControl::checkToken(const QString& token) const
 {
-    return !m_token.isEmpty() && equalConstantTime(token.toUtf8(), m_token);
+    return !m_token.isEmpty() && !passwordSet() && m_clock() < m_tokenExpiresMs &&
+           equalConstantTime(token.toUtf8(), m_token);
 }
 
 bool AccessControl::allowLogin(const QString& address)
@@ -156,22 +159,32 @@ void AccessControl::expireSessions()
     }
 }
 
-Session& AccessControl::createSession()
+Session* AccessControl::createSession(const QString& client)
 {
     expireSessions();
-    // The least recently used session makes room for a new one.
-    while (m_sessions.size() >= m_limits.maxSessions) {
-        auto oldest = m_sessions.begin();
-        for (auto it = m_sessions.begin(); it != m_sessions.end(); ++it)
-            if (it->lastSeenMs < oldest->lastSeenMs)
+    // The client's own least recently used session makes room for its new one.
+    for (;;) {
+        auto oldest = m_sessions.end();
+        int count = 0;
+        for (auto it = m_sessions.begin(); it != m_sessions.end(); ++it) {
+            if (it->client != client)
+                continue;
+            ++count;
+            if (oldest == m_sessions.end() || it->lastSeenMs < oldest->lastSeenMs)
                 oldest = it;
+        }
+        if (count < m_limits.maxSessionsPerClient)
+            break;
         m_sessions.erase(oldest);
     }
+    if (m_sessions.size() >= m_limits.maxSessions)
+        return nullptr;
     Session session;
     session.id = randomHex(32);
     session.csrf = randomHex(32);
+    session.client = client;
     session.createdMs = session.lastSeenMs = m_clock();
-    return m_sessions.insert(session.id, session).value();
+    return &m_sessions.insert(session.id, session).value();
 }
 
 Session* AccessControl::findSession(const QByteArray& id)

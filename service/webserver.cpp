@@ -1,13 +1,10 @@
 #include "service/webserver.h"
 
+#include "service/webviews.h"
+
 #include <QFile>
-#include <QHttpServerRequest>
 #include <QHttpServerResponder>
-#include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonObject>
-#include <QPointer>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrl>
 
@@ -17,56 +14,14 @@ namespace {
 
 using HttpStatus = QHttpServerResponder::StatusCode;
 
-// A request line, headers and a body of at most kMaxRequestBody; anything
-// longer without an answer in between is not a request we would take.
-constexpr qint64 kMaxUnansweredBytes = kMaxRequestBody + 16 * 1024;
-
 QString say(bool english, const char* zh, const char* en)
 {
     return QString::fromUtf8(english ? en : zh);
 }
 
-// Counts what each connection sends between two answers, and cuts off a
-// connection that sends more than a request may hold: the HTTP library
-// would otherwise keep collecting a body of any size in memory.
-class BoundedTcpServer : public QTcpServer
-{
-public:
-    using QTcpServer::QTcpServer;
-
-protected:
-    void incomingConnection(qintptr handle) override
-    {
-        auto* socket = new QTcpSocket(this);
-        if (!socket->setSocketDescriptor(handle)) {
-            delete socket;
-            return;
-        }
-        auto unanswered = std::make_shared<qint64>(0);
-        // Connected before the HTTP library's own slot, so this runs first.
-        connect(socket, &QTcpSocket::readyRead, socket, [socket, unanswered] {
-            *unanswered += socket->bytesAvailable();
-            if (*unanswered <= kMaxUnansweredBytes)
-                return;
-            socket->write(
-                "HTTP/1.1 413 Payload Too Large\r\nContent-Type: application/json\r\n"
-                "Connection: close\r\nContent-Length: 30\r\n\r\n{\"error\":\"request too large\"}\n");
-            socket->flush();
-            socket->abort();
-        });
-        connect(socket, &QTcpSocket::bytesWritten, socket, [unanswered] { *unanswered = 0; });
-        addPendingConnection(socket);
-    }
-};
-
-QJsonObject errorJson(const QString& message)
-{
-    return QJsonObject{{QStringLiteral("error"), message}};
-}
-
 QHttpServerResponse error(HttpStatus code, const QString& message)
 {
-    return QHttpServerResponse(errorJson(message), code);
+    return QHttpServerResponse(QJsonObject{{QStringLiteral("error"), message}}, code);
 }
 
 // en when the browser prefers English to Chinese, by the q-values of Accept-Language.
@@ -91,14 +46,30 @@ bool prefersEnglish(const QByteArray& header)
     return english;
 }
 
-QByteArray cookieValue(const QByteArray& header, const QByteArray& name)
+// Every value the Cookie headers give `name`, in order: a site may plant a
+// cookie of the same name ahead of the real one.
+QList<QByteArray> cookieValues(const QHttpServerRequest& request, const QByteArray& name)
 {
-    for (const QByteArray& part : header.split(';')) {
-        const QByteArray item = part.trimmed();
-        if (item.startsWith(name + '='))
-            return item.mid(name.size() + 1);
+    QList<QByteArray> values;
+    for (const auto& [key, value] : request.headers()) {
+        if (key.compare("Cookie", Qt::CaseInsensitive) != 0)
+            continue;
+        for (const QByteArray& part : value.split(';')) {
+            const QByteArray item = part.trimmed();
+            if (item.startsWith(name + '='))
+                values.append(item.mid(name.size() + 1));
+        }
     }
-    return QByteArray();
+    return values;
+}
+
+QList<QByteArray> headerValues(const QHttpServerRequest& request, const QByteArray& name)
+{
+    QList<QByteArray> values;
+    for (const auto& [key, value] : request.headers())
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            values.append(value.trimmed());
+    return values;
 }
 
 QByteArray mimeFor(const QString& path)
@@ -118,23 +89,41 @@ QByteArray mimeFor(const QString& path)
     return "application/octet-stream";
 }
 
-QJsonValue isoOrNull(const QDateTime& time)
+bool isChanging(QHttpServerRequest::Method method)
 {
-    return time.isValid() ? QJsonValue(time.toUTC().toString(Qt::ISODateWithMs)) : QJsonValue();
+    using M = QHttpServerRequest::Method;
+    return method == M::Post || method == M::Put || method == M::Delete || method == M::Patch;
 }
 
-QJsonArray findingsJson(const QList<Finding>& findings)
+bool matches(const QStringList& pattern, const QStringList& segments)
 {
-    QJsonArray array;
-    for (const Finding& f : findings)
-        array.append(
-            QJsonObject{{QStringLiteral("severity"),
-                         f.severity == Severity::Error ? QStringLiteral("error") : QStringLiteral("warning")},
-                        {QStringLiteral("program"), f.program},
-                        {QStringLiteral("zone"), f.zone},
-                        {QStringLiteral("code"), f.code},
-                        {QStringLiteral("message"), f.message}});
-    return array;
+    if (pattern.size() != segments.size())
+        return false;
+    for (qsizetype i = 0; i < pattern.size(); ++i)
+        if (pattern.at(i) != QLatin1String("*") && pattern.at(i) != segments.at(i))
+            return false;
+    return true;
+}
+
+HttpStatus statusOf(EditOutcome outcome)
+{
+    switch (outcome) {
+    case EditOutcome::Saved:
+        return HttpStatus::Ok;
+    case EditOutcome::NoSuchZone:
+        return HttpStatus::NotFound;
+    case EditOutcome::NotEditable:
+        return HttpStatus::Forbidden;
+    case EditOutcome::TooLong:
+        return HttpStatus::PayloadTooLarge;
+    case EditOutcome::BadText:
+        return HttpStatus::BadRequest;
+    case EditOutcome::AddsErrors:
+        return HttpStatus::Conflict;
+    case EditOutcome::Failed:
+        break;
+    }
+    return HttpStatus::InternalServerError;
 }
 
 } // namespace
@@ -146,42 +135,42 @@ struct WebServer::Call
     QHttpServerRequest::Method method;
     QStringList parts; // the path's segments, decoded
     bool english = false;
-    QString origin; // the caller's address, for the journal
+    QString origin; // the caller's address, for the journal and the limits
     bool loopback = false;
+    bool closeAfter = false; // the connection cannot be trusted with another request
     Session* session = nullptr;
     QJsonObject body;
     QList<QPair<QByteArray, QByteArray>> extraHeaders;
     QString say(const char* zh, const char* en) const { return dotsign::say(english, zh, en); }
 };
 
-WebServer::WebServer(SignService& service, AccessControl& access, QObject* parent)
-    : QAbstractHttpServer(parent), m_service(service), m_access(access)
+WebServer::WebServer(SignService& service, AccessControl& access, WebOptions options, QObject* parent)
+    : QAbstractHttpServer(parent), m_service(service), m_access(access), m_options(std::move(options))
 {}
 
 Status WebServer::listen(const QHostAddress& address, quint16 port)
 {
-    auto server = std::make_unique<BoundedTcpServer>();
+    auto server = std::make_unique<BoundedTcpServer>(m_options.connections);
     if (!server->listen(address, port))
         return Status::failure(QStringLiteral("cannot listen on %1:%2: %3")
                                    .arg(address.toString())
                                    .arg(port)
                                    .arg(server->errorString()));
-    m_address = address;
     m_port = server->serverPort();
+    m_hosts = HostPolicy(address, m_port, m_options.hostNames, HostPolicy::machineNames());
+    m_server = server.get();
     bind(server.release());
     return Status::success();
 }
 
-bool WebServer::hostAllowed(const QHttpServerRequest& request) const
+QString WebServer::localUrl() const
 {
-    if (!m_address.isLoopback())
-        return true;
-    const QByteArray host = request.value("Host").toLower();
-    const QByteArray port = ':' + QByteArray::number(m_port);
-    for (const char* name : {"127.0.0.1", "localhost", "[::1]"})
-        if (host == QByteArray(name) + port)
-            return true;
-    return false;
+    return QStringLiteral("http://%1/").arg(m_hosts.localAddressForPeople());
+}
+
+int WebServer::connectionCount() const
+{
+    return m_server ? m_server->connectionCount() : 0;
 }
 
 void WebServer::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket)
@@ -199,7 +188,7 @@ bool WebServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* soc
     call.english = prefersEnglish(request.value("Accept-Language"));
     call.origin = request.remoteAddress().toString();
     call.loopback = request.remoteAddress().isLoopback();
-    QHttpServerResponse response = route(call);
+    QHttpServerResponse response = answer(call);
     response.addHeader("X-Content-Type-Options", "nosniff");
     response.addHeader("X-Frame-Options", "DENY");
     response.addHeader("Referrer-Policy", "no-referrer");
@@ -210,8 +199,132 @@ bool WebServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* soc
         response.addHeader("Cache-Control", "no-store");
     for (const auto& [name, value] : std::as_const(call.extraHeaders))
         response.addHeader(name, value);
+    if (call.closeAfter)
+        response.addHeader("Connection", "close");
     response.write(makeResponder(request, socket));
+    if (call.closeAfter)
+        socket->disconnectFromHost();
     return true;
+}
+
+const QList<WebServer::Route>& WebServer::routes()
+{
+    using M = QHttpServerRequest::Method;
+    static const QList<Route> table = {
+        {M::Get, {QStringLiteral("session")}, Gate::Open, &WebServer::session},
+        {M::Post, {QStringLiteral("login")}, Gate::Open, &WebServer::login},
+        {M::Post, {QStringLiteral("setup")}, Gate::Open, &WebServer::setup},
+        {M::Post, {QStringLiteral("logout")}, Gate::UnlimitedChange, &WebServer::logout},
+        {M::Get, {QStringLiteral("signs")}, Gate::Session, &WebServer::signs},
+        {M::Get,
+         {QStringLiteral("signs"), QStringLiteral("*"), QStringLiteral("image.png")},
+         Gate::Session,
+         &WebServer::signImage},
+        {M::Get, {QStringLiteral("zones")}, Gate::Session, &WebServer::zones},
+        {M::Put,
+         {QStringLiteral("zones"), QStringLiteral("*"), QStringLiteral("*")},
+         Gate::Change,
+         &WebServer::editZone},
+        {M::Get, {QStringLiteral("findings")}, Gate::Session, &WebServer::findings},
+        {M::Post, {QStringLiteral("send")}, Gate::Change, &WebServer::sendNow},
+    };
+    return table;
+}
+
+QHttpServerResponse WebServer::answer(Call& call)
+{
+    for (Check check : {&WebServer::checkFraming, &WebServer::checkHost, &WebServer::checkSize})
+        if (auto refusal = (this->*check)(call))
+            return std::move(*refusal);
+    if (call.parts.value(0) != QLatin1String("api")) {
+        if (call.method != Method::Get && call.method != Method::Head)
+            return error(HttpStatus::MethodNotAllowed, QStringLiteral("method not allowed"));
+        return staticFile(call.parts.isEmpty() ? QStringLiteral("index.html")
+                                               : call.parts.join(QLatin1Char('/')));
+    }
+    if (auto refusal = checkOriginAndBody(call))
+        return std::move(*refusal);
+    for (const QByteArray& id : cookieValues(call.request, "dotsign_session"))
+        if ((call.session = m_access.findSession(id)))
+            break;
+
+    const QStringList what = call.parts.mid(1);
+    for (const Route& route : routes()) {
+        if (route.method != call.method || !matches(route.pattern, what))
+            continue;
+        if (auto refusal = checkGate(call, route.gate))
+            return std::move(*refusal);
+        return (this->*route.handler)(call);
+    }
+    if (!call.session)
+        return error(HttpStatus::Unauthorized, call.say("请先登录", "please log in"));
+    return error(HttpStatus::NotFound, call.say("没有这个接口", "no such request"));
+}
+
+std::optional<QHttpServerResponse> WebServer::checkFraming(Call& call)
+{
+    // A body whose length two headers tell differently is read one way here
+    // and another way by whatever stands in between: refused, and the
+    // connection is not used again.
+    const QList<QByteArray> lengths = headerValues(call.request, "Content-Length");
+    const bool conflicting = std::any_of(lengths.begin(), lengths.end(),
+                                         [&](const QByteArray& l) { return l != lengths.first(); });
+    if (conflicting || (!lengths.isEmpty() && !headerValues(call.request, "Transfer-Encoding").isEmpty())) {
+        call.closeAfter = true;
+        return error(HttpStatus::BadRequest,
+                     call.say("请求的长度不明确", "the request's length is ambiguous"));
+    }
+    return std::nullopt;
+}
+
+std::optional<QHttpServerResponse> WebServer::checkHost(Call& call)
+{
+    if (m_hosts.allows(call.request.value("Host")))
+        return std::nullopt;
+    return error(HttpStatus::Forbidden, call.say("不接受这个主机名", "this host name is not accepted"));
+}
+
+std::optional<QHttpServerResponse> WebServer::checkSize(Call& call)
+{
+    if (call.request.body().size() <= kMaxRequestBody)
+        return std::nullopt;
+    return error(HttpStatus::PayloadTooLarge, call.say("请求太大", "the request is too large"));
+}
+
+std::optional<QHttpServerResponse> WebServer::checkOriginAndBody(Call& call)
+{
+    if (!isChanging(call.method))
+        return std::nullopt;
+    const QByteArray origin = call.request.value("Origin");
+    if (!origin.isEmpty() && origin != "http://" + call.request.value("Host"))
+        return error(HttpStatus::Forbidden,
+                     call.say("请求来自别的网站，已拒绝", "request from another site refused"));
+    if (call.request.body().isEmpty())
+        return std::nullopt;
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(call.request.body(), &parseError);
+    if (parseError.error != QJsonParseError::NoError || !doc.isObject())
+        return error(HttpStatus::BadRequest,
+                     call.say("请求不是JSON对象", "the request is not a JSON object"));
+    call.body = doc.object();
+    return std::nullopt;
+}
+
+std::optional<QHttpServerResponse> WebServer::checkGate(Call& call, Gate gate)
+{
+    if (gate == Gate::Open)
+        return std::nullopt;
+    if (!call.session)
+        return error(HttpStatus::Unauthorized, call.say("请先登录", "please log in"));
+    if (gate == Gate::Session)
+        return std::nullopt;
+    if (!AccessControl::equalConstantTime(call.request.value("X-CSRF-Token"), call.session->csrf))
+        return error(HttpStatus::Forbidden,
+                     call.say("请求缺少有效的令牌，已拒绝", "request without a valid token refused"));
+    if (gate == Gate::Change && !m_access.allowChange(*call.session))
+        return error(HttpStatus::TooManyRequests,
+                     call.say("修改太频繁，请稍后再试", "too many changes; try again later"));
+    return std::nullopt;
 }
 
 QHttpServerResponse WebServer::staticFile(const QString& path) const
@@ -225,170 +338,135 @@ QHttpServerResponse WebServer::staticFile(const QString& path) const
     return QHttpServerResponse(mimeFor(path), file.readAll());
 }
 
-QHttpServerResponse WebServer::route(Call& call)
-{
-    using M = QHttpServerRequest::Method;
-    const QHttpServerRequest& request = call.request;
-    if (!hostAllowed(request))
-        return error(HttpStatus::Forbidden, call.say("不接受这个主机名", "this host name is not accepted"));
-    if (request.body().size() > kMaxRequestBody)
-        return error(HttpStatus::PayloadTooLarge, call.say("请求太大", "the request is too large"));
-    const QStringList& parts = call.parts;
-    if (parts.value(0) != QLatin1String("api")) {
-        if (call.method != M::Get && call.method != M::Head)
-            return error(HttpStatus::MethodNotAllowed, QStringLiteral("method not allowed"));
-        return staticFile(parts.isEmpty() ? QStringLiteral("index.html") : parts.join(QLatin1Char('/')));
-    }
-
-    const bool changing = call.method == M::Post || call.method == M::Put || call.method == M::Delete ||
-                          call.method == M::Patch;
-    if (changing) {
-        const QByteArray origin = request.value("Origin");
-        if (!origin.isEmpty() && origin != "http://" + request.value("Host"))
-            return error(HttpStatus::Forbidden,
-                         call.say("请求来自别的网站，已拒绝", "request from another site refused"));
-        if (!request.body().isEmpty()) {
-            QJsonParseError parseError;
-            const QJsonDocument doc = QJsonDocument::fromJson(request.body(), &parseError);
-            if (parseError.error != QJsonParseError::NoError || !doc.isObject())
-                return error(HttpStatus::BadRequest,
-                             call.say("请求不是JSON对象", "the request is not a JSON object"));
-            call.body = doc.object();
-        }
-    }
-    const QString what = parts.mid(1).join(QLatin1Char('/'));
-    call.session = m_access.findSession(cookieValue(request.value("Cookie"), "dotsign_session"));
-    if (what == QLatin1String("session") && call.method == M::Get)
-        return session(call);
-    if ((what == QLatin1String("login") || what == QLatin1String("setup")) && call.method == M::Post)
-        return login(call, what == QLatin1String("setup"));
-
-    if (!call.session)
-        return error(HttpStatus::Unauthorized, call.say("请先登录", "please log in"));
-    if (changing) {
-        if (!AccessControl::equalConstantTime(request.value("X-CSRF-Token"), call.session->csrf))
-            return error(HttpStatus::Forbidden,
-                         call.say("请求缺少有效的令牌，已拒绝", "request without a valid token refused"));
-        if (!m_access.allowChange(*call.session))
-            return error(HttpStatus::TooManyRequests,
-                         call.say("修改太频繁，请稍后再试", "too many changes; try again later"));
-    }
-
-    if (what == QLatin1String("logout") && call.method == M::Post) {
-        m_access.endSession(call.session->id);
-        call.extraHeaders.append(
-            qMakePair(QByteArray("Set-Cookie"),
-                      QByteArray("dotsign_session=; HttpOnly; SameSite=Strict; Path=/; Max-Age=0")));
-        return QHttpServerResponse(QJsonObject{{QStringLiteral("ok"), true}});
-    }
-    if (what == QLatin1String("signs") && call.method == M::Get) {
-        QJsonArray array;
-        for (const SignView& s : m_service.signs())
-            array.append(QJsonObject{{QStringLiteral("name"), s.sign.name},
-                                     {QStringLiteral("link"), s.sign.link},
-                                     {QStringLiteral("state"), s.state},
-                                     {QStringLiteral("progress"), s.progress},
-                                     {QStringLiteral("message"), s.message},
-                                     {QStringLiteral("lastSent"), isoOrNull(s.lastSent)},
-                                     {QStringLiteral("lastOutcome"),
-                                      s.lastOutcome.isEmpty() ? QJsonValue() : QJsonValue(s.lastOutcome)}});
-        return QHttpServerResponse(array);
-    }
-    if (parts.size() == 4 && parts.at(1) == QLatin1String("signs") &&
-        parts.at(3) == QLatin1String("image.png") && call.method == M::Get)
-        return signImage(call, parts.at(2));
-    if (what == QLatin1String("zones") && call.method == M::Get) {
-        QJsonArray array;
-        for (const ZoneView& z : m_service.zones())
-            array.append(
-                QJsonObject{{QStringLiteral("program"), z.program},
-                            {QStringLiteral("zone"), z.zone},
-                            {QStringLiteral("programName"), z.programName},
-                            {QStringLiteral("text"), z.text},
-                            {QStringLiteral("editable"), z.editable},
-                            {QStringLiteral("bound"), z.bound},
-                            {QStringLiteral("dataFile"), z.bound ? QJsonValue(z.dataFile) : QJsonValue()},
-                            {QStringLiteral("maxLength"), kMaxWebZoneText}});
-        return QHttpServerResponse(array);
-    }
-    if (parts.size() == 4 && parts.at(1) == QLatin1String("zones") && call.method == M::Put)
-        return editZone(call, parts);
-    if (what == QLatin1String("findings") && call.method == M::Get)
-        return QHttpServerResponse(findingsJson(m_service.findings(call.english)));
-    if (what == QLatin1String("send") && call.method == M::Post) {
-        m_service.sendNow(call.origin);
-        return QHttpServerResponse(QJsonObject{{QStringLiteral("started"), true}}, HttpStatus::Accepted);
-    }
-    return error(HttpStatus::NotFound, call.say("没有这个接口", "no such request"));
-}
-
 QHttpServerResponse WebServer::session(Call& call)
 {
-    const bool tokenGiven = m_access.checkToken(
-        QString::fromUtf8(call.request.query().queryItemValue(QStringLiteral("token")).toUtf8()));
-    QJsonObject o{{QStringLiteral("authenticated"), call.session != nullptr},
-                  {QStringLiteral("passwordSet"), m_access.passwordSet()},
-                  {QStringLiteral("setupAllowed"), !m_access.passwordSet() && (call.loopback || tokenGiven)},
-                  {QStringLiteral("lang"), call.english ? QStringLiteral("en") : QStringLiteral("zh")}};
+    const QString token = call.request.query().queryItemValue(QStringLiteral("token"));
+    // A token in the question is a guess like a password: counted the same way.
+    if (!token.isEmpty() && !m_access.allowLogin(call.origin))
+        return error(HttpStatus::TooManyRequests,
+                     call.say("登录尝试太多，请一分钟后再试", "too many attempts; try again in a minute"));
+    const bool fromThisComputer = call.loopback && m_hosts.isLoopback(call.request.value("Host"));
+    const bool tokenGiven = !token.isEmpty() && m_access.checkToken(token);
+    QJsonObject o{
+        {QStringLiteral("authenticated"), call.session != nullptr},
+        {QStringLiteral("passwordSet"), m_access.passwordSet()},
+        {QStringLiteral("setupAllowed"), !m_access.passwordSet() && (fromThisComputer || tokenGiven)},
+        {QStringLiteral("lang"), call.english ? QStringLiteral("en") : QStringLiteral("zh")}};
     if (call.session)
         o.insert(QStringLiteral("csrf"), QString::fromLatin1(call.session->csrf));
     return QHttpServerResponse(o);
 }
 
-QHttpServerResponse WebServer::login(Call& call, bool setup)
+QHttpServerResponse WebServer::login(Call& call)
 {
     if (!m_access.allowLogin(call.origin))
         return error(HttpStatus::TooManyRequests,
                      call.say("登录尝试太多，请一分钟后再试", "too many attempts; try again in a minute"));
     const QString password = call.body.value(QStringLiteral("password")).toString();
-    const QString token = call.body.value(QStringLiteral("token")).toString();
-    const bool tokenOk = !token.isEmpty() && m_access.checkToken(token);
-    if (setup) {
-        if (m_access.passwordSet() || !(call.loopback || tokenOk))
-            return error(
-                HttpStatus::Forbidden,
-                m_access.passwordSet()
-                    ? call.say("密码已经设置过了", "the password is already set")
-                    : call.say("只能在本机或用启动时显示的令牌设置密码",
-                               "the password can be set only on this computer or with the printed token"));
-        const qsizetype length = password.toUcs4().size();
-        if (length < m_access.limits().minPasswordLength || length > 256)
-            return error(HttpStatus::BadRequest,
-                         call.say("密码至少要有8个字符", "the password needs at least 8 characters"));
-        if (const Status saved = m_access.setPassword(password); !saved)
-            return error(HttpStatus::InternalServerError, saved.message);
-    } else if (!tokenOk && !(password.size() <= 256 && m_access.checkPassword(password))) {
+    if (password.size() > m_access.limits().maxPasswordLength || !m_access.checkPassword(password))
         return error(HttpStatus::Unauthorized, call.say("密码不对", "wrong password"));
-    }
-    if (call.session)
-        m_access.endSession(call.session->id);
-    const Session& session = m_access.createSession();
-    call.extraHeaders.append(qMakePair(QByteArray("Set-Cookie"), "dotsign_session=" + session.id +
-                                                                     "; HttpOnly; SameSite=Strict; Path=/"));
-    return QHttpServerResponse(QJsonObject{{QStringLiteral("csrf"), QString::fromLatin1(session.csrf)}});
+    return startSession(call);
 }
 
-QHttpServerResponse WebServer::signImage(Call& call, const QString& name)
+QHttpServerResponse WebServer::setup(Call& call)
 {
-    const QByteArray png = m_service.picture(name);
+    if (!m_access.allowLogin(call.origin))
+        return error(HttpStatus::TooManyRequests,
+                     call.say("登录尝试太多，请一分钟后再试", "too many attempts; try again in a minute"));
+    if (m_access.passwordSet())
+        return error(HttpStatus::Forbidden, call.say("密码已经设置过了", "the password is already set"));
+    // From this computer means a loopback peer that also names a loopback
+    // Host: a page rebound to 127.0.0.1 under its own name is not this computer.
+    const bool fromThisComputer = call.loopback && m_hosts.isLoopback(call.request.value("Host"));
+    const QString token = call.body.value(QStringLiteral("token")).toString();
+    if (!fromThisComputer && !(!token.isEmpty() && m_access.checkToken(token)))
+        return error(HttpStatus::Forbidden,
+                     call.say("只能在本机或用启动时显示的令牌设置密码",
+                              "the password can be set only on this computer or with the printed token"));
+    const QString password = call.body.value(QStringLiteral("password")).toString();
+    const qsizetype length = password.toUcs4().size();
+    const AccessLimits& limits = m_access.limits();
+    if (length < limits.minPasswordLength)
+        return error(HttpStatus::BadRequest,
+                     call.say("密码至少要有%1个字符", "the password needs at least %1 characters")
+                         .arg(limits.minPasswordLength));
+    if (length > limits.maxPasswordLength)
+        return error(HttpStatus::BadRequest,
+                     call.say("密码最多可以有%1个字符", "the password may have at most %1 characters")
+                         .arg(limits.maxPasswordLength));
+    if (const Status saved = m_access.setPassword(password); !saved)
+        return error(HttpStatus::InternalServerError, saved.message);
+    return startSession(call);
+}
+
+QHttpServerResponse WebServer::startSession(Call& call)
+{
+    if (call.session)
+        m_access.endSession(call.session->id);
+    const Session* session = m_access.createSession(call.origin);
+    if (!session)
+        return error(HttpStatus::ServiceUnavailable,
+                     call.say("登录的人太多，请稍后再试", "too many people are logged in; try again later"));
+    call.extraHeaders.append(qMakePair(QByteArray("Set-Cookie"), "dotsign_session=" + session->id +
+                                                                     "; HttpOnly; SameSite=Strict; Path=/"));
+    return QHttpServerResponse(QJsonObject{{QStringLiteral("csrf"), QString::fromLatin1(session->csrf)}});
+}
+
+QHttpServerResponse WebServer::logout(Call& call)
+{
+    m_access.endSession(call.session->id);
+    call.extraHeaders.append(
+        qMakePair(QByteArray("Set-Cookie"),
+                  QByteArray("dotsign_session=; HttpOnly; SameSite=Strict; Path=/; Max-Age=0")));
+    return QHttpServerResponse(QJsonObject{{QStringLiteral("ok"), true}});
+}
+
+QHttpServerResponse WebServer::signs(Call&)
+{
+    return QHttpServerResponse(signsJson(m_service.signs()));
+}
+
+QHttpServerResponse WebServer::signImage(Call& call)
+{
+    const QByteArray png = m_service.picture(call.parts.at(2));
     if (png.isEmpty())
         return error(HttpStatus::NotFound, call.say("没有这个显示屏", "no such sign"));
     return QHttpServerResponse("image/png", png);
 }
 
-QHttpServerResponse WebServer::editZone(Call& call, const QStringList& parts)
+QHttpServerResponse WebServer::zones(Call&)
+{
+    return QHttpServerResponse(zonesJson(m_service.zones()));
+}
+
+QHttpServerResponse WebServer::findings(Call& call)
+{
+    return QHttpServerResponse(findingsJson(m_service.findings(call.english)));
+}
+
+QHttpServerResponse WebServer::sendNow(Call& call)
+{
+    m_service.sendNow(call.origin);
+    return QHttpServerResponse(QJsonObject{{QStringLiteral("started"), true}}, HttpStatus::Accepted);
+}
+
+QHttpServerResponse WebServer::editZone(Call& call)
 {
     bool okProgram = false, okZone = false;
-    const int program = parts.at(2).toInt(&okProgram);
-    const int zone = parts.at(3).toInt(&okZone);
+    const int program = call.parts.at(2).toInt(&okProgram);
+    const int zone = call.parts.at(3).toInt(&okZone);
     if (!okProgram || !okZone)
         return error(HttpStatus::NotFound, call.say("没有这个分区", "no such zone"));
     const QJsonValue text = call.body.value(QStringLiteral("text"));
     if (!text.isString())
         return error(HttpStatus::BadRequest, call.say("缺少文字", "the text is missing"));
     const EditResult result = m_service.editZone(program, zone, text.toString(), call.origin, call.english);
-    if (result.status != 200)
-        return error(static_cast<HttpStatus>(result.status), result.error);
+    if (!result.saved()) {
+        QJsonObject body{{QStringLiteral("error"), result.error}};
+        if (!result.findings.isEmpty())
+            body.insert(QStringLiteral("findings"), findingsJson(result.findings));
+        return QHttpServerResponse(body, statusOf(result.outcome));
+    }
     return QHttpServerResponse(QJsonObject{{QStringLiteral("findings"), findingsJson(result.findings)}});
 }
 

@@ -7,63 +7,109 @@
 // after N seconds without a request. Otherwise sessions end after 30 minutes
 // idle and 12 hours in all.
 //
-// What protects it:
-// - it listens on 127.0.0.1 unless the operator opens it to the network;
-// - on loopback the Host header must name the loopback address or
-//   "localhost" with our port, so a site that rebinds its name to 127.0.0.1
-//   gets nothing;
+// Every request passes the same checks, in this order, before its route
+// sees it:
+// - its framing: two different Content-Length headers, or Content-Length
+//   with Transfer-Encoding, are refused and the connection closed;
+// - its Host header must name this service (see HostPolicy), so a site that
+//   rebinds its name to this machine gets nothing;
+// - bodies over 64 KiB are refused (the listening socket already cuts off a
+//   connection that sends more without waiting for an answer);
+// - a changing request's Origin, when sent, must be the page's own, and
+//   its body a JSON object;
 // - everything but the page's files, the session question, the login and
 //   the first password needs a session; the first password may be set only
-//   from this computer or with the printed token;
+//   from this computer (a loopback peer that names a loopback Host) or with
+//   the setup token printed at start;
 // - every changing request needs the session's CSRF token in X-CSRF-Token,
-//   and an Origin header, when sent, must be the page's own;
-// - bodies over 64 KiB are refused before anything reads them, and a
-//   connection that sends more than that without waiting for an answer is
-//   answered 413 and closed (the HTTP library keeps a whole request in
-//   memory before handing it over);
-// - logins are limited per address, changes per session.
+//   and changes are limited per session (logging out never is);
+// - logins and token guesses are limited per address.
 
 #include "service/access.h"
+#include "service/boundedtcpserver.h"
+#include "service/hostpolicy.h"
 #include "service/signservice.h"
 
 #include <QAbstractHttpServer>
 #include <QHostAddress>
+#include <QHttpServerRequest>
 #include <QHttpServerResponse>
-
-class QTcpServer;
+#include <optional>
 
 namespace dotsign {
 
 constexpr qint64 kMaxRequestBody = 64 * 1024;
 
+struct WebOptions
+{
+    QStringList hostNames; // names besides this machine's own under which the page is reached
+    ConnectionLimits connections;
+};
+
 class WebServer : public QAbstractHttpServer
 {
     Q_OBJECT
 public:
-    WebServer(SignService& service, AccessControl& access, QObject* parent = nullptr);
+    WebServer(SignService& service, AccessControl& access, WebOptions options = {},
+              QObject* parent = nullptr);
 
     // Listens on `address`:`port` (0: any free port); the failure names the
     // address and the system's reason.
     Status listen(const QHostAddress& address, quint16 port);
     quint16 port() const { return m_port; }
+    // Where a person on this computer opens the page, e.g. "http://127.0.0.1:8080/".
+    QString localUrl() const;
+    int connectionCount() const;
 
 protected:
     bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
     void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
 
 private:
-    struct Call;
-    QHttpServerResponse route(Call& call);
+    struct Call; // one request on its way through the checks and its route
+    using Method = QHttpServerRequest::Method;
+    using Handler = QHttpServerResponse (WebServer::*)(Call&);
+    using Check = std::optional<QHttpServerResponse> (WebServer::*)(Call&);
+    enum class Gate {
+        Open,            // anyone
+        Session,         // a logged-in page
+        Change,          // a logged-in page, with its CSRF token, within the change limit
+        UnlimitedChange, // a logged-in page with its CSRF token (logging out)
+    };
+    struct Route
+    {
+        Method method;
+        QStringList pattern; // path segments after "api"; "*" matches any one
+        Gate gate;
+        Handler handler;
+    };
+    static const QList<Route>& routes();
+
+    QHttpServerResponse answer(Call& call);
+    std::optional<QHttpServerResponse> checkFraming(Call& call);
+    std::optional<QHttpServerResponse> checkHost(Call& call);
+    std::optional<QHttpServerResponse> checkSize(Call& call);
+    std::optional<QHttpServerResponse> checkOriginAndBody(Call& call);
+    std::optional<QHttpServerResponse> checkGate(Call& call, Gate gate);
+
     QHttpServerResponse staticFile(const QString& path) const;
     QHttpServerResponse session(Call& call);
-    QHttpServerResponse login(Call& call, bool setup);
-    QHttpServerResponse signImage(Call& call, const QString& name);
-    QHttpServerResponse editZone(Call& call, const QStringList& parts);
-    bool hostAllowed(const QHttpServerRequest& request) const;
+    QHttpServerResponse login(Call& call);
+    QHttpServerResponse setup(Call& call);
+    QHttpServerResponse logout(Call& call);
+    QHttpServerResponse signs(Call& call);
+    QHttpServerResponse signImage(Call& call);
+    QHttpServerResponse zones(Call& call);
+    QHttpServerResponse findings(Call& call);
+    QHttpServerResponse sendNow(Call& call);
+    QHttpServerResponse editZone(Call& call);
+    QHttpServerResponse startSession(Call& call);
 
     SignService& m_service;
     AccessControl& m_access;
-    QHostAddress m_address;
+    WebOptions m_options;
+    HostPolicy m_hosts;
+    BoundedTcpServer* m_server = nullptr; // owned by the HTTP library once bound
     quint16 m_port = 0;
 };
 

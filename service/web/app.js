@@ -12,7 +12,10 @@
       logout: '退出登录',
       setupTitle: '设置密码',
       setupHint: '第一次使用，请设置登录密码（至少 8 个字符）。',
-      setupRemote: '还没有设置密码。请在运行服务的电脑上打开本页设置密码，或者用服务打印的令牌登录。',
+      setupRemote: '还没有设置密码。请在运行服务的电脑上打开本页设置密码，或者打开服务打印的带设置令牌的地址。',
+      tokenSetupOnly: '设置令牌只能用来设置第一个密码。密码已经设置，请用密码登录。',
+      tokenRefused: '设置令牌不对或已过期。',
+      logoutFailed: '没能退出登录：{message}',
       setupButton: '设置密码',
       password: '密码',
       passwordAgain: '再次输入密码',
@@ -63,7 +66,10 @@
       logout: 'Log out',
       setupTitle: 'Set a password',
       setupHint: 'First use: set the password for this page (at least 8 characters).',
-      setupRemote: 'No password is set yet. Open this page on the computer that runs the service to set one, or log in with the token the service printed.',
+      setupRemote: 'No password is set yet. Open this page on the computer that runs the service to set one, or open the address with the setup token the service printed.',
+      tokenSetupOnly: 'The setup token only sets the first password. The password is set: log in with it.',
+      tokenRefused: 'The setup token is wrong or has expired.',
+      logoutFailed: 'Could not log out: {message}',
       setupButton: 'Set password',
       password: 'Password',
       passwordAgain: 'Password again',
@@ -239,7 +245,7 @@
   }
 
   // The token `dotsign-cli serve --token` prints may come in the address as
-  // #token=…: it sets the first password from another computer, or logs in.
+  // #token=…: it sets the first password from another computer, once.
   let setupToken = '';
 
   async function start() {
@@ -264,14 +270,13 @@
       $('setup').elements.password.focus();
       return;
     }
+    if (token && session && session.passwordSet) {
+      showLogin();
+      return showNotice(t('tokenSetupOnly'), true);
+    }
     if (token) {
-      try {
-        const r = await api('POST', '/api/login', { token }, { auth: true });
-        csrf = r && r.csrf ? r.csrf : '';
-        return enterMain();
-      } catch (e) {
-        showNotice(e.message || t('offline'), true);
-      }
+      showView('nosetup');
+      return showNotice(t('tokenRefused'), true);
     }
     if (session && !session.passwordSet) return showView('nosetup');
     showLogin();
@@ -330,7 +335,9 @@
     try {
       await api('POST', '/api/logout', {}, { auth: true });
     } catch (e) {
-      // Whatever the server said, this page forgets the session.
+      // A session that had already ended is logged out; anything else is said.
+      if (!(e instanceof HttpError && e.status === 401))
+        return showNotice(t('logoutFailed', { message: e.message || t('offline') }), true);
     }
     csrf = '';
     showNotice(t('loggedOut'));

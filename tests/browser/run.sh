@@ -6,7 +6,7 @@
 # card receives for the project as it is and for the project with the new
 # text, then starts `dotsign-cli serve` and drives the page in headless
 # Chromium (service.test.mjs). A second service on a copy of the project has
-# sessions that end after a few idle seconds, and prints a login token.
+# sessions that end after a few idle seconds, and prints a setup token.
 # Every process started here is stopped on the way out; the work folder stays
 # when something failed.
 #
@@ -81,8 +81,8 @@ expiry_port=$(free_port)
 DOTSIGN_SERVICE_SESSION_IDLE_SECONDS=$idle \
     "$cli" serve "$work/brief/Project.kvp" --listen "127.0.0.1:$expiry_port" --interval 1 --token > "$work/serve-expiry.out" 2>&1 &
 pids+=($!)
-for _ in $(seq 300); do grep -q '^login token: ' "$work/serve-expiry.out" && break; sleep 0.1; done
-token=$(sed -n 's/^login token: //p' "$work/serve-expiry.out")
+for _ in $(seq 300); do grep -q '^setup token: ' "$work/serve-expiry.out" && break; sleep 0.1; done
+token=$(sed -n 's/^setup token: //p' "$work/serve-expiry.out")
 
 mkdir -p "$work/out"
 cd "$here"

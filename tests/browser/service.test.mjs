@@ -4,7 +4,7 @@
 //   DOTSIGN_URL          the service, fresh (no password set yet)
 //   DOTSIGN_EXPIRY_URL   a second service whose sessions end after a few idle seconds
 //   DOTSIGN_IDLE_SECONDS that idle time
-//   DOTSIGN_EXPIRY_TOKEN the login token that second service printed
+//   DOTSIGN_EXPIRY_TOKEN the setup token that second service printed
 //   DOTSIGN_CARD_LOG     what the virtual card received from the service
 //   DOTSIGN_REF_LOG      what a card receives for the project with the new text
 //   DOTSIGN_NEW_TEXT     the text the test types into the editable zone
@@ -106,6 +106,15 @@ test('first use: the password is set twice, at least 8 characters', async () => 
   await page.click('#setup button[type=submit]');
   await visible(page, '#main');
   await page.locator('.sign').first().waitFor();
+});
+
+test('a logout that fails says so and keeps the page', async () => {
+  await page.route('**/api/logout', (route) => route.abort());
+  await page.click('#logout');
+  await page.locator('#notice').waitFor({ state: 'visible' });
+  assert.match(await page.locator('#notice').textContent(), /^没能退出登录：/);
+  assert.equal(await page.locator('#main').isVisible(), true);
+  await page.unroute('**/api/logout');
 });
 
 test('log out, a wrong password is refused with the server\'s message, the right one lets in', async () => {
@@ -254,7 +263,7 @@ test('an expired session goes back to the login with the reason', async () => {
   assert.equal(await brief.locator('#main').isVisible(), false);
 });
 
-test('the printed token in the address logs in, and leaves the address; a wrong one is refused', async () => {
+test('the printed token only sets the first password: once it is set, the token says so, and leaves the address', async () => {
   const context = brief.context(); // its session has ended
   const refused = await context.newPage();
   await refused.goto(`${env('DOTSIGN_EXPIRY_URL')}#token=${'0'.repeat(48)}`);
@@ -263,6 +272,8 @@ test('the printed token in the address logs in, and leaves the address; a wrong 
 
   const p = await context.newPage();
   await p.goto(`${env('DOTSIGN_EXPIRY_URL')}#token=${env('DOTSIGN_EXPIRY_TOKEN')}`);
-  await visible(p, '#main');
+  await visible(p, '#login');
+  assert.equal(await p.locator('#notice').textContent(), '设置令牌只能用来设置第一个密码。密码已经设置，请用密码登录。');
+  assert.equal(await p.locator('#main').isVisible(), false);
   assert.doesNotMatch(p.url(), /token/);
 });

@@ -130,24 +130,19 @@ QByteArray HttpReply::cookie() const
     return QByteArray();
 }
 
-HttpReply http(const QString& host, quint16 port, const QByteArray& method, const QByteArray& path,
-               const QByteArray& body, const QList<QPair<QByteArray, QByteArray>>& headers)
+namespace {
+
+HttpReply exchange(const QString& host, quint16 port, const QByteArray& head, const QByteArray& body,
+                   const QString& from)
 {
     QTcpSocket socket;
+    if (!from.isEmpty())
+        socket.bind(QHostAddress(from));
     socket.connectToHost(host, port);
     HttpReply reply;
     if (!waitFor([&] { return socket.state() == QAbstractSocket::ConnectedState; }, 5000))
         return reply;
-    QByteArray request = method + ' ' + path + " HTTP/1.1\r\n";
-    bool ownHost = false;
-    for (const auto& [key, value] : headers)
-        ownHost = ownHost || key.compare("Host", Qt::CaseInsensitive) == 0;
-    if (!ownHost)
-        request += "Host: " + host.toUtf8() + ':' + QByteArray::number(port) + "\r\n";
-    for (const auto& [key, value] : headers)
-        request += key + ": " + value + "\r\n";
-    request += "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n";
-    socket.write(request);
+    socket.write(head);
     // A large body goes out in pieces; the server may cut it off halfway.
     for (qsizetype at = 0; at < body.size() && socket.state() == QAbstractSocket::ConnectedState;
          at += 65536) {
@@ -185,6 +180,29 @@ HttpReply http(const QString& host, quint16 port, const QByteArray& method, cons
     }
     reply.body = raw.mid(end + 4);
     return reply;
+}
+
+} // namespace
+
+HttpReply http(const QString& host, quint16 port, const QByteArray& method, const QByteArray& path,
+               const QByteArray& body, const QList<QPair<QByteArray, QByteArray>>& headers,
+               const QString& from)
+{
+    QByteArray request = method + ' ' + path + " HTTP/1.1\r\n";
+    bool ownHost = false;
+    for (const auto& [key, value] : headers)
+        ownHost = ownHost || key.compare("Host", Qt::CaseInsensitive) == 0;
+    if (!ownHost)
+        request += "Host: " + host.toUtf8() + ':' + QByteArray::number(port) + "\r\n";
+    for (const auto& [key, value] : headers)
+        request += key + ": " + value + "\r\n";
+    request += "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n";
+    return exchange(host, port, request, body, from);
+}
+
+HttpReply rawHttp(const QString& host, quint16 port, const QByteArray& request)
+{
+    return exchange(host, port, request, QByteArray(), QString());
 }
 
 } // namespace dotsign::test

@@ -60,8 +60,12 @@ struct HttpReply
 
 // One request on a connection of its own ("Connection: close"). `headers`
 // come after Host (unless they give their own Host) and Content-Length.
+// `from` is the local address to connect from (any of 127.0.0.0/8 works
+// on loopback), so one test can be many clients.
 HttpReply http(const QString& host, quint16 port, const QByteArray& method, const QByteArray& path,
                const QByteArray& body = QByteArray(),
-               const QList<QPair<QByteArray, QByteArray>>& headers = {});
+               const QList<QPair<QByteArray, QByteArray>>& headers = {}, const QString& from = QString());
+// Sends `request` exactly as given (request line, headers, body) and reads the answer.
+HttpReply rawHttp(const QString& host, quint16 port, const QByteArray& request);
 
 } // namespace dotsign::test

@@ -84,10 +84,26 @@ TEST_F(AccessTest, TokenIsRandomPerRunAndComparedWhole)
     EXPECT_NE(make().makeToken(), token);
 }
 
+TEST_F(AccessTest, TokenSetsTheFirstPasswordOnceAndExpires)
+{
+    AccessControl access = make();
+    QString token = QString::fromLatin1(access.makeToken());
+    now += 59 * kMinute;
+    EXPECT_TRUE(access.checkToken(token));
+    now += kMinute;
+    EXPECT_FALSE(access.checkToken(token)) << "an hour after it was made";
+
+    token = QString::fromLatin1(access.makeToken());
+    ASSERT_TRUE(access.setPassword(QStringLiteral("门店密码12345")).ok);
+    EXPECT_FALSE(access.checkToken(token)) << "the password is set: the token has done its job";
+    token = QString::fromLatin1(access.makeToken());
+    EXPECT_FALSE(access.checkToken(token)) << "no token is good once a password is set";
+}
+
 TEST_F(AccessTest, SessionsEndWhenIdleWhenOldAndOnLogout)
 {
     AccessControl access = make();
-    const QByteArray first = access.createSession().id;
+    const QByteArray first = access.createSession(QStringLiteral("192.168.1.7"))->id;
     EXPECT_EQ(first.size(), 64); // 256 bits in hex
     ASSERT_NE(access.findSession(first), nullptr);
     EXPECT_EQ(access.findSession(QByteArray()), nullptr);
@@ -98,7 +114,7 @@ TEST_F(AccessTest, SessionsEndWhenIdleWhenOldAndOnLogout)
     EXPECT_EQ(access.findSession(first), nullptr);
 
     // Used every 20 minutes, a session still ends 12 hours after the login.
-    const QByteArray busy = access.createSession().id;
+    const QByteArray busy = access.createSession(QStringLiteral("192.168.1.7"))->id;
     for (int i = 0; i < 35; ++i) {
         now += 20 * kMinute;
         ASSERT_NE(access.findSession(busy), nullptr) << i;
@@ -106,29 +122,40 @@ TEST_F(AccessTest, SessionsEndWhenIdleWhenOldAndOnLogout)
     now += 20 * kMinute;
     EXPECT_EQ(access.findSession(busy), nullptr);
 
-    const QByteArray ended = access.createSession().id;
+    const QByteArray ended = access.createSession(QStringLiteral("192.168.1.7"))->id;
     access.endSession(ended);
     EXPECT_EQ(access.findSession(ended), nullptr);
 }
 
-TEST_F(AccessTest, AtMost32SessionsTheLeastRecentlyUsedMakesRoom)
+TEST_F(AccessTest, AClientsOwnOldestSessionMakesRoomAndAFullHouseRefuses)
 {
     AccessControl access = make();
-    const QByteArray oldest = access.createSession().id;
+    const QString phone = QStringLiteral("192.168.1.7");
+    const QByteArray oldest = access.createSession(phone)->id;
     now += 1;
-    const QByteArray kept = access.createSession().id;
-    for (int i = 0; i < 30; ++i) {
+    const QByteArray kept = access.createSession(phone)->id;
+    for (int i = 0; i < 2; ++i) {
         now += 1;
-        access.createSession();
+        access.createSession(phone);
     }
     now += 1;
-    ASSERT_NE(access.findSession(kept), nullptr); // used now: no longer the oldest
-    EXPECT_EQ(access.sessionCount(), 32);
+    ASSERT_NE(access.findSession(oldest), nullptr); // used now: no longer the oldest
     now += 1;
-    access.createSession();
+    ASSERT_NE(access.createSession(phone), nullptr);
+    EXPECT_EQ(access.sessionCount(), 4) << "four per client";
+    EXPECT_NE(access.findSession(oldest), nullptr);
+    EXPECT_EQ(access.findSession(kept), nullptr);
+
+    // Other clients fill the house; they never push the phone's sessions out.
+    for (int i = 0; i < 28; ++i)
+        ASSERT_NE(access.createSession(QStringLiteral("10.0.0.%1").arg(i)), nullptr) << i;
     EXPECT_EQ(access.sessionCount(), 32);
-    EXPECT_EQ(access.findSession(oldest), nullptr);
-    EXPECT_NE(access.findSession(kept), nullptr);
+    EXPECT_EQ(access.createSession(QStringLiteral("10.0.1.1")), nullptr);
+    EXPECT_NE(access.findSession(oldest), nullptr);
+    EXPECT_EQ(access.sessionCount(), 32);
+    // A client at its own cap may still log in again: its own oldest ends.
+    EXPECT_NE(access.createSession(phone), nullptr);
+    EXPECT_EQ(access.sessionCount(), 32);
 }
 
 TEST_F(AccessTest, RateLimitsCountTheLastMinute)
@@ -141,7 +168,7 @@ TEST_F(AccessTest, RateLimitsCountTheLastMinute)
     now += kMinute;
     EXPECT_TRUE(access.allowLogin(QStringLiteral("192.168.1.7")));
 
-    Session& session = access.createSession();
+    Session& session = *access.createSession(QStringLiteral("192.168.1.7"));
     for (int i = 0; i < 60; ++i)
         ASSERT_TRUE(access.allowChange(session)) << i;
     EXPECT_FALSE(access.allowChange(session));

@@ -3,13 +3,16 @@
 // Host header, the size limits, zone edits checked before anything is
 // written, and an accepted edit that is saved and reaches the card.
 #include "project/projectfile.h"
+#include "service/hostpolicy.h"
 #include "service/webserver.h"
 #include "support_service.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkInterface>
+#include <QTcpSocket>
 #include <gtest/gtest.h>
 
 using namespace dotsign;
@@ -89,7 +92,7 @@ protected:
     QByteArray cookie, csrf;
 };
 
-TEST_F(WebServerTest, FirstPasswordThenLoginsByPasswordAndToken)
+TEST_F(WebServerTest, FirstPasswordThenLoginsByPassword)
 {
     QJsonObject session = object(call("GET", "/api/session"));
     EXPECT_EQ(session.value(QStringLiteral("authenticated")), false);
@@ -126,12 +129,14 @@ TEST_F(WebServerTest, FirstPasswordThenLoginsByPasswordAndToken)
     const HttpReply right = call("POST", "/api/login", json({{QStringLiteral("password"), kPassword}}));
     ASSERT_EQ(right.status, 200);
     EXPECT_NE(right.cookie(), setup.cookie());
-    EXPECT_EQ(call("POST", "/api/login", json({{QStringLiteral("token"), QStringLiteral("00ff")}})).status,
-              401);
-    const QByteArray token = access->makeToken();
+    // A token is no way in once the password is set, with or beside a wrong password.
+    const QString token = QString::fromLatin1(access->makeToken());
+    EXPECT_EQ(call("POST", "/api/login", json({{QStringLiteral("token"), token}})).status, 401);
     EXPECT_EQ(
-        call("POST", "/api/login", json({{QStringLiteral("token"), QString::fromLatin1(token)}})).status,
-        200);
+        call("POST", "/api/login",
+             json({{QStringLiteral("token"), token}, {QStringLiteral("password"), QStringLiteral("x")}}))
+            .status,
+        401);
 
     // Five attempts a minute from one address, right or wrong.
     EXPECT_EQ(call("POST", "/api/login", json({{QStringLiteral("password"), kPassword}})).status, 200);
@@ -168,6 +173,14 @@ TEST_F(WebServerTest, FirstPasswordFromAnotherComputerNeedsTheToken)
                   .status,
               200);
     EXPECT_TRUE(access->passwordSet());
+    // Once: the same token neither sets another password nor logs in.
+    EXPECT_EQ(ask("POST", "/api/setup",
+                  json({{QStringLiteral("password"), QStringLiteral("another-password")},
+                        {QStringLiteral("token"), token}}))
+                  .status,
+              403);
+    EXPECT_EQ(ask("POST", "/api/login", json({{QStringLiteral("token"), token}})).status, 401);
+    EXPECT_TRUE(access->checkPassword(kPassword));
 }
 
 TEST_F(WebServerTest, IdleSessionExpires)
@@ -338,6 +351,258 @@ TEST_F(WebServerTest, ReadsShowSignsZonesAndFindings)
                 return v.toObject().value(QStringLiteral("severity")) == QStringLiteral("error");
         return false;
     }));
+}
+
+// What a probe of the page found, each case as it was seen.
+TEST_F(WebServerTest, ARebindingSiteCannotSetThePasswordOnAnOpenPage)
+{
+    WebOptions options;
+    options.hostNames = {QStringLiteral("signs.shop.lan")};
+    WebServer open(*service, *access, options);
+    ASSERT_TRUE(open.listen(QHostAddress::AnyIPv4, 0).ok);
+    const QByteArray port = QByteArray::number(open.port());
+    const auto setupAs = [&](const QByteArray& host) {
+        return http(QStringLiteral("127.0.0.1"), open.port(), "POST", "/api/setup",
+                    json({{QStringLiteral("password"), kPassword}}),
+                    {{"Host", host}, {"Origin", "http://" + host}});
+    };
+    // A page at attacker.example rebound to 127.0.0.1: its requests name its own host.
+    EXPECT_EQ(setupAs("attacker.example:" + port).status, 403);
+    // A name the operator configured reaches the page, but is not "this computer".
+    EXPECT_EQ(
+        http(QStringLiteral("127.0.0.1"), open.port(), "GET", "/", {}, {{"Host", "signs.shop.lan:" + port}})
+            .status,
+        200);
+    EXPECT_EQ(object(http(QStringLiteral("127.0.0.1"), open.port(), "GET", "/api/session", {},
+                          {{"Host", "signs.shop.lan:" + port}}))
+                  .value(QStringLiteral("setupAllowed")),
+              false);
+    EXPECT_EQ(setupAs("signs.shop.lan:" + port).status, 403);
+    EXPECT_FALSE(access->passwordSet());
+    EXPECT_EQ(setupAs("127.0.0.1:" + port).status, 200);
+    EXPECT_TRUE(access->passwordSet());
+}
+
+TEST_F(WebServerTest, HostNamesThePageAnswersTo)
+{
+    struct Case
+    {
+        QHostAddress listen;
+        QByteArray host; // with %1 for the port
+        bool allowed;
+        bool loopback;
+    };
+    const QHostAddress any(QHostAddress::AnyIPv4);
+    const QHostAddress local(QHostAddress::LocalHost);
+    const QHostAddress second(QStringLiteral("127.0.0.2"));
+    const QHostAddress lan(QStringLiteral("192.168.1.20"));
+    const Case cases[] = {
+        {local, "127.0.0.1:%1", true, true},      {local, "localhost:%1", true, true},
+        {local, "LOCALHOST:%1", true, true},      {local, "[::1]:%1", true, true},
+        {local, "127.0.0.1", false, false},       {local, "127.0.0.1:1", false, false},
+        {local, "evil.example:%1", false, false}, {local, "", false, false},
+        {local, "127.0.0.1:%1:%1", false, false}, {local, "[::1:%1", false, false},
+        {second, "127.0.0.2:%1", true, true},     {any, "192.168.1.20:%1", true, false},
+        {any, "shop-pc:%1", true, false},         {any, "shop-pc.local:%1", true, false},
+        {any, "signs.shop.lan:%1", true, false},  {any, "attacker.example:%1", false, false},
+        {any, "localhost:%1", true, true},        {lan, "192.168.1.20:%1", true, false},
+        {lan, "shop-pc:%1", true, false},         {lan, "localhost:%1", false, true},
+        {lan, "10.9.9.9:%1", false, false},
+    };
+    const QStringList machine = {QStringLiteral("192.168.1.20"), QStringLiteral("shop-pc"),
+                                 QStringLiteral("shop-pc.local")};
+    for (const Case& c : cases) {
+        const HostPolicy policy(c.listen, 8081, {QStringLiteral("Signs.Shop.Lan")}, machine);
+        const QByteArray host = QByteArray(c.host).replace("%1", "8081");
+        EXPECT_EQ(policy.allows(host), c.allowed)
+            << c.listen.toString().toStdString() << " " << host.constData();
+        EXPECT_EQ(policy.isLoopback(host), c.loopback) << host.constData();
+    }
+    EXPECT_TRUE(HostPolicy(any, 80, {}, {}).allows("localhost")) << "port 80 needs no port in the Host";
+
+    // Where the operator is told to open the page.
+    EXPECT_EQ(HostPolicy(local, 8080, {}, {}).localAddressForPeople(), QStringLiteral("127.0.0.1:8080"));
+    EXPECT_EQ(HostPolicy(second, 8080, {}, {}).localAddressForPeople(), QStringLiteral("127.0.0.2:8080"));
+    EXPECT_EQ(HostPolicy(any, 8080, {}, {}).localAddressForPeople(), QStringLiteral("127.0.0.1:8080"));
+    EXPECT_EQ(HostPolicy(QHostAddress(QHostAddress::AnyIPv6), 8080, {}, {}).localAddressForPeople(),
+              QStringLiteral("[::1]:8080"));
+    EXPECT_EQ(HostPolicy(lan, 8080, {}, {}).localAddressForPeople(), QStringLiteral("192.168.1.20:8080"));
+}
+
+TEST_F(WebServerTest, IdleAndSlowConnectionsAreClosedAndCountedPerAddress)
+{
+    WebOptions options;
+    options.connections.idleMs = 2000;
+    options.connections.requestMs = 4000;
+    options.connections.perAddress = 3;
+    options.connections.total = 4;
+    WebServer bounded(*service, *access, options);
+    ASSERT_TRUE(bounded.listen(QHostAddress::LocalHost, 0).ok);
+    const auto connectFrom = [&](const QString& from) {
+        auto socket = std::make_unique<QTcpSocket>();
+        socket->bind(QHostAddress(from));
+        socket->connectToHost(QStringLiteral("127.0.0.1"), bounded.port());
+        // Connected, or already closed again by the server.
+        waitFor(
+            [&] {
+                return socket->state() == QAbstractSocket::ConnectedState ||
+                       socket->state() == QAbstractSocket::UnconnectedState;
+            },
+            5000);
+        return socket;
+    };
+    const auto closedByServer = [](QTcpSocket& socket) {
+        return waitFor([&] { return socket.state() == QAbstractSocket::UnconnectedState; }, 5000);
+    };
+
+    // Three from one address; the fourth from it is answered "busy" and closed.
+    std::vector<std::unique_ptr<QTcpSocket>> idle;
+    for (int i = 0; i < 3; ++i)
+        idle.push_back(connectFrom(QStringLiteral("127.0.0.1")));
+    ASSERT_TRUE(waitFor([&] { return bounded.connectionCount() == 3; }));
+    auto fourth = connectFrom(QStringLiteral("127.0.0.1"));
+    EXPECT_TRUE(closedByServer(*fourth));
+    auto other = connectFrom(QStringLiteral("127.0.0.9"));
+    ASSERT_TRUE(waitFor([&] { return bounded.connectionCount() == 4; }));
+    auto overTotal = connectFrom(QStringLiteral("127.0.0.10"));
+    EXPECT_TRUE(closedByServer(*overTotal));
+
+    // Silent ones are closed after the idle time, and the places come back.
+    for (const auto& socket : idle)
+        EXPECT_TRUE(closedByServer(*socket));
+    EXPECT_TRUE(closedByServer(*other));
+    ASSERT_TRUE(waitFor([&] { return bounded.connectionCount() == 0; }));
+    EXPECT_EQ(http(QStringLiteral("127.0.0.1"), bounded.port(), "GET", "/api/session").status, 200);
+
+    // A request that trickles in, a byte at a time within the idle time, is
+    // still cut off when it has not arrived whole within its bound.
+    auto slow = connectFrom(QStringLiteral("127.0.0.1"));
+    const QByteArray head = "GET /api/session HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ";
+    slow->write(head);
+    QElapsedTimer clock;
+    clock.start();
+    while (slow->state() == QAbstractSocket::ConnectedState && clock.elapsed() < 12000) {
+        slow->write("a");
+        waitFor([] { return false; }, 200);
+    }
+    EXPECT_EQ(slow->state(), QAbstractSocket::UnconnectedState);
+    EXPECT_GE(clock.elapsed(), 3000) << "cut off by the request's bound, not for being idle";
+}
+
+TEST_F(WebServerTest, AnEditThatWouldCutItsTextIsRefusedAndNothingSaved)
+{
+    setUpPassword();
+    QFile file(project.file);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    const HttpReply reply =
+        call("PUT", "/api/zones/1/2", json({{QStringLiteral("text"), QString(2000, QChar(0x4E2D))}}), page());
+    EXPECT_EQ(reply.status, 409) << reply.body.constData();
+    const QJsonArray found = object(reply).value(QStringLiteral("findings")).toArray();
+    ASSERT_FALSE(found.isEmpty());
+    EXPECT_EQ(found.at(0).toObject().value(QStringLiteral("code")), QStringLiteral("content-cut"));
+    EXPECT_EQ(found.at(0).toObject().value(QStringLiteral("program")), 1);
+    EXPECT_EQ(object(reply).value(QStringLiteral("error")),
+              found.at(0).toObject().value(QStringLiteral("message")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    file.close();
+
+    // Every sign still gets what the data file says.
+    project.writeData("今日金价 490 元/克");
+    ASSERT_TRUE(waitFor([&] { return rounds >= 2; }));
+    EXPECT_TRUE(cardHolds(project.card, project.load()));
+}
+
+TEST_F(WebServerTest, LogoutIsNeverRateLimited)
+{
+    setUpPassword();
+    for (int i = 0; i < access->limits().changesPerMinute; ++i)
+        ASSERT_EQ(call("POST", "/api/send", {}, page()).status, 202) << i;
+    EXPECT_EQ(call("POST", "/api/send", {}, page()).status, 429);
+    EXPECT_EQ(call("POST", "/api/logout", {}, page()).status, 200);
+    EXPECT_EQ(call("GET", "/api/signs", {}, page()).status, 401);
+}
+
+TEST_F(WebServerTest, LoginsFromOtherAddressesNeverEndTheFirstSession)
+{
+    setUpPassword();
+    const HttpReply setup = call("GET", "/api/signs", {}, page());
+    ASSERT_EQ(setup.status, 200);
+    int refused = 0;
+    for (int i = 2; i < 37; ++i) {
+        const HttpReply login =
+            http(QStringLiteral("127.0.0.1"), web->port(), "POST", "/api/login",
+                 json({{QStringLiteral("password"), kPassword}}), {}, QStringLiteral("127.0.0.%1").arg(i));
+        ASSERT_TRUE(login.status == 200 || login.status == 503) << login.status;
+        refused += login.status == 503;
+    }
+    EXPECT_EQ(refused, 35 - (access->limits().maxSessions - 1));
+    EXPECT_EQ(call("GET", "/api/signs", {}, page()).status, 200) << "the first session is still there";
+}
+
+TEST_F(WebServerTest, SmallerFaultsOfTheProbe)
+{
+    const QByteArray host = "Host: 127.0.0.1:" + QByteArray::number(web->port()) + "\r\n";
+    // Two lengths, or a length beside a transfer encoding: refused, never
+    // read one way here and another way by a proxy in front. (The HTTP
+    // library itself drops a length beside "chunked" without an answer.)
+    struct Framing
+    {
+        QByteArray headers;
+        QList<int> refusals;
+    };
+    const Framing framings[] = {
+        {"Content-Length: 2\r\nContent-Length: 40\r\n", {400}},
+        {"Content-Length: 2\r\nTransfer-Encoding: gzip\r\n", {400}},
+        {"Content-Length: 2\r\nTransfer-Encoding: chunked\r\n", {0, 400}},
+    };
+    for (const Framing& f : framings) {
+        const int status =
+            rawHttp(QStringLiteral("127.0.0.1"), web->port(),
+                    "POST /api/login HTTP/1.1\r\n" + host + f.headers + "Connection: close\r\n\r\n{}")
+                .status;
+        EXPECT_TRUE(f.refusals.contains(status)) << f.headers.constData() << " answered " << status;
+    }
+
+    // The password's limits say which one was crossed.
+    const HttpReply tooLong =
+        call("POST", "/api/setup", json({{QStringLiteral("password"), QString(257, QLatin1Char('p'))}}));
+    EXPECT_EQ(tooLong.status, 400);
+    EXPECT_EQ(object(tooLong).value(QStringLiteral("error")), QStringLiteral("密码最多可以有256个字符"));
+    EXPECT_EQ(
+        object(call("POST", "/api/setup", json({{QStringLiteral("password"), QStringLiteral("short")}})))
+            .value(QStringLiteral("error")),
+        QStringLiteral("密码至少要有8个字符"));
+    now += kMinute;
+
+    // A planted cookie of the same name ahead of the real one hides nothing.
+    setUpPassword();
+    Headers planted = page();
+    planted[0].second = "dotsign_session=" + QByteArray(64, '0') + "; dotsign_session=" + cookie;
+    EXPECT_EQ(call("GET", "/api/signs", {}, planted).status, 200);
+
+    // Token guesses in the session question count like login attempts.
+    now += kMinute;
+    int limited = 0;
+    for (int i = 0; i < 8; ++i)
+        limited += call("GET", "/api/session?token=" + QByteArray(48, 'a' + i)).status == 429;
+    EXPECT_EQ(limited, 8 - access->limits().loginsPerMinute);
+    EXPECT_EQ(call("GET", "/api/session").status, 200) << "asking without a token is not a guess";
+}
+
+TEST_F(WebServerTest, AnOversizedRequestLeavesNoComplaintFromTheSocket)
+{
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& text) { warnings.append(text); });
+    EXPECT_EQ(call("PUT", "/api/zones/1/2", QByteArray(1024 * 1024, 'a')).status, 413);
+    waitFor([] { return false; }, 200);
+    qInstallMessageHandler(previous);
+    for (const QString& w : std::as_const(warnings))
+        EXPECT_FALSE(w.contains(QStringLiteral("device not open"))) << w.toStdString();
 }
 
 } // namespace

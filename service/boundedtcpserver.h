@@ -1,0 +1,43 @@
+#pragma once
+// The listening socket of the page. The HTTP library keeps every connection
+// open for as long as the other side likes and collects a request's body of
+// any size in memory, so each connection is bounded here, before the
+// library sees it: how much it may send without an answer, how long it may
+// stay silent, how long one request may take to arrive, and how many
+// connections one address and everyone together may hold.
+
+#include <QHash>
+#include <QHostAddress>
+#include <QTcpServer>
+
+namespace dotsign {
+
+struct ConnectionLimits
+{
+    qint64 maxUnansweredBytes = 80 * 1024; // a request line, headers and a body of 64 KiB
+    int idleMs = 5000;                     // silent with nothing to answer: closed
+    int requestMs = 15000;                 // a request begun must be whole and answered by then
+    int perAddress = 16;
+    int total = 128;
+};
+
+class BoundedTcpServer : public QTcpServer
+{
+public:
+    explicit BoundedTcpServer(ConnectionLimits limits, QObject* parent = nullptr);
+
+    int connectionCount() const { return m_total; }
+
+protected:
+    void incomingConnection(qintptr handle) override;
+
+private:
+    void watch(QTcpSocket* socket);
+    void forget(const QHostAddress& peer);
+
+    ConnectionLimits m_limits;
+    QHash<QString, int> m_perAddress;
+    int m_total = 0;
+};
+
+} // namespace dotsign

@@ -1,0 +1,59 @@
+#include "service/webviews.h"
+
+namespace dotsign {
+
+namespace {
+
+QJsonValue isoOrNull(const QDateTime& time)
+{
+    return time.isValid() ? QJsonValue(time.toUTC().toString(Qt::ISODateWithMs)) : QJsonValue();
+}
+
+} // namespace
+
+QJsonArray signsJson(const QList<SignView>& signs)
+{
+    QJsonArray array;
+    for (const SignView& s : signs)
+        array.append(QJsonObject{{QStringLiteral("name"), s.sign.name},
+                                 {QStringLiteral("link"), s.sign.link},
+                                 {QStringLiteral("state"), s.state},
+                                 {QStringLiteral("progress"), s.progress},
+                                 {QStringLiteral("message"), s.message},
+                                 {QStringLiteral("lastSent"), isoOrNull(s.lastSent)},
+                                 {QStringLiteral("lastOutcome"),
+                                  s.lastOutcome.isEmpty() ? QJsonValue() : QJsonValue(s.lastOutcome)}});
+    return array;
+}
+
+QJsonArray zonesJson(const QList<ZoneView>& zones)
+{
+    QJsonArray array;
+    for (const ZoneView& z : zones)
+        array.append(
+            QJsonObject{{QStringLiteral("program"), z.program},
+                        {QStringLiteral("zone"), z.zone},
+                        {QStringLiteral("programName"), z.programName},
+                        {QStringLiteral("text"), z.text},
+                        {QStringLiteral("editable"), z.editable},
+                        {QStringLiteral("bound"), z.bound},
+                        {QStringLiteral("dataFile"), z.bound ? QJsonValue(z.dataFile) : QJsonValue()},
+                        {QStringLiteral("maxLength"), kMaxWebZoneText}});
+    return array;
+}
+
+QJsonArray findingsJson(const QList<Finding>& findings)
+{
+    QJsonArray array;
+    for (const Finding& f : findings)
+        array.append(
+            QJsonObject{{QStringLiteral("severity"),
+                         f.severity == Severity::Error ? QStringLiteral("error") : QStringLiteral("warning")},
+                        {QStringLiteral("program"), f.program},
+                        {QStringLiteral("zone"), f.zone},
+                        {QStringLiteral("code"), f.code},
+                        {QStringLiteral("message"), f.message}});
+    return array;
+}
+
+} // namespace dotsign
