@@ -1,6 +1,6 @@
 #pragma once
 // Sending one project to many signs. The project is rendered once
-// (renderProject); then every chosen sign gets the same rendered programs
+// (renderScreen); then every chosen sign gets the same rendered programs
 // through a sink of its own, with frames carrying its own address and class
 // rules, exactly as a download to that sign alone would build them.
 //
@@ -27,21 +27,6 @@
 
 namespace dotsign {
 
-// Every program of a screen, rendered once, and where the rendering stopped
-// when a program's frames cannot be built (it is told to every sign after
-// the programs before it, as a single download does).
-struct RenderedProject
-{
-    std::vector<RenderedProgram> programs;
-    std::optional<ProgramFault> fault;
-    qint64 streamBytes() const;
-};
-
-RenderedProject renderProject(ProjectDocument& state, LedPlanes& planes, const NoteFunction& note);
-
-// Hands the rendered programs to the sink as downloadProject would.
-Status sendRendered(const RenderedProject& project, DownloadSink& sink, const DownloadObserver& observer);
-
 // How the send to one sign ended.
 struct SignOutcome
 {
@@ -65,7 +50,7 @@ public:
     // ("CON" and the sign's address; the card answers with its address).
     enum Task { Download, CommTest };
 
-    FleetSend(std::shared_ptr<const RenderedProject> project, QList<Sign> signs, PortResolver resolve = {},
+    FleetSend(std::shared_ptr<const ScreenContent> project, QList<Sign> signs, PortResolver resolve = {},
               QObject* parent = nullptr);
     // The communication test of every sign, lines in parallel as for a download.
     FleetSend(QList<Sign> signs, PortResolver resolve, Task task, QObject* parent = nullptr);
@@ -96,7 +81,7 @@ private:
     void finishOne(int index, SignOutcome::State state, const QString& message, qint64 elapsedMs);
     template <typename F> void post(F&& f);
 
-    std::shared_ptr<const RenderedProject> m_project;
+    std::shared_ptr<const ScreenContent> m_project;
     Task m_task = Download;
     QList<Sign> m_signs;
     QList<QString> m_addresses; // what each sign's transport opens
@@ -111,7 +96,7 @@ private:
 QList<SignOutcome> testSigns(const QList<Sign>& signs, const PortResolver& resolve = {});
 
 // Starts the send and runs an event loop until every sign has ended.
-QList<SignOutcome> sendToSigns(std::shared_ptr<const RenderedProject> project, const QList<Sign>& signs,
+QList<SignOutcome> sendToSigns(std::shared_ptr<const ScreenContent> project, const QList<Sign>& signs,
                                const PortResolver& resolve = {});
 
 } // namespace dotsign
