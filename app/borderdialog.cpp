@@ -1,7 +1,6 @@
 #include "app/borderdialog.h"
 
 #include "app/devicecontext.h"
-#include "link/senders.h"
 #include "protocol/frames.h"
 
 #include <QCheckBox>
@@ -33,7 +32,7 @@ void BorderDialog::send()
 {
     m_send->setEnabled(false);
     const Status sent =
-        SendFlowingBorder(*m_context.exchange, m_border->isChecked() ? kBorderOn : kBorderOff);
+        m_context.connection->sendFlowingBorder(m_border->isChecked() ? kBorderOn : kBorderOff).status;
     m_send->setEnabled(true);
     if (!sent)
         emit outcome(tr("流水边框没有发送成功"));

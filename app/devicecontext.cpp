@@ -1,12 +1,14 @@
 #include "app/devicecontext.h"
 
 #include "sim/cardcontent.h"
+#include "sim/cardmemory.h"
 #include "sim/virtualcard.h"
 
 #include "app/dialogs.h"
 #include "app/usbvolumes.h"
-#include "app/virtualsigncommand.h"
 #include "link/portsettings.h"
+#include "link/settingsreply.h"
+#include "protocol/frames.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -24,13 +26,28 @@ QString nativeSaveFileName(QWidget* parent, const QString& dir, const QString& f
     return dialog.selectedFiles().constFirst();
 }
 
+namespace {
+
+// The built-in card is the open project's: its memory is the project's
+// store and its screen the project's screen (the values the screen-settings
+// frame carries), so that the first send plays as the sign will.
+VirtualSignSetup builtInCardOf(const ProjectState& state)
+{
+    VirtualSignSetup setup;
+    setup.options.cardClass = cardClassLetter(state.screen.cardModel);
+    if (!state.projectFilePath.isEmpty())
+        setup.storePath = virtualCardStorePath(state.projectFilePath);
+    setup.screen = screenSettingsFrame(state.screen, state.hw);
+    return setup;
+}
+
+} // namespace
+
 DeviceContext::DeviceContext(ProjectState& s, Dialogs& d, LedPlanes* p)
     : state(s), dialogs(d), planes(p), resolvedSerial(s.serial),
-      transport(std::make_unique<LinkTransport>([this] {
-          return LineTarget{resolvedSerial.portName, LineSettings{resolvedSerial.baudRate, connectTimeoutMs}};
-      })),
-      exchange(std::make_unique<Exchange>(*transport, link, s)), portNames(&portNamesWithVirtualSign),
-      volumes([this] { return usbDiskVolumes(state.projectDir); }),
+      virtualSign([this] { return builtInCardOf(state); }),
+      connection(std::make_unique<SignConnection>(link, [this] { return currentSign(); })),
+      portNames(&portNamesWithVirtualSign), volumes([this] { return usbDiskVolumes(state.projectDir); }),
       clock([] { return QDateTime::currentDateTime(); }), saveFileName(&nativeSaveFileName),
       weekdayNames({QCoreApplication::translate("DeviceContext", "星期日"),
                     QCoreApplication::translate("DeviceContext", "星期一"),
@@ -39,14 +56,16 @@ DeviceContext::DeviceContext(ProjectState& s, Dialogs& d, LedPlanes* p)
                     QCoreApplication::translate("DeviceContext", "星期四"),
                     QCoreApplication::translate("DeviceContext", "星期五"),
                     QCoreApplication::translate("DeviceContext", "星期六")})
-{}
+{
+    // A settings reply from the card is in the screen record before anyone hears of it.
+    connection->setSettingsKeeper(
+        [this](const QByteArray& reply) { applySettingsReply(state.screen, reply); });
+}
 
 DeviceContext::~DeviceContext()
 {
-    // The exchange listens to the transport; it goes first.
-    exchange.reset();
-    transport.reset();
-    virtualCard.reset();
+    // The connection may still be talking to the built-in card; it goes first.
+    connection.reset();
 }
 
 QStringList portNamesWithVirtualSign()
@@ -63,36 +82,30 @@ QString portDisplayName(const QString& port)
     return port;
 }
 
-VirtualCard* DeviceContext::ensureVirtualCard()
+SignEndpoint DeviceContext::currentSign() const
 {
-    const QString model = state.screen.cardModel;
-    CardOptions options;
-    options.cardClass = model.startsWith(QLatin1Char('A'))   ? 'A'
-                        : model.startsWith(QLatin1Char('C')) ? 'C'
-                                                             : 'B';
-    if (!virtualCard) {
-        auto card = std::make_unique<VirtualCard>(options);
-        if (!card->start())
-            return nullptr;
-        virtualCard = std::move(card);
-    } else if (virtualCard->options().cardClass != options.cardClass) {
-        virtualCard->setOptions(options); // the hardware dialog changed the card class
-    }
-    followOpenProject(*virtualCard, state);
-    return virtualCard.get();
+    SignEndpoint sign = projectEndpoint(state);
+    sign.link = resolvedSerial.portName;
+    sign.line = LineSettings{resolvedSerial.baudRate, connectTimeoutMs};
+    sign.address = address;
+    return sign;
 }
 
-void DeviceContext::startCommand(int replyAddressMode)
+VirtualCard* DeviceContext::ensureVirtualCard()
+{
+    return virtualSign.ensureCard();
+}
+
+void DeviceContext::startCommand()
 {
     link.resetReceive();
-    link.ReplyAddressMode = replyAddressMode;
     resolvePort();
 }
 
 void DeviceContext::resolvePort()
 {
     resolvedSerial = state.serial;
-    if (resolvedSerial.portName == QString::fromUtf8(kVirtualSignPort)) {
+    if (isVirtualSignName(resolvedSerial.portName)) {
         if (VirtualCard* card = ensureVirtualCard())
             resolvedSerial.portName = card->portPath();
     }

@@ -1,17 +1,19 @@
 #pragma once
 // What the device commands share for the whole run: the link state with its
-// frame buffer, the serial port and the exchange over it, the device
-// commands' enabled state, the LED planes and the message helper. The
-// platform's answers (serial ports, mounted volumes, the clock, the save-as
-// file name) are functions, so that tests can offer a pseudo-terminal, a
-// temporary folder or a fixed date instead.
+// frame buffer, the connection to the project's sign that every command
+// travels through, the built-in virtual card, the device commands' enabled
+// state, the LED planes and the message helper. The platform's answers
+// (serial ports, mounted volumes, the clock, the save-as file name) are
+// functions, so that tests can offer a pseudo-terminal, a temporary folder
+// or a fixed date instead.
 
 #include "exchange/linktransport.h"
 #include "link/devicecommands.h"
-#include "link/exchange.h"
+#include "link/signconnection.h"
 #include "project/projectstate.h"
 #include "project/status.h"
 #include "protocol/linkstate.h"
+#include "sim/virtualsignhost.h"
 
 #include <QDateTime>
 #include <QList>
@@ -27,7 +29,6 @@ namespace dotsign {
 
 class Dialogs;
 class LedPlanes;
-class VirtualCard;
 
 // The computer's serial ports and, last, the built-in virtual card "虚拟显示屏".
 QStringList portNamesWithVirtualSign();
@@ -57,16 +58,23 @@ public:
     ProjectState& state;
     Dialogs& dialogs;
     LedPlanes* planes = nullptr;
+    // The link state of the whole run: its frame buffer carries over from
+    // one command to the next.
     LinkState link;
+    // Which cards the window's commands are for: the target address list
+    // and the hardware dialog's test address list, both at "1" until the
+    // operator picks another test address.
+    SignAddress address;
     // What the transport opens: the project's link address (a serial port
     // or a network address), or the pseudo-terminal of the built-in virtual
     // card when the project's port is "虚拟显示屏".
     SerialSettings resolvedSerial;
     // How long a network link may take to connect.
     int connectTimeoutMs = kConnectTimeoutMs;
-    std::unique_ptr<VirtualCard> virtualCard;
-    std::unique_ptr<LinkTransport> transport;
-    std::unique_ptr<Exchange> exchange;
+    // The built-in virtual card, the open project's.
+    VirtualSignHost virtualSign;
+    // The project's sign as it stands at each step of a command.
+    std::unique_ptr<SignConnection> connection;
     DeviceCommands commands;
 
     std::function<QStringList()> portNames;
@@ -78,15 +86,21 @@ public:
     QStringList weekdayNames;
 
     // Every command that talks to the card starts from an empty receive
-    // buffer and expects the target address in the acknowledgement. It also
-    // points the transport at the project's port, starting the virtual card
-    // when that port is "虚拟显示屏".
-    void startCommand(int replyAddressMode = ReplyToTarget);
+    // buffer; the connection sets the address its acknowledgement carries.
+    // It also points the transport at the project's port, starting the
+    // virtual card when that port is "虚拟显示屏".
+    void startCommand();
     // Points the transport at the project's current link (the virtual card's
     // pseudo-terminal for "虚拟显示屏"); commands that switch ports call it again.
     void resolvePort();
-    // The built-in virtual card, started when it is not running yet.
+    // The built-in virtual card, started when it is not running yet, with
+    // the project's card class, memory file and screen.
     VirtualCard* ensureVirtualCard();
+    // The built-in virtual card when it runs.
+    VirtualCard* virtualCard() const { return virtualSign.card(); }
+    // The project's sign as the connection reaches it now: the resolved
+    // port, the screen's card class and card address, the window's addresses.
+    SignEndpoint currentSign() const;
     // Shows a failed status as an error box, a successful one with a message
     // as an information box; nothing for a plain success.
     void report(QWidget* parent, const Status& status) const;

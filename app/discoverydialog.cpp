@@ -2,7 +2,6 @@
 
 #include "app/devicecontext.h"
 #include "app/portdialog.h"
-#include "link/senders.h"
 #include "project/linksettings.h"
 #include "project/projectfile.h"
 
@@ -97,7 +96,7 @@ void DiscoveryDialog::autoSearch()
         b->setEnabled(false);
     m_addresses->setEnabled(false);
     const int connectTimeout = std::exchange(m_context.connectTimeoutMs, kProbeConnectTimeoutMs);
-    m_context.startCommand(ReplyToTarget);
+    m_context.startCommand();
     m_progress->setRange(0, 100);
     m_progress->setValue(0);
     bool found = false;
@@ -121,15 +120,14 @@ bool DiscoveryDialog::probe(const QStringList& ports, int i)
     const QString& port = ports.at(i);
     m_progress->setValue(m_progress->value() + 100 / static_cast<int>(ports.size()));
     m_context.link.resetReceive();
-    m_context.link.ReplyFlag = 0;
+    m_context.link.replyState = 0;
     m_context.report(this, selectPort(m_context.state, ports, port, true));
     m_context.state.serial.portName = port;
     m_context.resolvePort();
     m_label->setText(tr("探测%1......").arg(portDisplayName(port)));
-    if (m_context.transport->isOpen())
+    if (m_context.connection->transport().isOpen())
         return false;
-    const ExchangeResult r = SendDiscoveryProbe(*m_context.exchange);
-    if (r.portFailed || !r.acknowledged)
+    if (!m_context.connection->sendDiscoveryProbe())
         return false;
     m_progress->setValue(100);
     m_label->setText(tr("已经找到显示屏在%1").arg(portDisplayName(port)));

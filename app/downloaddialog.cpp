@@ -5,7 +5,7 @@
 #include "app/findingsdialog.h"
 #include "app/mainwindow.h"
 #include "app/sendestimate.h"
-#include "download/cardsink.h"
+#include "download/download.h"
 #include "protocol/frames.h"
 
 #include <QCoreApplication>
@@ -133,7 +133,7 @@ void startDownload(DeviceContext& context, MainWindow& window, DownloadProgress&
         context.dialogs.information(&window, DownloadProgress::tr("电脑可能没有串口请检查后再操作。"));
         return;
     }
-    context.startCommand(ReplyToTarget);
+    context.startCommand();
     if (state.screen.programCount > 0) {
         state.currentProgram = 1;
         window.showCurrentProgramInTree();
@@ -168,7 +168,12 @@ void startDownload(DeviceContext& context, MainWindow& window, DownloadProgress&
     observer.rendered = writeBack.hook();
     QElapsedTimer took;
     took.start();
-    const Status st = downloadToCard(state, *context.exchange, *context.planes, observer);
+    const Status st =
+        context.connection
+            ->download(
+                [&](DownloadSink& sink) { return downloadProject(state, *context.planes, sink, observer); },
+                observer.note)
+            .status;
     if (st)
         progress.finish();
     progress.hide();

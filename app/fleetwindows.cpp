@@ -2,10 +2,8 @@
 
 #include "app/devicecontext.h"
 #include "app/dialogs.h"
-#include "app/virtualsigncommand.h"
+#include "app/lightdialog.h"
 #include "render/ledplanes.h"
-#include "sim/cardcontent.h"
-#include "sim/virtualcard.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -16,6 +14,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -23,6 +22,8 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <tuple>
 
 namespace dotsign {
 
@@ -58,17 +59,6 @@ QTableWidgetItem* item(const QString& text)
 }
 
 } // namespace
-
-PortResolver virtualSignResolver(DeviceContext& context)
-{
-    return [&context](const QString& name) {
-        if (name != QString::fromUtf8(kVirtualSignPort) &&
-            name != QCoreApplication::translate("VirtualSign", kVirtualSignPort))
-            return name;
-        VirtualCard* card = context.ensureVirtualCard();
-        return card ? card->portPath() : QString();
-    };
-}
 
 // ---- one sign's form
 
@@ -143,6 +133,31 @@ void SignEditDialog::accept()
     QDialog::accept();
 }
 
+// ---- the brightness for many
+
+FleetBrightnessDialog::FleetBrightnessDialog(int level, QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("fleetBrightnessDialog"));
+    setWindowTitle(tr("调亮度"));
+    m_level = new QComboBox(this);
+    m_level->setObjectName(QStringLiteral("brightnessLevel"));
+    m_level->addItems(brightnessLevelNames());
+    m_level->setCurrentIndex(std::clamp(level, 1, static_cast<int>(m_level->count())) - 1);
+    auto* form = new QFormLayout;
+    form->addRow(tr("亮度"), m_level);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(buttons);
+}
+
+int FleetBrightnessDialog::level() const
+{
+    return m_level->currentIndex() + 1;
+}
+
 // ---- the send to many
 
 FleetSendWindow::FleetSendWindow(DeviceContext& context, const QList<Sign>& signs, QWidget* parent)
@@ -193,7 +208,7 @@ bool FleetSendWindow::start()
     RenderWriteBack writeBack(m_context.state, note);
     auto project = std::make_shared<const ScreenContent>(
         renderScreen(m_context.state, planes, note, writeBack.hook()).content);
-    m_send = std::make_unique<FleetSend>(project, m_signs, virtualSignResolver(m_context));
+    m_send = std::make_unique<FleetSend>(project, m_signs, m_context.virtualSign.resolver());
     for (int i = 0; i < m_signs.size(); ++i)
         m_table->item(i, 3)->setText(seconds(m_send->outcomes().at(i).estimateMs));
     connect(m_send.get(), &FleetSend::signStarted, this, [this](int i) {
@@ -299,6 +314,7 @@ SignListWindow::SignListWindow(DeviceContext& context, QWidget* parent) : QDialo
         buttons->addWidget(b);
         m_buttons.append(b);
     }
+    buttons->addWidget(createCommandButton());
     buttons->addStretch(1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(groupRow);
@@ -446,18 +462,68 @@ void SignListWindow::setBusy(bool busy)
     busy ? m_context.commands.disableAll() : m_context.commands.enableAll();
 }
 
-void SignListWindow::testSigns()
+// The commands for the chosen signs, in a menu under one button: each goes
+// to every chosen sign as the main window's command goes to the open
+// project's sign.
+QPushButton* SignListWindow::createCommandButton()
+{
+    auto* button = new QPushButton(tr("命令"), this);
+    button->setObjectName(QStringLiteral("signCommands"));
+    auto* menu = new QMenu(button);
+    const std::tuple<QString, const char*, std::function<void()>> commands[] = {
+        {tr("开机"), "signPowerOn", [this] { sendPower(true); }},
+        {tr("关机"), "signPowerOff", [this] { sendPower(false); }},
+        {tr("调亮度..."), "signBrightness", [this] { sendBrightness(); }},
+        {tr("校时"), "signClock", [this] { sendClock(); }},
+    };
+    for (const auto& [caption, name, run] : commands) {
+        QAction* action = menu->addAction(caption);
+        action->setObjectName(QLatin1String(name));
+        connect(action, &QAction::triggered, this, run);
+    }
+    button->setMenu(menu);
+    m_buttons.append(button);
+    return button;
+}
+
+void SignListWindow::runCommand(const SignCommand& command)
 {
     const QList<Sign> signs = chosen();
     if (signs.isEmpty())
         return;
     setBusy(true);
-    const QList<SignOutcome> outcomes = dotsign::testSigns(signs, virtualSignResolver(m_context));
+    const QList<SignOutcome> outcomes = commandSigns(signs, command, m_context.virtualSign.resolver());
     setBusy(false);
     QStringList lines;
     for (const SignOutcome& o : outcomes)
         lines.append(QStringLiteral("%1：%2 %3").arg(o.name, stateText(o.state), o.message));
     m_message->setText(lines.join(QLatin1Char('\n')));
+}
+
+void SignListWindow::testSigns()
+{
+    runCommand(commTestCommand());
+}
+
+void SignListWindow::sendPower(bool on)
+{
+    runCommand(powerCommand(on));
+}
+
+// One level for day and night, from the brightness dialog's levels.
+void SignListWindow::sendBrightness()
+{
+    if (chosen().isEmpty())
+        return;
+    FleetBrightnessDialog dialog(m_context.state.screen.dayBrightness, this);
+    if (m_context.dialogs.exec(dialog) != QDialog::Accepted)
+        return;
+    runCommand(brightnessCommand(m_context.state.screen, static_cast<uint8_t>(dialog.level())));
+}
+
+void SignListWindow::sendClock()
+{
+    runCommand(clockCommand(m_context.clock, m_context.state.screen));
 }
 
 void SignListWindow::sendToChosen()

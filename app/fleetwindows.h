@@ -1,7 +1,7 @@
 #pragma once
 // The windows for many signs: "显示屏列表", the project's sign list (add,
 // edit, remove, test with the communication test, choose signs or a group
-// to send to),
+// to send to, and power, brightness and the clock for the chosen signs),
 // and "发送到多块显示屏", one progress row per sign with its estimated and
 // remaining time, and a cancel that stops every line between two frames.
 
@@ -38,6 +38,20 @@ private:
 
 public:
     ~SignEditDialog() override;
+};
+
+// The one brightness level (1..200, as the brightness dialog lists them)
+// the chosen signs get for day and night.
+class FleetBrightnessDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    FleetBrightnessDialog(int level, QWidget* parent = nullptr);
+    QComboBox* levelBox() const { return m_level; }
+    int level() const;
+
+private:
+    QComboBox* m_level = nullptr;
 };
 
 class FleetSendWindow : public QDialog
@@ -92,8 +106,15 @@ public:
     void removeSign();
     void testSigns();
     void sendToChosen();
+    // The commands of the "命令" button for the chosen signs; each result
+    // line shows below the table.
+    void sendPower(bool on);
+    void sendBrightness();
+    void sendClock();
 
 private:
+    QPushButton* createCommandButton();
+    void runCommand(const SignCommand& command);
     void fill();
     void fillGroups();
     bool store();
@@ -109,9 +130,6 @@ private:
     QList<QPushButton*> m_buttons;
     FleetSendWindow* m_sendWindow = nullptr;
 };
-
-// The resolver of "虚拟显示屏" to the built-in virtual card's pseudo-terminal.
-PortResolver virtualSignResolver(DeviceContext& context);
 
 // The "显示屏列表" command, connected, with its window a child of `window`.
 QAction* createSignListCommand(QWidget& window, DeviceContext& context);

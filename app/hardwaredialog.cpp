@@ -92,7 +92,8 @@ HardwareDialog::HardwareDialog(DeviceContext& context, QWidget* parent) : QDialo
     auto* v = new QVBoxLayout(this);
     v->addWidget(m_pages);
     fillFromSettings();
-    connect(m_context.exchange.get(), &Exchange::settingsReplyApplied, this, &HardwareDialog::fillFromReply);
+    connect(m_context.connection.get(), &SignConnection::settingsReplyApplied, this,
+            &HardwareDialog::fillFromReply);
 }
 
 QWidget* HardwareDialog::createSettingsPage()
@@ -297,7 +298,7 @@ void HardwareDialog::fillFromSettings()
     m_dataLogic->setChecked(hw.dataLogic > 0);
     m_oeLogic->setChecked(hw.oeLogic > 0);
     fillLinkControls();
-    m_testAddress->setCurrentIndex(m_context.link.testIndex);
+    m_testAddress->setCurrentIndex(addressListIndex(m_context.address.test));
     settingsDirty = 0;
 }
 

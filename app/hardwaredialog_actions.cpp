@@ -5,7 +5,6 @@
 #include "app/hardwaredialog.h"
 #include "app/hardwaredialog_refit.h"
 #include "app/portdialog.h"
-#include "link/senders.h"
 #include "project/hardwarefields.h"
 #include "project/linksettings.h"
 #include "project/projectfile.h"
@@ -141,21 +140,23 @@ void HardwareDialog::saveSettings()
 
 void HardwareDialog::sendToCard()
 {
-    m_context.startCommand(ReplyToCardAddress);
+    m_context.startCommand();
     m_sendToCard->setEnabled(false);
     if (settingsDirty > 0)
         saveSettings();
     settingsDirty = 0;
-    const Status sent = SendScreenSettings(*m_context.exchange);
+    const Status sent =
+        m_context.connection->sendScreenSettings(m_context.state.screen, m_context.state.hw).status;
     m_sendToCard->setEnabled(true);
     m_context.report(this, sent);
 }
 
 void HardwareDialog::readFromCard()
 {
-    m_context.startCommand(ReplyToCardAddress);
+    m_context.startCommand();
     m_read->setEnabled(false);
-    const Status read = SendReadSettings(*m_context.exchange, m_cardAddress->currentIndex());
+    const Status read =
+        m_context.connection->readSettings(addressFromListIndex(m_cardAddress->currentIndex())).status;
     m_read->setEnabled(true);
     if (!read) {
         m_context.report(this, read);
@@ -166,18 +167,16 @@ void HardwareDialog::readFromCard()
 
 void HardwareDialog::commTest()
 {
-    m_context.startCommand(ReplyToTestAddress);
-    m_context.link.testIndex = m_testAddress->currentIndex();
-    const ExchangeResult r = SendCommTest(*m_context.exchange);
-    m_context.report(this, commTestMessage(r, m_context.link, m_context.state.screen.cardModel));
+    m_context.startCommand();
+    m_context.address.test = addressFromListIndex(m_testAddress->currentIndex());
+    m_context.report(this, m_context.connection->sendCommTest().status);
 }
 
 void HardwareDialog::unitTest()
 {
-    m_context.startCommand(ReplyToTestAddress);
-    m_context.link.testIndex = m_testAddress->currentIndex();
-    const ExchangeResult r = SendTest(*m_context.exchange);
-    m_context.report(this, unitTestMessage(r, m_context.link, m_context.state.screen.cardModel));
+    m_context.startCommand();
+    m_context.address.test = addressFromListIndex(m_testAddress->currentIndex());
+    m_context.report(this, m_context.connection->sendUnitTest().status);
 }
 
 // The port dialog may have been given a network address: the page shows

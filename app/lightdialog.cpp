@@ -1,7 +1,6 @@
 #include "app/lightdialog.h"
 
 #include "app/devicecontext.h"
-#include "link/senders.h"
 #include "project/projectfile.h"
 
 #include <QComboBox>
@@ -134,9 +133,10 @@ void BrightnessDialog::send()
 {
     store();
     m_send->setEnabled(false);
-    const Status sent =
-        SendLight(*m_context.exchange, hourOf(m_dayStart), minuteOf(m_dayStart), hourOf(m_nightStart),
-                  minuteOf(m_nightStart), levelOf(m_dayLevel), levelOf(m_nightLevel));
+    const Status sent = m_context.connection
+                            ->sendLight(hourOf(m_dayStart), minuteOf(m_dayStart), hourOf(m_nightStart),
+                                        minuteOf(m_nightStart), levelOf(m_dayLevel), levelOf(m_nightLevel))
+                            .status;
     m_send->setEnabled(true);
     emit outcome(sent ? tr("亮度已发送") : tr("亮度没有发送成功"));
     m_context.report(this, sent);

@@ -47,7 +47,8 @@ class CoordinateGroup;
 class DeviceContext;
 class Dialogs;
 class DownloadProgress;
-class Exchange;
+class SignConnection;
+struct SendResult;
 class LayoutView;
 class LedPlanes;
 class PixelImage;
@@ -149,7 +150,7 @@ private:
 
     // Commands that talk to the card (mainwindow_devices.cpp).
     void runOnCard(const std::function<void()>& work);
-    void sendFrame(const std::function<Status(Exchange&)>& send);
+    void sendFrame(const std::function<SendResult(SignConnection&)>& send);
     void runTimerDialog();
     void runBrightnessDialog();
     void runBorderDialog();

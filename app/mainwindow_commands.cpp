@@ -11,7 +11,7 @@
 #include "app/projectcommands.h"
 #include "app/usbdialog.h"
 #include "app/virtualsigncommand.h"
-#include "link/senders.h"
+#include "link/signconnection.h"
 #include "project/projectfile.h"
 
 #include <QAction>
@@ -79,10 +79,10 @@ void MainWindow::createCommands()
     m_toolBar->setMovable(false);
 
     const auto timer = [this] { runTimerDialog(); };
-    const auto powerOn = [this] { sendFrame([](Exchange& ex) { return SendPower(ex, 1); }); };
-    const auto powerOff = [this] { sendFrame([](Exchange& ex) { return SendPower(ex, 0); }); };
-    const auto pause = [this] { sendFrame([](Exchange& ex) { return SendPause(ex, 1); }); };
-    const auto resume = [this] { sendFrame([](Exchange& ex) { return SendPause(ex, 0); }); };
+    const auto powerOn = [this] { sendFrame([](SignConnection& sign) { return sign.sendPower(1); }); };
+    const auto powerOff = [this] { sendFrame([](SignConnection& sign) { return sign.sendPower(0); }); };
+    const auto pause = [this] { sendFrame([](SignConnection& sign) { return sign.sendPause(1); }); };
+    const auto resume = [this] { sendFrame([](SignConnection& sign) { return sign.sendPause(0); }); };
     const auto send = [this] { startDownload(m_devices, *this, *m_downloadProgress); };
     const Command commands[] = {
         {"N_New", QT_TRANSLATE_NOOP("MainWindowCommands", "新建"), "", CommandIcon::New, "Ctrl+N", FileMenu,

@@ -51,18 +51,18 @@ QString frameOutcome(const FrameBuffer& buffer, uint8_t address, bool ok)
 // keeps the other device commands disabled until it ends, whichever way.
 void MainWindow::runOnCard(const std::function<void()>& work)
 {
-    m_devices.startCommand(ReplyToTarget);
+    m_devices.startCommand();
     const DeviceCommandsGuard guard(m_devices.commands);
     work();
 }
 
 // Power and pause: one frame, no dialog. The status bar says what happened
 // before a box does.
-void MainWindow::sendFrame(const std::function<Status(Exchange&)>& send)
+void MainWindow::sendFrame(const std::function<SendResult(SignConnection&)>& send)
 {
     runOnCard([this, &send] {
-        const Status sent = send(*m_devices.exchange);
-        const uint8_t address = ControlAddress(m_devices.link.targetIndex, m_state.screen.cardModel);
+        const Status sent = send(*m_devices.connection).status;
+        const uint8_t address = m_devices.connection->controlAddress();
         const QString outcome = frameOutcome(m_devices.link.frameBuffer, address, sent.ok);
         if (!outcome.isEmpty())
             showOutcome(outcome);

@@ -1,7 +1,6 @@
 #include "app/timerdialog.h"
 
 #include "app/devicecontext.h"
-#include "link/senders.h"
 #include "project/projectfile.h"
 
 #include <QCoreApplication>
@@ -126,10 +125,12 @@ void TimerDialog::send()
 {
     store();
     m_send->setEnabled(false);
-    const Status sent = SendTimer(
-        *m_context.exchange, m_context.clock(), static_cast<uint8_t>(m_powerOn->time().hour()),
-        static_cast<uint8_t>(m_powerOn->time().minute()), static_cast<uint8_t>(m_powerOff->time().hour()),
-        static_cast<uint8_t>(m_powerOff->time().minute()));
+    const Status sent = m_context.connection
+                            ->sendTimer(m_context.clock(), static_cast<uint8_t>(m_powerOn->time().hour()),
+                                        static_cast<uint8_t>(m_powerOn->time().minute()),
+                                        static_cast<uint8_t>(m_powerOff->time().hour()),
+                                        static_cast<uint8_t>(m_powerOff->time().minute()))
+                            .status;
     m_send->setEnabled(true);
     emit outcome(sent ? tr("开关机时间已发送，显示屏时间已校准") : tr("开关机时间和校时没有发送成功"));
     m_context.report(this, sent);

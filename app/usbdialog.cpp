@@ -115,8 +115,9 @@ void UsbExportDialog::save()
     observer.rendered = writeBack.hook();
     QElapsedTimer took;
     took.start();
-    const Status st = exportToUsbDisk(m_context.state, *m_context.planes, m_context.link,
-                                      usbExportPath(volume.rootPath), m_border->isChecked(), observer);
+    const Status st =
+        exportToUsbDisk(m_context.state, *m_context.planes, m_context.connection->addressedLink(),
+                        usbExportPath(volume.rootPath), m_border->isChecked(), observer);
     m_save->setEnabled(true);
     m_close->setEnabled(true);
     if (st)

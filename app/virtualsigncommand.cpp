@@ -2,9 +2,7 @@
 
 #include "app/devicecontext.h"
 #include "app/virtualsign.h"
-#include "protocol/frames.h"
 #include "sim/cardcontent.h"
-#include "sim/cardmemory.h"
 #include "sim/virtualcard.h"
 
 #include <QAction>
@@ -34,7 +32,7 @@ SignContent cardContent(DeviceContext& context, VirtualCard& card)
 
 void followCard(DeviceContext& context, VirtualSignWindow& sign)
 {
-    VirtualCard* card = context.virtualCard.get();
+    VirtualCard* card = context.virtualCard();
     if (!card)
         return;
     QStringList notes;
@@ -44,13 +42,6 @@ void followCard(DeviceContext& context, VirtualSignWindow& sign)
 }
 
 } // namespace
-
-void followOpenProject(VirtualCard& card, const ProjectState& state)
-{
-    if (!state.projectFilePath.isEmpty())
-        card.useStore(virtualCardStorePath(state.projectFilePath));
-    card.followScreen(screenSettingsFrame(state.screen, state.hw));
-}
 
 QAction* createVirtualSignCommand(QWidget& window, DeviceContext& context)
 {

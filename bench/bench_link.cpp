@@ -6,7 +6,7 @@
 #include "download/cardsink.h"
 #include "download/programrender.h"
 #include "exchange/transport.h"
-#include "link/exchange.h"
+#include "link/signconnection.h"
 #include "project/projectfile.h"
 #include "project/projectfolder.h"
 #include "protocol/frames.h"
@@ -163,7 +163,7 @@ struct Rig
         state.serial.portName = card.portPath();
         state.serial.baudRate = 115200;
         transport = std::make_unique<SerialTransport>(state.serial);
-        exchange = std::make_unique<Exchange>(*transport, link, state);
+        exchange = std::make_unique<FrameExchange>(*transport, link, projectEndpoint(state).cardLine());
     }
     static CardOptions options(char cardClass)
     {
@@ -175,7 +175,7 @@ struct Rig
     LinkState link;
     VirtualCard card;
     std::unique_ptr<SerialTransport> transport;
-    std::unique_ptr<Exchange> exchange;
+    std::unique_ptr<FrameExchange> exchange;
 };
 
 // One exchange whose 1000 ms wait runs out: cpu_percent is the share of one

@@ -2,9 +2,8 @@
 #include "cli/options.h"
 #include "cli/projectload.h"
 #include "cli/signscli.h"
-#include "download/cardsink.h"
-#include "exchange/linktransport.h"
-#include "link/exchange.h"
+#include "download/download.h"
+#include "link/signconnection.h"
 #include "project/linksettings.h"
 #include "render/fonts.h"
 
@@ -96,7 +95,7 @@ int sendToMany(const QString& projectFile, const QString& selector, bool yes, bo
     RenderWriteBack writeBack(state, printMessage);
     auto project = std::make_shared<const ScreenContent>(
         renderScreen(state, planes, printMessage, writeBack.hook()).content);
-    VirtualSignHost virtualSign(projectFile, chosen, &state);
+    VirtualSignHost virtualSign(virtualSignFor(projectFile, chosen, &state));
     FleetSend send(project, chosen, virtualSign.resolver());
     const bool terminal = isatty(STDERR_FILENO) != 0;
     QObject::connect(&send, &FleetSend::signFinished, &send, [&](int i) {
@@ -146,12 +145,7 @@ static int send(const QStringList& args)
 
     state.serial.portName = address->text();
     state.serial.baudRate = speedFromBaudRate(state.screen.baudRate);
-    LinkState link;
-    link.resetReceive();
-    link.ReplyAddressMode = ReplyToTarget;
-    const std::unique_ptr<Transport> transport =
-        createTransport(state.serial.portName, LineSettings{state.serial.baudRate});
-    Exchange exchange(*transport, link, state);
+    SignConnection connection(projectEndpoint(state));
     LedPlanes planes;
     ProgressBar bar;
     DownloadObserver observer;
@@ -160,13 +154,14 @@ static int send(const QStringList& args)
     observer.note = printMessage;
     RenderWriteBack writeBack(state, printMessage);
     observer.rendered = writeBack.hook();
-    const Status status = downloadToCard(state, exchange, planes, observer);
+    const SendResult sent = connection.download(
+        [&](DownloadSink& sink) { return downloadProject(state, planes, sink, observer); }, observer.note);
     bar.finish();
-    if (status)
+    if (sent)
         return 0;
     // A network link says which server failed and how.
-    const ExchangeResult& line = exchange.lastFailure();
-    QString message = status.message;
+    const ExchangeResult& line = sent.lineFailure;
+    QString message = sent.status.message;
     if (line.explained && !message.contains(line.reason))
         message += QLatin1Char('\n') + line.reason;
     return fail(message);

@@ -81,7 +81,7 @@ static int serve(const QStringList& args)
     const auto list = loadSignsForCli(projectFile);
     if (!list)
         return 1;
-    VirtualSignHost virtualSign(state.projectFilePath, list->signs(), &state);
+    VirtualSignHost virtualSign(virtualSignFor(state.projectFilePath, list->signs(), &state));
 
     ServiceOptions options;
     options.projectFile = state.projectFilePath;

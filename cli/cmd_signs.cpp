@@ -1,11 +1,13 @@
 #include "cli/command.h"
 #include "cli/options.h"
+#include "cli/projectload.h"
 #include "cli/signscli.h"
 #include "protocol/frames.h"
 #include "sim/cardcontent.h"
 #include "sim/cardmemory.h"
 #include "sim/virtualcard.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -27,38 +29,20 @@ std::optional<SignList> loadSignsForCli(const QString& projectFile)
     return list;
 }
 
-VirtualSignHost::VirtualSignHost(const QString& projectFile, const QList<Sign>& signs,
-                                 const ProjectDocument* state)
-    : m_projectFile(projectFile), m_signs(signs), m_state(state)
-{}
-
-VirtualSignHost::~VirtualSignHost() = default;
-
-PortResolver VirtualSignHost::resolver()
+std::function<VirtualSignSetup()> virtualSignFor(const QString& projectFile, const QList<Sign>& signs,
+                                                 const ProjectDocument* state)
 {
-    return
-        [this](const QString& name) { return name == QString::fromUtf8(kVirtualSignPort) ? device() : name; };
-}
-
-QString VirtualSignHost::device()
-{
-    if (!m_card) {
-        CardOptions options;
-        for (const Sign& sign : m_signs)
-            if (sign.link.trimmed() == QString::fromUtf8(kVirtualSignPort)) {
-                options.cardClass = sign.cardClass;
-                options.address = sign.address;
-                break;
-            }
-        auto card = std::make_unique<VirtualCard>(options);
-        if (!card->start())
-            return QString();
-        card->useStore(virtualCardStorePath(m_projectFile));
-        if (m_state)
-            card->followScreen(screenSettingsFrame(m_state->screen, m_state->hw));
-        m_card = std::move(card);
-    }
-    return m_card->portPath();
+    VirtualSignSetup setup;
+    for (const Sign& sign : signs)
+        if (isVirtualSignName(sign.link.trimmed())) {
+            setup.options.cardClass = sign.cardClass;
+            setup.options.address = sign.address;
+            break;
+        }
+    setup.storePath = virtualCardStorePath(projectFile);
+    if (state)
+        setup.screen = screenSettingsFrame(state->screen, state->hw);
+    return [setup] { return setup; };
 }
 
 namespace {
@@ -129,7 +113,9 @@ const char* const kUsage = "usage: dotsign-cli signs PROJECT.kvp add NAME --link
                            "[--address N] [--baud N] [--group G]...\n"
                            "       dotsign-cli signs PROJECT.kvp list [--json]\n"
                            "       dotsign-cli signs PROJECT.kvp remove NAME\n"
-                           "       dotsign-cli signs PROJECT.kvp test NAME|GROUP|all [--json]";
+                           "       dotsign-cli signs PROJECT.kvp test NAME|GROUP|all [--json]\n"
+                           "       dotsign-cli signs PROJECT.kvp command NAME|GROUP|all --brightness N | "
+                           "--power on|off | --clock now [--json]";
 
 int usage(const QString& error = QString())
 {
@@ -244,19 +230,83 @@ int remove(const QString& project, const QStringList& args)
     return saved ? 0 : fail(saved.message);
 }
 
+// The signs `selector` names in the project's list; prints why when there are none.
+std::optional<QList<Sign>> chosenSigns(const QString& project, const QString& selector)
+{
+    const auto list = loadSignsForCli(project);
+    if (!list)
+        return std::nullopt;
+    QList<Sign> chosen = list->select(selector);
+    if (chosen.isEmpty()) {
+        fail(QStringLiteral("no sign or group named %1").arg(selector));
+        return std::nullopt;
+    }
+    return chosen;
+}
+
 int test(const QString& project, const QStringList& args)
 {
     Options opts(args, {}, {QStringLiteral("--json")});
     if (!opts.ok() || opts.positional().size() != 1)
         return usage(opts.ok() ? QString() : opts.error());
-    const auto list = loadSignsForCli(project);
-    if (!list)
+    const auto chosen = chosenSigns(project, opts.positional().first());
+    if (!chosen)
         return 1;
-    const QList<Sign> chosen = list->select(opts.positional().first());
-    if (chosen.isEmpty())
-        return fail(QStringLiteral("no sign or group named %1").arg(opts.positional().first()));
-    VirtualSignHost virtualSign(project, chosen);
-    return printOutcomes(chosen, testSigns(chosen, virtualSign.resolver()),
+    VirtualSignHost virtualSign(virtualSignFor(project, *chosen));
+    return printOutcomes(*chosen, testSigns(*chosen, virtualSign.resolver()),
+                         opts.has(QStringLiteral("--json")));
+}
+
+// The control command the options name; on a fault prints why (exit 2).
+std::optional<SignCommand> commandFromOptions(Options& opts, const ProjectDocument& state)
+{
+    const QString brightness = QStringLiteral("--brightness");
+    const QString power = QStringLiteral("--power");
+    const QString clock = QStringLiteral("--clock");
+    if (int(opts.has(brightness)) + int(opts.has(power)) + int(opts.has(clock)) != 1) {
+        usage(QStringLiteral("give one of --brightness N, --power on|off, --clock now"));
+        return std::nullopt;
+    }
+    if (opts.has(brightness)) {
+        const auto level = opts.number(brightness, 1, 200);
+        if (!level) {
+            usage(opts.error());
+            return std::nullopt;
+        }
+        return brightnessCommand(state.screen, static_cast<uint8_t>(*level));
+    }
+    if (opts.has(power)) {
+        const QString value = opts.value(power);
+        if (value != QLatin1String("on") && value != QLatin1String("off")) {
+            usage(QStringLiteral("--power must be on or off"));
+            return std::nullopt;
+        }
+        return powerCommand(value == QLatin1String("on"));
+    }
+    if (opts.value(clock) != QLatin1String("now")) {
+        usage(QStringLiteral("--clock must be now"));
+        return std::nullopt;
+    }
+    return clockCommand([] { return QDateTime::currentDateTime(); }, state.screen);
+}
+
+int command(const QString& project, const QStringList& args)
+{
+    Options opts(args, {QStringLiteral("--brightness"), QStringLiteral("--power"), QStringLiteral("--clock")},
+                 {QStringLiteral("--json")});
+    if (!opts.ok() || opts.positional().size() != 1)
+        return usage(opts.ok() ? QString() : opts.error());
+    const auto chosen = chosenSigns(project, opts.positional().first());
+    if (!chosen)
+        return 1;
+    ProjectDocument state;
+    if (!loadProjectForCli(state, project))
+        return 1;
+    const std::optional<SignCommand> sent = commandFromOptions(opts, state);
+    if (!sent)
+        return 2;
+    VirtualSignHost virtualSign(virtualSignFor(project, *chosen, &state));
+    return printOutcomes(*chosen, commandSigns(*chosen, *sent, virtualSign.resolver()),
                          opts.has(QStringLiteral("--json")));
 }
 
@@ -275,6 +325,8 @@ int signs(const QStringList& args)
         return remove(project, rest);
     if (sub == QLatin1String("test"))
         return test(project, rest);
+    if (sub == QLatin1String("command"))
+        return command(project, rest);
     return usage(QStringLiteral("unknown signs command %1").arg(sub));
 }
 
@@ -283,7 +335,8 @@ int signs(const QStringList& args)
 static const CliCommand
     kSigns("signs",
            "signs PROJECT.kvp add NAME --link LINK [--class A|B|C] [--address N] [--baud N] [--group G]... | "
-           "list [--json] | remove NAME | test NAME|GROUP|all [--json]",
+           "list [--json] | remove NAME | test NAME|GROUP|all [--json] | "
+           "command NAME|GROUP|all --brightness N|--power on|off|--clock now [--json]",
            "Keeps the project's list of signs in signs.ini beside the project file (UTF-8, one [NAME] "
            "section per sign; comments and unknown keys are kept). LINK is a serial device such as "
            "/dev/ttyUSB0, tcp://HOST:PORT or rfc2217://HOST:PORT for a serial device server, or "
@@ -291,7 +344,13 @@ static const CliCommand
            "--baud to 9600; --group may be repeated. 'list' prints the signs (a table, or JSON with "
            "--json); 'remove' takes a sign out; 'test' sends the communication test to a sign, every "
            "sign of a group, or all, and prints one result line per sign (exit status 1 when any "
-           "sign did not answer).",
+           "sign did not answer). 'command' sends one control command to a sign, a group or all: "
+           "--brightness N sets the day and night brightness to level N (1 darkest .. 200 brightest; "
+           "the day and night start times are the project's); --power on|off switches the signs on or "
+           "off; --clock now sets each card's clock to the computer's time and its power timer to "
+           "the project's times. Signs on different links are reached at the same time, signs "
+           "sharing a link one after the other; one result line per sign follows (a table, or JSON "
+           "with --json), and the exit status is 1 when any sign failed.",
            signs);
 
 } // namespace dotsign::cli

@@ -5,12 +5,12 @@
 
 #include "fleet/fleetsend.h"
 #include "fleet/signlist.h"
+#include "sim/virtualsignhost.h"
 
-#include <memory>
+#include <functional>
 #include <optional>
 
 namespace dotsign {
-class VirtualCard;
 struct ProjectDocument;
 } // namespace dotsign
 
@@ -19,24 +19,12 @@ namespace dotsign::cli {
 // The sign list of the project at `projectFile`; prints the failure.
 std::optional<SignList> loadSignsForCli(const QString& projectFile);
 
-// The built-in virtual card, started the first time a sign needs it, with
-// that sign's class and address, keeping its memory beside the project as
-// the application's virtual sign does.
-class VirtualSignHost
-{
-public:
-    VirtualSignHost(const QString& projectFile, const QList<Sign>& signs,
-                    const ProjectDocument* state = nullptr);
-    ~VirtualSignHost();
-    PortResolver resolver();
-
-private:
-    QString device();
-    QString m_projectFile;
-    QList<Sign> m_signs;
-    const ProjectDocument* m_state;
-    std::unique_ptr<VirtualCard> m_card;
-};
+// What the built-in virtual card is for the command line: the class and
+// address of the first sign whose link names it, its memory kept beside the
+// project as the application's virtual sign keeps it, and, with `state`, the
+// screen of that project.
+std::function<VirtualSignSetup()> virtualSignFor(const QString& projectFile, const QList<Sign>& signs,
+                                                 const ProjectDocument* state = nullptr);
 
 // One line per sign: a table, or a JSON array with `json`. Returns 1 when
 // any sign did not end well, else 0.

@@ -48,7 +48,7 @@ CardSink::CardSink(FrameExchange& exchange, NoteFunction note) : m_exchange(exch
 
 SignTarget CardSink::target() const
 {
-    const uint8_t address = DownloadAddress(m_exchange.link().targetIndex);
+    const uint8_t address = DownloadAddress(addressListIndex(m_exchange.link().address.target));
     return SignTarget{address, address, m_exchange.card().classA};
 }
 
@@ -67,7 +67,7 @@ Status CardSink::dataBlock(int, int block, const QByteArray& frame)
 Status CardSink::programEnd(int, int)
 {
     // The last data block's acknowledgement may still be on its way.
-    m_exchange.WaitForReply(kProgramIndexWait);
+    m_exchange.waitForReply(kProgramIndexWait);
     const QByteArray frame = endOfProgramFrame(frameBuffer(), target().address);
     const ExchangeResult end = SendProgramEnd(m_exchange, frame);
     if (end.portFailed)

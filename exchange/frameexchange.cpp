@@ -66,20 +66,22 @@ ExchangeResult FrameExchange::send(const QByteArray& frame, int timeoutMs)
         return result;
     }
     m_link.resetReceive();
-    m_link.ReplyFlag = 0;
+    m_link.replyState = 0;
     qCDebug(lcLink).noquote() << "tx" << hexBytes(frame);
+    ++m_counts.sent;
 
     Status sent = m_transport.write(frame);
     if (sent)
         sent = m_transport.drain(drainTimeout(static_cast<int>(frame.size())));
     if (sent) {
-        WaitForReply(timeoutMs);
+        waitForReply(timeoutMs);
         if (!m_failure.isEmpty())
             sent = Status::failure(m_failure);
     }
     m_transport.close();
 
-    result.acknowledged = m_link.ReplyFlag == kReplyAcknowledged;
+    result.acknowledged = m_link.replyState == kReplyAcknowledged;
+    m_counts.acknowledged += result.acknowledged ? 1 : 0;
     if (!sent) {
         qCDebug(lcLink).noquote() << "exchange failed:" << sent.message;
         result.portFailed = true;
@@ -90,16 +92,16 @@ ExchangeResult FrameExchange::send(const QByteArray& frame, int timeoutMs)
     return result;
 }
 
-void FrameExchange::WaitForReply(int timeoutMs)
+void FrameExchange::waitForReply(int timeoutMs)
 {
-    if (timeoutMs > 0 && m_link.ReplyFlag == 0 && m_failure.isEmpty()) {
+    if (timeoutMs > 0 && m_link.replyState == 0 && m_failure.isEmpty()) {
         QEventLoop loop;
         QTimer timer;
         timer.setSingleShot(true);
         timer.setTimerType(Qt::PreciseTimer);
         connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
         connect(this, &FrameExchange::replyReceived, &loop, [this, &loop] {
-            if (m_link.ReplyFlag != 0)
+            if (m_link.replyState != 0)
                 loop.quit();
         });
         connect(&m_transport, &Transport::failed, &loop, &QEventLoop::quit);
@@ -107,7 +109,7 @@ void FrameExchange::WaitForReply(int timeoutMs)
         loop.exec();
     }
     if (card().classA)
-        m_link.ReplyFlag = kReplyAcknowledged;
+        m_link.replyState = kReplyAcknowledged;
 }
 
 void FrameExchange::onReadyRead()

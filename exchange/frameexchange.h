@@ -33,7 +33,7 @@ Status sendFailedStatus(const QString& explanation);
 struct ExchangeResult
 {
     bool portFailed = false;   // open, write or the line itself failed
-    bool acknowledged = false; // ReplyFlag was set when the wait ended
+    bool acknowledged = false; // replyState was set when the wait ended
     QString reason;            // the system's reason when portFailed
     bool explained = false;    // `reason` is a sentence for the operator
 
@@ -41,6 +41,15 @@ struct ExchangeResult
     // (with the reason beside it when it is explained), the no-reply message
     // when `reportsNoReply` and nothing came back.
     Status status(bool reportsNoReply) const;
+};
+
+// How many frames the exchange put on the line and how many of them the
+// card acknowledged (an A-class card, which never answers, counts as having
+// acknowledged every frame once its wait ran out).
+struct FrameCounts
+{
+    int sent = 0;
+    int acknowledged = 0;
 };
 
 // What the exchange needs to know of the card and the line to it.
@@ -65,9 +74,9 @@ public:
     // Sends `frame` and waits up to `timeoutMs` for an acceptable reply.
     ExchangeResult send(const QByteArray& frame, int timeoutMs);
 
-    // Waits until ReplyFlag is set or `timeoutMs` have passed; an A-class
+    // Waits until replyState is set or `timeoutMs` have passed; an A-class
     // card counts as acknowledged afterwards, since it never answers.
-    void WaitForReply(int timeoutMs);
+    void waitForReply(int timeoutMs);
 
     // The longest the write may take to leave the port before it counts as
     // failed: twice the frame's time on the wire plus this margin.
@@ -76,6 +85,10 @@ public:
     // The result of the last exchange whose line failed (a default result
     // when none has).
     const ExchangeResult& lastFailure() const { return m_lastFailure; }
+    // From now on lastFailure is only a failure of the exchanges to come.
+    void forgetLastFailure() { m_lastFailure = ExchangeResult(); }
+    // The frames of every exchange so far.
+    const FrameCounts& counts() const { return m_counts; }
 
 signals:
     // A settings reply from our card arrived; nothing has applied it yet.
@@ -92,6 +105,7 @@ private:
     CardLine m_card;
     QString m_failure;
     ExchangeResult m_lastFailure;
+    FrameCounts m_counts;
     int m_drainMarginMs = 3000;
 };
 

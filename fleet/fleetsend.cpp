@@ -1,6 +1,5 @@
 #include "fleet/fleetsend.h"
 
-#include "download/cardsink.h"
 #include "download/sendtime.h"
 #include "project/linksettings.h"
 #include "protocol/frames.h"
@@ -113,12 +112,12 @@ FleetSend::FleetSend(std::shared_ptr<const ScreenContent> project, QList<Sign> s
     }
 }
 
-FleetSend::FleetSend(QList<Sign> signs, PortResolver resolve, Task task, QObject* parent)
+FleetSend::FleetSend(QList<Sign> signs, PortResolver resolve, SignCommand command, QObject* parent)
     : FleetSend(std::make_shared<ScreenContent>(), std::move(signs), std::move(resolve), parent)
 {
-    m_task = task;
+    m_command = std::move(command);
     for (SignOutcome& o : m_outcomes)
-        o.estimateMs = task == CommTest ? kCommTestWait : o.estimateMs;
+        o.estimateMs = m_command.estimateMs;
 }
 
 FleetSend::~FleetSend()
@@ -168,8 +167,8 @@ void FleetSend::runLine(const QList<int>& signs)
                 m_outcomes[index].message = QCoreApplication::translate("FleetSend", "已取消");
                 emit signFinished(index);
             });
-        else if (m_task == CommTest)
-            testOne(index);
+        else if (m_command.send)
+            commandOne(index);
         else
             sendOne(index);
     }
@@ -191,6 +190,17 @@ QString withLineReason(QString message, const ExchangeResult& line)
 
 } // namespace
 
+SignEndpoint endpointOf(const Sign& sign, const QString& device)
+{
+    SignEndpoint endpoint;
+    endpoint.link = device;
+    endpoint.line = LineSettings{sign.baudRate};
+    endpoint.cardModel = sign.cardModel();
+    endpoint.cardAddress = sign.address;
+    endpoint.address = SignAddress{sign.address, sign.address};
+    return endpoint;
+}
+
 // Runs on the line's thread: everything made here lives and dies here.
 void FleetSend::sendOne(int index)
 {
@@ -199,14 +209,7 @@ void FleetSend::sendOne(int index)
     QElapsedTimer clock;
     clock.start();
     QStringList notes;
-    const std::unique_ptr<Transport> transport =
-        createTransport(m_addresses.at(index), LineSettings{sign.baudRate});
-    LinkState link;
-    link.resetReceive();
-    link.ReplyAddressMode = ReplyToTarget;
-    link.targetIndex = sign.address - 1;
-    FrameExchange exchange(*transport, link,
-                           CardLine{sign.classA(), sign.address, speedFromBaudRate(sign.baudRate)});
+    SignConnection connection(endpointOf(sign, m_addresses.at(index)));
     DownloadObserver observer;
     const qint64 total = m_project->streamBytes();
     qint64 before = 0; // bytes of the programs already sent
@@ -223,19 +226,26 @@ void FleetSend::sendOne(int index)
         post([this, index, now, total] { emit signProgress(index, now, total); });
     };
     observer.note = [&](const Status& s) { notes.append(s.message); };
-    CardSink card(exchange, observer.note);
-    CancellableSink sink(card, *m_cancel);
-    const Status status = sendContent(*m_project, sink, observer);
-    transport->close();
+    bool cancelled = false;
+    const SendResult result = connection.download(
+        [&](DownloadSink& card) {
+            CancellableSink sink(card, *m_cancel);
+            const Status sent = sendContent(*m_project, sink, observer);
+            cancelled = sink.cancelled();
+            return sent;
+        },
+        observer.note);
+    connection.transport().close();
+    const Status& status = result.status;
     QString message = status.message;
     if (!status) {
-        message = withLineReason(message, exchange.lastFailure());
+        message = withLineReason(message, result.lineFailure);
     } else {
         message = notes.join(QLatin1Char('\n'));
     }
     const SignOutcome::State state =
-        sink.cancelled() ? SignOutcome::Cancelled : (status ? SignOutcome::Done : SignOutcome::Failed);
-    finishOne(index, state, message, clock.elapsed());
+        cancelled ? SignOutcome::Cancelled : (status ? SignOutcome::Done : SignOutcome::Failed);
+    finishOne(index, state, message, clock.elapsed(), result);
 }
 
 void FleetSend::startOne(int index)
@@ -246,45 +256,69 @@ void FleetSend::startOne(int index)
     });
 }
 
-void FleetSend::finishOne(int index, SignOutcome::State state, const QString& message, qint64 elapsedMs)
+void FleetSend::finishOne(int index, SignOutcome::State state, const QString& message, qint64 elapsedMs,
+                          const SendResult& result)
 {
-    post([this, index, state, message, elapsedMs] {
-        m_outcomes[index].state = state;
-        m_outcomes[index].message = message;
-        m_outcomes[index].elapsedMs = elapsedMs;
+    post([this, index, state, message, elapsedMs, frames = result.frames, lineFailed = result.lineFailed()] {
+        SignOutcome& outcome = m_outcomes[index];
+        outcome.state = state;
+        outcome.message = message;
+        outcome.elapsedMs = elapsedMs;
+        outcome.frames = frames;
+        outcome.lineFailed = lineFailed;
         emit signFinished(index);
     });
 }
 
 // Runs on the line's thread, as sendOne.
-void FleetSend::testOne(int index)
+void FleetSend::commandOne(int index)
 {
     const Sign sign = m_signs.at(index);
     startOne(index);
     QElapsedTimer clock;
     clock.start();
-    const std::unique_ptr<Transport> transport =
-        createTransport(m_addresses.at(index), LineSettings{sign.baudRate});
-    LinkState link;
-    link.resetReceive();
-    link.ReplyAddressMode = ReplyToTestAddress;
-    link.testIndex = sign.address - 1;
-    FrameExchange exchange(*transport, link,
-                           CardLine{sign.classA(), sign.address, speedFromBaudRate(sign.baudRate)});
-    const ExchangeResult r = exchange.send(commTestProbe(link.testIndex, sign.cardModel()), kCommTestWait);
-    transport->close();
-    if (r.portFailed) {
-        finishOne(index, SignOutcome::Failed, withLineReason(r.status(false).message, r), clock.elapsed());
-    } else if (!r.acknowledged) {
-        finishOne(index, SignOutcome::Failed, noReplyMessage(), clock.elapsed());
-    } else {
-        // An A-class card never answers: only the sign can show that the test arrived.
-        const QString message =
-            sign.classA() ? QCoreApplication::translate(
-                                "Link", "A类卡请查看显示屏上是不是显示《通讯测试》,如果是通讯正常。")
-                          : QCoreApplication::translate("Link", "通讯测试,通讯正常。");
-        finishOne(index, SignOutcome::Done, message, clock.elapsed());
-    }
+    SignConnection connection(endpointOf(sign, m_addresses.at(index)));
+    const SendResult r = m_command.send(connection);
+    connection.transport().close();
+    if (r.lineFailed())
+        finishOne(index, SignOutcome::Failed,
+                  withLineReason(r.lineFailure.status(false).message, r.lineFailure), clock.elapsed(), r);
+    else
+        finishOne(index, r.status ? SignOutcome::Done : SignOutcome::Failed, r.status.message,
+                  clock.elapsed(), r);
+}
+
+SignCommand commTestCommand()
+{
+    return SignCommand{[](SignConnection& sign) { return sign.sendCommTest(); }, kCommTestWait};
+}
+
+SignCommand powerCommand(bool on)
+{
+    return SignCommand{[on](SignConnection& sign) { return sign.sendPower(on ? 1 : 0); }, kPowerWait};
+}
+
+SignCommand brightnessCommand(const ScreenRecord& screen, uint8_t level)
+{
+    const auto dayHour = static_cast<uint8_t>(screen.dayBrightnessHour);
+    const auto dayMinute = static_cast<uint8_t>(screen.dayBrightnessMinute);
+    const auto nightHour = static_cast<uint8_t>(screen.nightBrightnessHour);
+    const auto nightMinute = static_cast<uint8_t>(screen.nightBrightnessMinute);
+    return SignCommand{[=](SignConnection& sign) {
+                           return sign.sendLight(dayHour, dayMinute, nightHour, nightMinute, level, level);
+                       },
+                       kLightWait};
+}
+
+SignCommand clockCommand(std::function<QDateTime()> now, const ScreenRecord& screen)
+{
+    const auto onHour = static_cast<uint8_t>(screen.powerOnHour);
+    const auto onMinute = static_cast<uint8_t>(screen.powerOnMinute);
+    const auto offHour = static_cast<uint8_t>(screen.powerOffHour);
+    const auto offMinute = static_cast<uint8_t>(screen.powerOffMinute);
+    return SignCommand{
+        [=](SignConnection& sign) { return sign.sendTimer(now(), onHour, onMinute, offHour, offMinute); },
+        kTimerWait};
 }
 
 namespace {
@@ -302,8 +336,14 @@ QList<SignOutcome> runToEnd(FleetSend& send)
 
 QList<SignOutcome> testSigns(const QList<Sign>& signs, const PortResolver& resolve)
 {
-    FleetSend test(signs, resolve, FleetSend::CommTest);
-    return runToEnd(test);
+    return commandSigns(signs, commTestCommand(), resolve);
+}
+
+QList<SignOutcome> commandSigns(const QList<Sign>& signs, const SignCommand& command,
+                                const PortResolver& resolve)
+{
+    FleetSend send(signs, resolve, command);
+    return runToEnd(send);
 }
 
 QList<SignOutcome> sendToSigns(std::shared_ptr<const ScreenContent> project, const QList<Sign>& signs,

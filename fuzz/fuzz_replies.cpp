@@ -29,8 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const uint8_t config = data[0];
     LinkState link;
-    link.ReplyAddressMode = config & 0x03;
-    link.targetIndex = (config & 0x04) ? 128 : 0;
+    link.replyAddress = config & 0x03;
+    link.address.target = (config & 0x04) ? kEveryCard : 1;
     link.expectSettingsReply = (config & 0x08) != 0;
     const int cardAddress = config >> 4;
 
@@ -44,14 +44,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const QByteArray chunk(reinterpret_cast<const char*>(data + at), static_cast<int>(n));
         at += n;
 
-        const int before = link.ReplyFlag;
+        const int before = link.replyState;
         const RxResult r = receiveReplyBytes(link, cardAddress, chunk);
-        check(link.RxCount == link.RxBuffer.size());
-        check(link.RxCount >= 0 && link.RxCount <= 33);
-        check(link.ReplyFlag == 0 || link.ReplyFlag == kReplyAcknowledged);
-        check(before == 0 || link.ReplyFlag == before); // nothing but an exchange clears it
+        check(link.receivedCount == link.receiveBuffer.size());
+        check(link.receivedCount >= 0 && link.receivedCount <= 33);
+        check(link.replyState == 0 || link.replyState == kReplyAcknowledged);
+        check(before == 0 || link.replyState == before); // nothing but an exchange clears it
         if (r.event == RxEvent::Acknowledged || r.event == RxEvent::SettingsAccepted)
-            check(link.ReplyFlag == kReplyAcknowledged);
+            check(link.replyState == kReplyAcknowledged);
 
         fed += n;
         for (const CardFrame& f : card.feed(chunk, 0))

@@ -13,24 +13,44 @@ namespace dotsign {
 
 constexpr int kReplyAcknowledged = 8;
 
+// The address that stands for every card on the line ("群发", "所有卡"): the
+// address byte such frames carry.
+constexpr int kEveryCard = 0xFF;
+
+// Which cards the host's commands are for: card addresses 1..128, or
+// kEveryCard.
+struct SignAddress
+{
+    int target = 1; // the download and the control frames
+    int test = 1;   // the communication and unit-board tests
+};
+
+// The address lists of the windows and the frame builders count from 0:
+// addresses 1..128 are entries 0..127, every card is entry 128.
+constexpr int addressListIndex(int address)
+{
+    return address == kEveryCard ? 128 : address - 1;
+}
+constexpr int addressFromListIndex(int index)
+{
+    return index == 128 ? kEveryCard : index + 1;
+}
+
 // Which address an acknowledgement must carry.
 enum ReplyAddress {
     ReplyToCardAddress = 0, // the screen's cardAddress
-    ReplyToTestAddress = 1, // the hardware dialog's test address list + 1
-    ReplyToTarget = 2       // the main window's target address list + 1
+    ReplyToTestAddress = 1, // SignAddress::test
+    ReplyToTarget = 2       // SignAddress::target
 };
 
 struct LinkState
 {
-    int ReplyFlag = 0; // kReplyAcknowledged once an acceptable reply came in
-    QByteArray RxBuffer;
-    int RxCount = 0;
-    int ReplyAddressMode = ReplyToTarget;
-
-    // Selections of the hidden address lists (0..127 = address 1..128, 128 =
-    // every card). Nothing in the windows changes them; they stay at "1".
-    int targetIndex = 0; // the main window's "群发" list
-    int testIndex = 0;   // the hardware dialog's test address list
+    int replyState = 0;               // kReplyAcknowledged once an acceptable reply came in
+    QByteArray receiveBuffer;         // what came back since the frame was sent, not judged yet
+    int receivedCount = 0;            // its length
+    int replyAddress = ReplyToTarget; // a ReplyAddress
+    // The cards the frame on the line is for; whoever sends sets it.
+    SignAddress address;
 
     // Set while the read-settings request is outstanding: the card answers it
     // with 33 bytes only, so a three-byte prefix of that answer must not be
@@ -41,8 +61,8 @@ struct LinkState
 
     void resetReceive()
     {
-        RxBuffer.clear();
-        RxCount = 0;
+        receiveBuffer.clear();
+        receivedCount = 0;
     }
 };
 

@@ -4,6 +4,10 @@
 
 namespace dotsign {
 
+// Every card is the broadcast address on the wire and the last entry of the address lists.
+static_assert(kEveryCard == kBroadcastAddress && addressListIndex(kEveryCard) == kBroadcastIndex);
+static_assert(addressFromListIndex(kBroadcastIndex) == kEveryCard && addressFromListIndex(0) == 1);
+
 namespace {
 
 uint8_t byteAt(const QByteArray& bytes, int i)
@@ -16,7 +20,7 @@ bool acknowledgementValid(const LinkState& link, int cardAddress, const QByteArr
     if (byteAt(ack, 0) != kAckByte)
         return false;
     // Acknowledgements to a broadcast come from whichever card answers first.
-    if (link.targetIndex == kBroadcastIndex && link.ReplyAddressMode != ReplyToTestAddress)
+    if (link.address.target == kEveryCard && link.replyAddress != ReplyToTestAddress)
         return true;
     return byteAt(ack, 1) == expectedReplyAddress(link, cardAddress);
 }
@@ -25,41 +29,41 @@ bool acknowledgementValid(const LinkState& link, int cardAddress, const QByteArr
 
 int expectedReplyAddress(const LinkState& link, int cardAddress)
 {
-    switch (link.ReplyAddressMode) {
+    switch (link.replyAddress) {
     case ReplyToCardAddress:
         return cardAddress;
     case ReplyToTestAddress:
-        return link.testIndex + 1;
+        return link.address.test;
     default:
-        return link.targetIndex + 1;
+        return link.address.target;
     }
 }
 
 RxResult receiveReplyBytes(LinkState& link, int cardAddress, const QByteArray& bytes)
 {
-    link.RxBuffer.append(bytes);
-    link.RxCount += static_cast<int>(bytes.size());
+    link.receiveBuffer.append(bytes);
+    link.receivedCount += static_cast<int>(bytes.size());
 
     RxResult result;
-    if (link.RxCount > kSettingsReplyLength) {
+    if (link.receivedCount > kSettingsReplyLength) {
         link.resetReceive();
         result.event = RxEvent::Overflow;
         return result;
     }
     // While the settings reply is awaited its first three bytes would
     // otherwise pass for an acknowledgement and the reply would be lost.
-    if (link.RxCount == kAckLength && !link.expectSettingsReply) {
-        result.reply = link.RxBuffer;
-        const bool valid = acknowledgementValid(link, cardAddress, link.RxBuffer);
+    if (link.receivedCount == kAckLength && !link.expectSettingsReply) {
+        result.reply = link.receiveBuffer;
+        const bool valid = acknowledgementValid(link, cardAddress, link.receiveBuffer);
         if (valid)
-            link.ReplyFlag = kReplyAcknowledged;
+            link.replyState = kReplyAcknowledged;
         result.event = valid ? RxEvent::Acknowledged : RxEvent::AckRejected;
         link.resetReceive();
-    } else if (link.RxCount == kSettingsReplyLength) {
-        result.reply = link.RxBuffer;
-        const bool ours = byteAt(link.RxBuffer, settingsreply::kAddress) == cardAddress;
+    } else if (link.receivedCount == kSettingsReplyLength) {
+        result.reply = link.receiveBuffer;
+        const bool ours = byteAt(link.receiveBuffer, settingsreply::kAddress) == cardAddress;
         if (ours)
-            link.ReplyFlag = kReplyAcknowledged;
+            link.replyState = kReplyAcknowledged;
         result.event = ours ? RxEvent::SettingsAccepted : RxEvent::SettingsRejected;
         link.resetReceive();
     }

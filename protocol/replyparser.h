@@ -12,9 +12,9 @@ namespace dotsign {
 
 enum class RxEvent {
     None,             // waiting for more bytes
-    Acknowledged,     // a valid acknowledgement; ReplyFlag is set
+    Acknowledged,     // a valid acknowledgement; replyState is set
     AckRejected,      // three bytes with the wrong first byte or address
-    SettingsAccepted, // a settings reply from our card; ReplyFlag is set
+    SettingsAccepted, // a settings reply from our card; replyState is set
     SettingsRejected, // a settings reply from another address
     Overflow          // more than 33 bytes piled up and were discarded
 };
@@ -25,14 +25,14 @@ struct RxResult
     QByteArray reply; // the three or 33 bytes that were judged
 };
 
-// The receive handler: appends `bytes` to RxBuffer and judges the total.
+// The receive handler: appends `bytes` to receiveBuffer and judges the total.
 // `cardAddress` is the screen's card address: what a settings reply must
 // start with, and what an acknowledgement carries under ReplyToCardAddress.
 // An accepted settings reply is only handed back; whoever keeps the screen
 // settings applies it.
 RxResult receiveReplyBytes(LinkState& link, int cardAddress, const QByteArray& bytes);
 
-// The address an acknowledgement must carry under the current ReplyAddressMode.
+// The address an acknowledgement must carry under the link's replyAddress.
 int expectedReplyAddress(const LinkState& link, int cardAddress);
 
 } // namespace dotsign

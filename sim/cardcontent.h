@@ -18,5 +18,7 @@ SignContent signContentFromCard(const VirtualCard& card, int fallbackWidth, int 
 // It is stored in projects as the port, so only captions show it translated
 // (QCoreApplication::translate("VirtualSign", kVirtualSignPort)).
 inline const char* const kVirtualSignPort = QT_TRANSLATE_NOOP("VirtualSign", "虚拟显示屏");
+// Its English caption, which names it too wherever a link is typed.
+inline const char* const kVirtualSignEnglishCaption = "Virtual sign";
 
 } // namespace dotsign

@@ -1954,6 +1954,17 @@ Press &apos;Yes&apos; to continue anyway, &apos;No&apos; to stop.</translation>
     </message>
 </context>
 <context>
+    <name>dotsign::FleetBrightnessDialog</name>
+    <message>
+        <source>调亮度</source>
+        <translation>Brightness</translation>
+    </message>
+    <message>
+        <source>亮度</source>
+        <translation>Level</translation>
+    </message>
+</context>
+<context>
     <name>dotsign::FleetSendWindow</name>
     <message>
         <source>发送到多块显示屏</source>
@@ -2732,6 +2743,26 @@ Press &apos;Yes&apos; to delete, &apos;No&apos; to keep it.</translation>
     <message>
         <source>全部</source>
         <translation>All</translation>
+    </message>
+    <message>
+        <source>命令</source>
+        <translation>Commands</translation>
+    </message>
+    <message>
+        <source>开机</source>
+        <translation>Power on</translation>
+    </message>
+    <message>
+        <source>关机</source>
+        <translation>Power off</translation>
+    </message>
+    <message>
+        <source>调亮度...</source>
+        <translation>Brightness...</translation>
+    </message>
+    <message>
+        <source>校时</source>
+        <translation>Set clock</translation>
     </message>
 </context>
 <context>

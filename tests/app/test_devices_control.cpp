@@ -6,7 +6,7 @@
 #include "app/mainwindow.h"
 #include "app/timerdialog.h"
 #include "link/devicecommands.h"
-#include "link/exchange.h"
+#include "link/signconnection.h"
 #include "support_devices.h"
 #include "support_translator.h"
 

@@ -5,7 +5,7 @@
 #include "app/hardwaredialog_refit.h"
 #include "app/mainwindow.h"
 #include "app/managerdialog.h"
-#include "link/exchange.h"
+#include "link/signconnection.h"
 #include "protocol/frames.h"
 #include "support_devices.h"
 
@@ -278,7 +278,9 @@ TEST(HardwareDialog, ReadBackFromABClassCardFillsTheDialogAndSaves)
     onCard.screenHeight = 48;
     onCard.colourType = 1;
     onCard.unitBoardType = 3;
-    ASSERT_TRUE(rig.context->exchange->send(screenSettingsFrame(onCard, rig.fx.state.hw), 1200).acknowledged);
+    ASSERT_TRUE(rig.context->connection->exchange()
+                    .send(screenSettingsFrame(onCard, rig.fx.state.hw), 1200)
+                    .acknowledged);
 
     withHardwareDialog(rig, [&](HardwareDialog& d) {
         ASSERT_FALSE(d.readButton()->isHidden());

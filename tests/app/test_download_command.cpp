@@ -4,7 +4,7 @@
 #include "app/downloaddialog.h"
 #include "app/findingsdialog.h"
 #include "app/mainwindow.h"
-#include "link/exchange.h"
+#include "link/signconnection.h"
 #include "support_devices.h"
 
 #include <QAction>

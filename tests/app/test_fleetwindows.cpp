@@ -1,7 +1,8 @@
 // The "显示屏列表" window and the send to many: the project's list is shown,
 // chosen signs (a card on a pseudo-terminal and the built-in virtual card)
-// get the project with one progress row each, and a list that cannot be read
-// is shown with its reason and never overwritten.
+// get the project with one progress row each, and power, brightness and the
+// clock from the commands menu, and a list that cannot be read is shown with
+// its reason and never overwritten.
 #include "app/devicecontext.h"
 #include "app/dialogs.h"
 #include "app/fleetwindows.h"
@@ -11,6 +12,7 @@
 #include "sim/cardcontent.h"
 #include "sim/virtualcard.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -96,8 +98,8 @@ TEST_F(FleetWindowsTest, ChosenSignsGetTheProjectWithARowEach)
         EXPECT_FALSE(window->table()->item(row, 3)->text().isEmpty()); // the estimate
     }
     EXPECT_EQ(card.programs().size(), 3u);
-    ASSERT_NE(context.virtualCard, nullptr);
-    EXPECT_EQ(context.virtualCard->programs().size(), 3u);
+    ASSERT_NE(context.virtualCard(), nullptr);
+    EXPECT_EQ(context.virtualCard()->programs().size(), 3u);
     window->close();
     QCoreApplication::processEvents();
     EXPECT_TRUE(context.commands.isEnabled());
@@ -231,4 +233,59 @@ TEST_F(FleetWindowsTest, ChoosingAGroupSelectsItsMembersForTheTestAndTheSend)
             message = label;
     ASSERT_NE(message, nullptr);
     EXPECT_FALSE(message->text().contains(QStringLiteral("hall")));
+}
+
+TEST_F(FleetWindowsTest, CommandsMenuSendsPowerBrightnessAndTheClockToTheChosenSigns)
+{
+    writeList("[door]\nlink = " + card.portPath().toUtf8() +
+              "\nclass = C\naddress = 2\nbaud = 115200\n\n[built-in]\nlink = 虚拟显示屏\nbaud = 115200\n");
+    struct LevelDialogs : SilentDialogs
+    {
+        int exec(QDialog& d) override
+        {
+            auto* dialog = qobject_cast<FleetBrightnessDialog*>(&d);
+            if (!dialog)
+                return QDialog::Rejected;
+            dialog->levelBox()->setCurrentIndex(99); // level 100
+            return QDialog::Accepted;
+        }
+    } levels;
+    DeviceContext context(state, levels, &planes);
+    context.clock = [] { return QDateTime(QDate(2009, 5, 10), QTime(8, 6, 1)); }; // a Sunday
+    SignListWindow list(context);
+    list.reload();
+    list.table()->selectAll();
+    const auto trigger = [&](const char* name) {
+        auto* action = list.findChild<QAction*>(QLatin1String(name));
+        ASSERT_NE(action, nullptr) << name;
+        action->trigger();
+    };
+    const auto resultLines = [&] {
+        for (const QLabel* label : list.findChildren<QLabel*>())
+            if (label->text().startsWith(QStringLiteral("door")))
+                return label->text().split(QLatin1Char('\n'));
+        return QStringList();
+    };
+
+    trigger("signPowerOff");
+    EXPECT_EQ(card.power(), 0);
+    ASSERT_NE(context.virtualCard(), nullptr);
+    EXPECT_EQ(context.virtualCard()->power(), 0);
+    const QStringList lines = resultLines();
+    ASSERT_EQ(lines.size(), 2);
+    for (const QString& line : lines)
+        EXPECT_TRUE(line.contains(QStringLiteral("完成"))) << line.toStdString();
+
+    // The sample switches to night at 19:00 and back to day at 07:00.
+    trigger("signBrightness");
+    EXPECT_EQ(card.brightness(), QByteArray::fromHex("07 00 13 00 64 64"));
+    EXPECT_EQ(context.virtualCard()->brightness(), QByteArray::fromHex("07 00 13 00 64 64"));
+
+    // The sample's power times are 07:00 and 07:00.
+    trigger("signClock");
+    EXPECT_EQ(card.clock(), QByteArray::fromHex("09 05 0A 00 08 06 01 07 00 07 00"));
+
+    trigger("signPowerOn");
+    EXPECT_EQ(card.power(), 1);
+    EXPECT_TRUE(context.commands.isEnabled()) << "the device commands are given back";
 }

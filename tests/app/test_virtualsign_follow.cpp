@@ -137,6 +137,6 @@ TEST(VirtualSignFollows, ARealCardIsNotTheBuiltInOne)
     rig.open();
     rig.trigger("N_PowerOff");
     EXPECT_EQ(rig.card.power(), 0);
-    EXPECT_EQ(rig.context->virtualCard, nullptr) << "nothing started the built-in card";
+    EXPECT_EQ(rig.context->virtualCard(), nullptr) << "nothing started the built-in card";
     EXPECT_EQ(rig.card.storePath(), QString()) << "a card on a line keeps no project store";
 }

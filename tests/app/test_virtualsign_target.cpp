@@ -47,13 +47,13 @@ TEST(VirtualSignTarget, SendingToTheVirtualSignFillsTheBuiltInCard)
     DeviceContext context(state, dialogs, &planes);
     EXPECT_TRUE(portNamesWithVirtualSign().contains(QString::fromUtf8(kVirtualSignPort)));
     context.startCommand();
-    ASSERT_NE(context.virtualCard, nullptr);
+    ASSERT_NE(context.virtualCard(), nullptr);
     EXPECT_TRUE(QFileInfo::exists(context.resolvedSerial.portName));       // the card's pseudo-terminal
     EXPECT_EQ(state.serial.portName, QString::fromUtf8(kVirtualSignPort)); // the project keeps the name
 
-    const Status sent = downloadToCard(state, *context.exchange, planes, {});
+    const Status sent = downloadToCard(state, context.connection->exchange(), planes, {});
     ASSERT_TRUE(sent.ok) << sent.message.toStdString();
-    const SignContent content = signContentFromCard(*context.virtualCard, 128, 32, 2);
+    const SignContent content = signContentFromCard(*context.virtualCard(), 128, 32, 2);
     ASSERT_EQ(content.programs.size(), 3);
     EXPECT_EQ(content.colours, 2) << "the built-in card has the project's screen";
     Player player(content, QDateTime(QDate(2026, 12, 11), QTime(8, 0)));

@@ -302,8 +302,6 @@ QList<QByteArray> cardFrames(const ProjectDocument& state, const std::function<S
     const std::unique_ptr<Transport> transport = createTransport(card.portPath(), LineSettings{115200});
     LinkState link;
     link.resetReceive();
-    link.ReplyAddressMode = ReplyToTarget;
-    link.targetIndex = state.screen.cardAddress - 1;
     FrameExchange exchange(*transport, link, CardLine{options.cardClass == 'A', options.address, 115200});
     EXPECT_TRUE(send(exchange).ok);
     transport->close();

@@ -2,7 +2,7 @@
 // card: what the card stored is exactly what the renderer put in the planes.
 #include "download/cardsink.h"
 #include "exchange/transport.h"
-#include "link/exchange.h"
+#include "link/signconnection.h"
 #include "project/projectfile.h"
 #include "project/projectfolder.h"
 #include "render/fonts.h"
@@ -57,7 +57,7 @@ TEST(DownloadEndToEnd, SampleProjectReachesTheVirtualCard)
     state.serial.baudRate = 115200; // the transport keeps to the line speed
     LinkState link;
     SerialTransport transport(state.serial);
-    Exchange exchange(transport, link, state);
+    FrameExchange exchange(transport, link, projectEndpoint(state).cardLine());
     LedPlanes planes;
     QList<Status> notes;
     DownloadObserver observer;

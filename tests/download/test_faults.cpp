@@ -170,7 +170,7 @@ TEST(LinkFaults, NoiseBeforeEveryAnswerIsReportedAtTheEndOfTheProgram)
         ASSERT_EQ(rig.card.programs().size(), 1u);
         EXPECT_EQ(rig.card.programs().at(1).blocks.size(), 8u) << "every block still reached the card";
         EXPECT_FALSE(rig.transport->isOpen());
-        EXPECT_LE(rig.link.RxCount, 33);
+        EXPECT_LE(rig.link.receivedCount, 33);
     }
 }
 
@@ -232,7 +232,7 @@ TEST(LinkFaults, FloodingPeerDoesNotHangTheDownloadOrGrowTheBuffer)
     int largest = 0;
     QObject::connect(&flood, &QTimer::timeout, &rig.card, [&rig, &largest] {
         rig.card.inject(QByteArray(4096, '\xA5'));
-        largest = std::max(largest, rig.link.RxCount);
+        largest = std::max(largest, rig.link.receivedCount);
     });
     flood.start(2);
     const Status s = rig.run();

@@ -3,7 +3,7 @@
 // (as the virtual card logs it, answers included) and the USB-disk file.
 #include "download/cardsink.h"
 #include "exchange/transport.h"
-#include "link/exchange.h"
+#include "link/signconnection.h"
 #include "project/projectfile.h"
 #include "project/projectfolder.h"
 #include "render/fonts.h"
@@ -85,7 +85,7 @@ TEST(Golden, SampleProjectOnTheLine)
     sample.state.serial.portName = card.portPath();
     sample.state.serial.baudRate = 115200;
     SerialTransport transport(sample.state.serial);
-    Exchange exchange(transport, sample.link, sample.state);
+    FrameExchange exchange(transport, sample.link, projectEndpoint(sample.state).cardLine());
     const Status s = downloadToCard(sample.state, exchange, sample.planes, {});
     ASSERT_TRUE(s.ok) << s.message.toStdString();
     const QByteArray expected =

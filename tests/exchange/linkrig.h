@@ -1,9 +1,12 @@
 #pragma once
 // A host and a virtual card joined by a pseudo-terminal: the real exchange
-// over a real QSerialPort against the card on the pty's master side.
+// over a real serial port against the card on the pty's master side, told
+// of the card as the project's screen describes it.
 
+#include "exchange/frameexchange.h"
 #include "exchange/transport.h"
-#include "link/exchange.h"
+#include "project/projectdocument.h"
+#include "protocol/frames.h"
 #include "sim/virtualcard.h"
 
 #include <QElapsedTimer>
@@ -27,14 +30,15 @@ struct LinkRig
         state.serial.portName = card.portPath();
         state.serial.baudRate = baud;
         transport = std::make_unique<SerialTransport>(state.serial);
-        exchange = std::make_unique<Exchange>(*transport, link, state);
+        exchange =
+            std::make_unique<FrameExchange>(*transport, link, CardLine{isCardClassA(cardModel), 1, baud});
     }
 
     ProjectDocument state;
     LinkState link;
     VirtualCard card;
     std::unique_ptr<SerialTransport> transport;
-    std::unique_ptr<Exchange> exchange;
+    std::unique_ptr<FrameExchange> exchange;
 };
 
 // Lets the event loop run for `ms` (late replies, timers of the card).
@@ -48,6 +52,14 @@ inline void spin(int ms)
 inline QByteArray hex(const char* text)
 {
     return QByteArray::fromHex(QByteArray(text));
+}
+
+inline CardOptions cardClass(char c, int address = 1)
+{
+    CardOptions o;
+    o.cardClass = c;
+    o.address = address;
+    return o;
 }
 
 } // namespace dotsign::test

@@ -56,7 +56,7 @@ TEST(FrameExchange, TheCardClassItIsToldDecidesTheWait)
 TEST(FrameExchange, SettingsReplyIsHandedUpForTheCardItWasToldOf)
 {
     Line line('C', CardLine{false, 1, 115200});
-    line.link.ReplyAddressMode = ReplyToCardAddress;
+    line.link.replyAddress = ReplyToCardAddress;
     line.link.expectSettingsReply = true;
     QList<QByteArray> handedUp;
     QObject::connect(line.exchange.get(), &FrameExchange::settingsReplyReceived, line.exchange.get(),

@@ -4,7 +4,7 @@
 // link, each with a clear message and nothing on the card lost.
 #include "download/cardsink.h"
 #include "exchange/linktransport.h"
-#include "link/exchange.h"
+#include "link/signconnection.h"
 #include "netrig.h"
 #include "project/projectfile.h"
 #include "project/projectfolder.h"
@@ -57,7 +57,7 @@ Outcome download(SampleProject& project, VirtualCard& card, const QString& addre
     state.serial.baudRate = baud;
     const std::unique_ptr<Transport> transport = createTransport(address, LineSettings{baud, 3000});
     LinkState link;
-    Exchange exchange(*transport, link, state);
+    FrameExchange exchange(*transport, link, projectEndpoint(state).cardLine());
     LedPlanes planes;
     Outcome out;
     DownloadObserver observer;
@@ -164,7 +164,7 @@ TEST(NetworkLink, Rfc2217SetsTheServersLineSpeed)
         state.serial.baudRate = baud;
         const std::unique_ptr<Transport> transport = createTransport(address, LineSettings{baud});
         LinkState link;
-        Exchange exchange(*transport, link, state);
+        FrameExchange exchange(*transport, link, projectEndpoint(state).cardLine());
         const ExchangeResult r = exchange.send(powerFrame(1, 1), 1000);
         EXPECT_FALSE(r.portFailed) << r.reason.toStdString();
         EXPECT_TRUE(r.acknowledged);
@@ -216,7 +216,7 @@ TEST(NetworkLink, ConnectionFailuresAreExplained)
         state.screen.cardModel = QStringLiteral("B类卡");
         const std::unique_ptr<Transport> transport = createTransport(c.address, LineSettings{9600, 3000});
         LinkState link;
-        Exchange exchange(*transport, link, state);
+        FrameExchange exchange(*transport, link, projectEndpoint(state).cardLine());
         const ExchangeResult r = exchange.send(powerFrame(1, 1), 300);
         ASSERT_TRUE(r.portFailed);
         EXPECT_TRUE(r.explained);

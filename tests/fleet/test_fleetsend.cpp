@@ -4,9 +4,10 @@
 // between frames.
 #include "download/cardsink.h"
 #include "fleet/fleetsend.h"
-#include "link/exchange.h"
+#include "link/signconnection.h"
 #include "project/projectfile.h"
 #include "project/projectfolder.h"
+#include "protocol/frames.h"
 #include "render/fonts.h"
 #include "sim/virtualcard.h"
 
@@ -59,10 +60,10 @@ protected:
         copy.serial.portName = alone.portPath();
         copy.serial.baudRate = sign.baudRate;
         LinkState link;
-        link.ReplyAddressMode = ReplyToTarget;
-        link.targetIndex = sign.address - 1;
+        link.replyAddress = ReplyToTarget;
+        link.address.target = sign.address;
         SerialTransport transport(copy.serial);
-        Exchange exchange(transport, link, copy);
+        FrameExchange exchange(transport, link, projectEndpoint(copy).cardLine());
         LedPlanes planes;
         EXPECT_TRUE(downloadToCard(copy, exchange, planes, {}).ok);
         return frames(alone);
@@ -206,4 +207,56 @@ TEST_F(FleetSendTest, CommunicationTestReportsEachSign)
     ASSERT_FALSE(cards[0]->log().empty());
     EXPECT_EQ(cards[0]->log().front().bytes, QByteArray("CON\x02", 4));
     EXPECT_FALSE(cards[0]->log().front().answer.isEmpty());
+}
+
+TEST_F(FleetSendTest, ControlCommandsReachEachSignAtItsAddressAndCountTheFrames)
+{
+    VirtualCard& shared = card('B', 2);
+    VirtualCard& other = card('C', 7);
+    const QList<Sign> signs = {
+        {QStringLiteral("first"), shared.portPath(), 'B', 2, kBaud, {}},
+        {QStringLiteral("nobody"), shared.portPath(), 'B', 4, kBaud, {}},
+        {QStringLiteral("other"), other.portPath(), 'C', 7, kBaud, {}},
+        {QStringLiteral("unplugged"), QStringLiteral("/dev/dotsign-no-such-port"), 'B', 1, kBaud, {}},
+    };
+    FleetSend send(signs, {}, powerCommand(false));
+    EXPECT_EQ(send.lineCount(), 3);
+    EXPECT_EQ(send.outcomes().at(0).estimateMs, kPowerWait);
+    QEventLoop loop;
+    QObject::connect(&send, &FleetSend::finished, &loop, &QEventLoop::quit);
+    send.start();
+    loop.exec();
+    const QList<SignOutcome>& outcomes = send.outcomes();
+    struct Expect
+    {
+        SignOutcome::State state;
+        QString says;
+        int sent;
+        int acknowledged;
+        bool lineFailed;
+    };
+    const Expect expected[] = {
+        {SignOutcome::Done, QString(), 1, 1, false},
+        {SignOutcome::Failed, noReplyMessage(), 1, 0, false},
+        {SignOutcome::Done, QString(), 1, 1, false},
+        {SignOutcome::Failed, sendFailedMessage(), 0, 0, true},
+    };
+    for (int i = 0; i < signs.size(); ++i) {
+        SCOPED_TRACE(signs[i].name.toStdString());
+        EXPECT_EQ(outcomes[i].state, expected[i].state);
+        if (expected[i].says.isEmpty())
+            EXPECT_TRUE(outcomes[i].message.isEmpty()) << outcomes[i].message.toStdString();
+        else
+            EXPECT_TRUE(outcomes[i].message.contains(expected[i].says)) << outcomes[i].message.toStdString();
+        EXPECT_EQ(outcomes[i].frames.sent, expected[i].sent);
+        EXPECT_EQ(outcomes[i].frames.acknowledged, expected[i].acknowledged);
+        EXPECT_EQ(outcomes[i].lineFailed, expected[i].lineFailed);
+    }
+    // Power off at each sign's address; the shared line carried them in list order.
+    const QByteArray off2 = QByteArray::fromHex("534E44444154FF0200534E4444454EFFFF");
+    const QByteArray off4 = QByteArray::fromHex("534E44444154FF0400534E4444454EFFFF");
+    const QByteArray off7 = QByteArray::fromHex("534E44444154FF0700534E4444454EFFFF");
+    EXPECT_EQ(frames(shared), (QList<QByteArray>{off2, off4}));
+    EXPECT_EQ(frames(other), QList<QByteArray>{off7});
+    EXPECT_EQ(shared.power(), 0);
 }

@@ -18,8 +18,8 @@ struct AckCase
 {
     const char* name;
     int mode;
-    int targetIndex;
-    int testIndex;
+    int targetAddress;
+    int testAddress;
     int cardAddress;
     QByteArray reply;
     bool acknowledged;
@@ -30,28 +30,27 @@ struct AckCase
 TEST(ReplyParser, AcknowledgementRules)
 {
     const AckCase cases[] = {
-        {"target 1, reply 1", ReplyToTarget, 0, 0, 9, hex("600100"), true},
-        {"target 1, reply 2", ReplyToTarget, 0, 0, 9, hex("600200"), false},
-        {"wrong first byte", ReplyToTarget, 0, 0, 9, hex("610100"), false},
-        {"byte 2 is not looked at", ReplyToTarget, 0, 0, 9, hex("6001FF"), true},
-        {"broadcast, mode 2", ReplyToTarget, kBroadcastIndex, 0, 9, hex("602A00"), true},
-        {"broadcast, mode 2, wrong first byte", ReplyToTarget, kBroadcastIndex, 0, 9, hex("612A00"), false},
-        {"broadcast does not free mode 1", ReplyToTestAddress, kBroadcastIndex, 4, 9, hex("602A00"), false},
-        {"mode 1 wants test address", ReplyToTestAddress, 0, 4, 9, hex("600500"), true},
-        {"mode 0 wants card address", ReplyToCardAddress, 0, 0, 9, hex("600900"), true},
-        {"mode 0, target address", ReplyToCardAddress, 0, 0, 9, hex("600100"), false},
-        {"mode above 2 acts as 2", 5, 2, 0, 9, hex("600300"), true},
+        {"target 1, reply 1", ReplyToTarget, 1, 1, 9, hex("600100"), true},
+        {"target 1, reply 2", ReplyToTarget, 1, 1, 9, hex("600200"), false},
+        {"wrong first byte", ReplyToTarget, 1, 1, 9, hex("610100"), false},
+        {"byte 2 is not looked at", ReplyToTarget, 1, 1, 9, hex("6001FF"), true},
+        {"broadcast, mode 2", ReplyToTarget, kEveryCard, 1, 9, hex("602A00"), true},
+        {"broadcast, mode 2, wrong first byte", ReplyToTarget, kEveryCard, 1, 9, hex("612A00"), false},
+        {"broadcast does not free mode 1", ReplyToTestAddress, kEveryCard, 5, 9, hex("602A00"), false},
+        {"mode 1 wants test address", ReplyToTestAddress, 1, 5, 9, hex("600500"), true},
+        {"mode 0 wants card address", ReplyToCardAddress, 1, 1, 9, hex("600900"), true},
+        {"mode 0, target address", ReplyToCardAddress, 1, 1, 9, hex("600100"), false},
+        {"mode above 2 acts as 2", 5, 3, 1, 9, hex("600300"), true},
     };
     for (const AckCase& c : cases) {
         LinkState link;
-        link.ReplyAddressMode = c.mode;
-        link.targetIndex = c.targetIndex;
-        link.testIndex = c.testIndex;
+        link.replyAddress = c.mode;
+        link.address = SignAddress{c.targetAddress, c.testAddress};
         const RxResult r = receiveReplyBytes(link, c.cardAddress, c.reply);
-        EXPECT_EQ(link.ReplyFlag == kReplyAcknowledged, c.acknowledged) << c.name;
+        EXPECT_EQ(link.replyState == kReplyAcknowledged, c.acknowledged) << c.name;
         EXPECT_EQ(r.event, c.acknowledged ? RxEvent::Acknowledged : RxEvent::AckRejected) << c.name;
-        EXPECT_EQ(link.RxCount, 0) << c.name;
-        EXPECT_TRUE(link.RxBuffer.isEmpty()) << c.name;
+        EXPECT_EQ(link.receivedCount, 0) << c.name;
+        EXPECT_TRUE(link.receiveBuffer.isEmpty()) << c.name;
     }
 }
 
@@ -65,14 +64,14 @@ TEST(ReplyParser, CountsAcrossNotificationsAndDiscardsBursts)
     LinkState burst;
     EXPECT_EQ(receiveReplyBytes(burst, cardAddress, hex("600100") + QByteArray(31, '\0')).event,
               RxEvent::Overflow);
-    EXPECT_EQ(burst.ReplyFlag, 0);
-    EXPECT_EQ(burst.RxCount, 0);
+    EXPECT_EQ(burst.replyState, 0);
+    EXPECT_EQ(burst.receivedCount, 0);
 
     // Four bytes are kept; more make it neither 3 nor 33.
     LinkState four;
     EXPECT_EQ(receiveReplyBytes(four, cardAddress, hex("00600100")).event, RxEvent::None);
-    EXPECT_EQ(four.RxCount, 4);
-    EXPECT_EQ(four.ReplyFlag, 0);
+    EXPECT_EQ(four.receivedCount, 4);
+    EXPECT_EQ(four.replyState, 0);
 }
 
 TEST(ReplyParser, SettingsReplyIsAcceptedOnlyForOurAddress)
@@ -82,16 +81,16 @@ TEST(ReplyParser, SettingsReplyIsAcceptedOnlyForOurAddress)
     reply[5] = 32; // width / 8
 
     LinkState link;
-    link.ReplyAddressMode = ReplyToCardAddress;
+    link.replyAddress = ReplyToCardAddress;
     const RxResult r = receiveReplyBytes(link, 5, reply);
     EXPECT_EQ(r.event, RxEvent::SettingsAccepted);
-    EXPECT_EQ(link.ReplyFlag, kReplyAcknowledged);
+    EXPECT_EQ(link.replyState, kReplyAcknowledged);
     EXPECT_EQ(r.reply, reply) << "handed back whole, for whoever keeps the settings";
 
     LinkState link2;
     const RxResult other = receiveReplyBytes(link2, 6, reply);
     EXPECT_EQ(other.event, RxEvent::SettingsRejected);
-    EXPECT_EQ(link2.ReplyFlag, 0);
+    EXPECT_EQ(link2.replyState, 0);
 }
 
 TEST(ReplyParser, SettingsReplyInPiecesThroughThreeBytes)
@@ -104,13 +103,13 @@ TEST(ReplyParser, SettingsReplyInPiecesThroughThreeBytes)
         LinkState link;
         EXPECT_EQ(receiveReplyBytes(link, 1, reply.left(3)).event, RxEvent::AckRejected);
         EXPECT_EQ(receiveReplyBytes(link, 1, reply.mid(3)).event, RxEvent::None);
-        EXPECT_EQ(link.ReplyFlag, 0);
+        EXPECT_EQ(link.replyState, 0);
     }
     // While it is outstanding the pieces add up to the reply.
     {
         LinkState link;
         link.expectSettingsReply = true;
-        link.ReplyAddressMode = ReplyToCardAddress;
+        link.replyAddress = ReplyToCardAddress;
         EXPECT_EQ(receiveReplyBytes(link, 1, reply.left(3)).event, RxEvent::None);
         EXPECT_EQ(receiveReplyBytes(link, 1, reply.mid(3, 10)).event, RxEvent::None);
         const RxResult r = receiveReplyBytes(link, 1, reply.mid(13));

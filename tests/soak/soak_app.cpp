@@ -160,7 +160,7 @@ int main(int argc, char** argv)
             return QStringLiteral("sending is disabled");
         f.dialogs.answers = {true};
         send->trigger();
-        const VirtualCard* card = f.app->devices.virtualCard.get();
+        const VirtualCard* card = f.app->devices.virtualCard();
         if (!window.outcomeText().startsWith(QStringLiteral("已发送3个节目到显示屏")))
             return QStringLiteral("the outcome says %1").arg(window.outcomeText());
         if (!card || card->programs().size() != 3)

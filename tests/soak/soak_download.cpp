@@ -25,7 +25,7 @@
 #include "download/sendtime.h"
 #include "exchange/frameexchange.h"
 #include "exchange/linktransport.h"
-#include "link/exchange.h"
+#include "link/signconnection.h"
 #include "project/projectfile.h"
 #include "project/projectfolder.h"
 #include "protocol/frames.h"
@@ -178,9 +178,9 @@ int main(int argc, char** argv)
         pointPortAt(port, card.portPath());
         LinkState link;
         link.resetReceive();
-        link.ReplyAddressMode = ReplyToTarget;
+        link.replyAddress = ReplyToTarget;
         const std::unique_ptr<Transport> transport = createTransport(port, LineSettings{kBaud});
-        Exchange exchange(*transport, link, state);
+        FrameExchange exchange(*transport, link, projectEndpoint(state).cardLine());
         const Status s = downloadToCard(state, exchange, planes, {});
         if (!s || card.programs().empty()) {
             std::fprintf(stderr, "soak: the clean download failed: %s\n", s.message.toUtf8().constData());
@@ -199,9 +199,9 @@ int main(int argc, char** argv)
     pointPortAt(port, card->portPath());
     LinkState link;
     link.resetReceive();
-    link.ReplyAddressMode = ReplyToTarget;
+    link.replyAddress = ReplyToTarget;
     auto transport = createTransport(port, LineSettings{kBaud});
-    auto exchange = std::make_unique<Exchange>(*transport, link, state);
+    auto exchange = std::make_unique<FrameExchange>(*transport, link, projectEndpoint(state).cardLine());
 
     Outcomes outcomes;
     Snapshot first, steady;

@@ -80,7 +80,7 @@ TEST(UsbExport, SettingsRecordAndBorder)
 TEST(UsbExport, DataRecordsAlwaysCarryAddressOne)
 {
     Fixture f(1);
-    f.link.targetIndex = kBroadcastIndex; // "群发"
+    f.link.address.target = kEveryCard; // "群发"
     const QByteArray file = f.exportFile();
     EXPECT_EQ(file.left(2), QByteArray("FF"));
     EXPECT_EQ(QByteArray::fromHex(file.mid(512, 1060)).at(7), '\x01');
