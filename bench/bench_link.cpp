@@ -267,7 +267,7 @@ void BM_SampleDownloadAt115200(benchmark::State& s)
         transport = std::make_unique<SerialTransport>(state.serial);
         s.SetLabel("SerialTransport, microsecond timers (after)");
     }
-    Exchange exchange(*transport, link, state);
+    FrameExchange exchange(*transport, link, projectEndpoint(state).cardLine());
     LedPlanes planes;
     double wall = 0, wire = 0, render = 0;
     qint64 frames = 0;
