@@ -4,6 +4,7 @@
 # is reported with the offset of the bad byte.
 set -euo pipefail
 cli=${DOTSIGN_CLI:?} data=${DOTSIGN_TEST_DATA:?}
+. "$(dirname "$0")/lib.bash"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 kv="$data/sim/sample.kv"
@@ -11,7 +12,7 @@ kv="$data/sim/sample.kv"
 "$cli" decode "$kv" > "$work/decode.txt"
 grep -q '^screen: 64 x 32, 2 colour(s)$' "$work/decode.txt"
 grep -q 'zone 2: text at 0,16 size 64x16, 1 page(s), effect 14 随机' "$work/decode.txt"
-! grep -q '^error' "$work/decode.txt"
+if grep -q '^error' "$work/decode.txt"; then fail "decode reported an error: $(grep '^error' "$work/decode.txt")"; fi
 
 # The same file and clock give the same bytes.
 "$cli" play "$kv" --seconds 6 --out "$work/a.gif" > /dev/null
@@ -20,7 +21,7 @@ cmp "$work/a.gif" "$work/b.gif"
 test "$(head -c 6 "$work/a.gif")" = GIF89a
 # Another clock shows other digits in the clock zone of program 2.
 "$cli" play "$kv" --seconds 6 --out "$work/c.gif" --clock "2026-12-11 21:45:00" > /dev/null
-! cmp -s "$work/a.gif" "$work/c.gif"
+if cmp -s "$work/a.gif" "$work/c.gif"; then fail "--clock 21:45 played the same animation as 08:00"; fi
 
 # A PNG sequence at 10 pictures per second, 5 pixels per LED.
 "$cli" play "$kv" --seconds 2 --fps 10 --pitch 5 --out "$work/frames" > /dev/null
@@ -49,6 +50,6 @@ grep -q '^error at byte 700: program 1 block 2: byte 0x5A is not a hexadecimal d
 grep -q 'byte 700' "$work/bad.err"
 
 # Usage errors.
-! "$cli" play "$kv" --seconds 0 --out "$work/x.gif" 2> /dev/null
-! "$cli" play "$kv" --seconds 2 --out "$work/x.gif" --clock "yesterday" 2> /dev/null
-! "$cli" play "$work/missing.kv" --seconds 2 --out "$work/x.gif" 2> /dev/null
+expect_fail "$cli" play "$kv" --seconds 0 --out "$work/x.gif"
+expect_fail "$cli" play "$kv" --seconds 2 --out "$work/x.gif" --clock "yesterday"
+expect_fail "$cli" play "$work/missing.kv" --seconds 2 --out "$work/x.gif"

@@ -83,12 +83,13 @@ private:
 };
 
 // What a sign at address 5 of class A, whose buffer an earlier download left
-// marked, is handed for the content.
+// marked at the index bytes 57..60 the index never writes, is handed for the
+// content.
 QList<QByteArray> framesOf(const ScreenContent& content)
 {
     RecordingSink sink(SignTarget{0x05, 0x05, true});
     for (int i = 0; i < 4; ++i)
-        sink.buffer.set(indexframe::kCarriedOver + i, 0xAA);
+        sink.buffer.set(57 + i, 0xAA);
     sendContent(content, sink, {});
     return sink.frames;
 }
