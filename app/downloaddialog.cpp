@@ -162,6 +162,10 @@ void startDownload(DeviceContext& context, MainWindow& window, DownloadProgress&
             ++unanswered;
         context.report(&window, note);
     };
+    // The zone records and bitmaps the render works out go into the project
+    // as each program is rendered, as the layout view and the next save expect.
+    RenderWriteBack writeBack(state, observer.note);
+    observer.rendered = writeBack.hook();
     QElapsedTimer took;
     took.start();
     const Status st =

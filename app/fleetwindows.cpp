@@ -204,8 +204,10 @@ bool FleetSendWindow::start()
     QStringList notes;
     LedPlanes ownPlanes;
     LedPlanes& planes = m_context.planes ? *m_context.planes : ownPlanes;
-    auto project = std::make_shared<RenderedProject>(
-        renderProject(m_context.state, planes, [&](const Status& s) { notes.append(s.message); }));
+    const NoteFunction note = [&notes](const Status& s) { notes.append(s.message); };
+    RenderWriteBack writeBack(m_context.state, note);
+    auto project = std::make_shared<const ScreenContent>(
+        renderScreen(m_context.state, planes, note, writeBack.hook()).content);
     m_send = std::make_unique<FleetSend>(project, m_signs, m_context.virtualSign.resolver());
     for (int i = 0; i < m_signs.size(); ++i)
         m_table->item(i, 3)->setText(seconds(m_send->outcomes().at(i).estimateMs));

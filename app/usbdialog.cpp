@@ -111,6 +111,8 @@ void UsbExportDialog::save()
         m_bar->repaint();
     };
     observer.note = [this](const Status& note) { m_context.report(this, note); };
+    RenderWriteBack writeBack(m_context.state, observer.note);
+    observer.rendered = writeBack.hook();
     QElapsedTimer took;
     took.start();
     const Status st =

@@ -45,7 +45,11 @@ private:
 qint64 encodeAll(ProjectDocument& state, LedPlanes& planes)
 {
     CountingSink sink;
-    downloadProject(state, planes, sink, {});
+    // As the window's export does, the zone records and bitmaps go back into the project.
+    RenderWriteBack writeBack(state, {});
+    DownloadObserver observer;
+    observer.rendered = writeBack.hook();
+    downloadProject(state, planes, sink, observer);
     return sink.blocks;
 }
 

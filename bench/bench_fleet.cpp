@@ -144,7 +144,7 @@ int main(int argc, char** argv)
         return 1;
     copyScreenToHardwareSettings(state);
     LedPlanes planes;
-    auto project = std::make_shared<RenderedProject>(renderProject(state, planes, {}));
+    auto project = std::make_shared<const ScreenContent>(renderScreen(state, planes).content);
 
     QList<Run> runs;
     for (int count : {1, 8, 32}) {

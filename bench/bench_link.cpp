@@ -267,7 +267,7 @@ void BM_SampleDownloadAt115200(benchmark::State& s)
         transport = std::make_unique<SerialTransport>(state.serial);
         s.SetLabel("SerialTransport, microsecond timers (after)");
     }
-    Exchange exchange(*transport, link, state);
+    FrameExchange exchange(*transport, link, projectEndpoint(state).cardLine());
     LedPlanes planes;
     double wall = 0, wire = 0, render = 0;
     qint64 frames = 0;
@@ -275,13 +275,16 @@ void BM_SampleDownloadAt115200(benchmark::State& s)
     for (auto _ : s) {
         // What the download spends rendering (and saving the bitmaps) before
         // each program goes out, timed on its own.
+        RenderWriteBack writeBack(state, {});
         const double r0 = wallSeconds();
         for (int n = 1; n <= state.screen.programCount; ++n)
-            benchmark::DoNotOptimize(renderForDownload(state, planes, n, {}));
+            writeBack.apply(renderProgram(state, planes, n));
         render += wallSeconds() - r0;
         card.clearLog();
+        DownloadObserver observer;
+        observer.rendered = writeBack.hook();
         const double w0 = wallSeconds();
-        const Status status = downloadToCard(state, exchange, planes, {});
+        const Status status = downloadToCard(state, exchange, planes, observer);
         wall += wallSeconds() - w0;
         if (!status)
             s.SkipWithError(status.message.toUtf8().constData());

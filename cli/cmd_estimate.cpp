@@ -1,7 +1,7 @@
 #include "cli/command.h"
 #include "cli/options.h"
 #include "cli/projectload.h"
-#include "download/programrender.h"
+#include "download/download.h"
 #include "download/sendtime.h"
 #include "render/fonts.h"
 
@@ -33,17 +33,22 @@ static int estimate(const QStringList& args)
     QJsonArray programs;
     QString text = QStringLiteral("%1 bit/s, %2\n").arg(baud).arg(state.screen.cardModel);
     qint64 totalMs = 0;
-    for (int n = 1; n <= std::min(state.screen.programCount, kMaxPrograms); ++n) {
-        planes.Clear();
-        renderProgram(state, planes, n, {});
-        const auto shape = programShape(state, n);
-        if (!shape)
-            return fail(QStringLiteral("program %1: its last zone has height 0 and cannot be sent").arg(n));
-        const SendEstimate e = estimateProgram(*shape, baud);
+    // The zone pictures go into ExtFile/ as a download writes them.
+    RenderWriteBack writeBack(state, {});
+    int without = 0; // the first program whose last zone has height 0
+    renderPrograms(state, planes, [&](const ProgramRendering& program) {
+        writeBack.apply(program);
+        const int n = program.content.number;
+        if (program.fault && program.fault->kind == ProgramFault::LastZoneWithoutHeight) {
+            without = n;
+            return false;
+        }
+        const ProgramShape& shape = program.content.stream.shape;
+        const SendEstimate e = estimateProgram(shape, baud);
         totalMs += e.totalMs();
         programs.append(QJsonObject{{QStringLiteral("program"), n},
-                                    {QStringLiteral("frames"), shape->frames},
-                                    {QStringLiteral("dataBytes"), shape->streamBytes()},
+                                    {QStringLiteral("frames"), shape.frames},
+                                    {QStringLiteral("dataBytes"), shape.streamBytes()},
                                     {QStringLiteral("blocks"), e.dataBlocks},
                                     {QStringLiteral("wireBytes"), e.wireBytes},
                                     {QStringLiteral("wireMs"), e.wireMs},
@@ -52,12 +57,15 @@ static int estimate(const QStringList& args)
         text +=
             QStringLiteral("节目%1: %2 frames, %3 data bytes, %4 blocks, %5 bytes on the wire, about %6 s\n")
                 .arg(n)
-                .arg(shape->frames)
-                .arg(shape->streamBytes())
+                .arg(shape.frames)
+                .arg(shape.streamBytes())
                 .arg(e.dataBlocks)
                 .arg(e.wireBytes)
                 .arg(e.totalMs() / 1000.0, 0, 'f', 1);
-    }
+        return true;
+    });
+    if (without > 0)
+        return fail(QStringLiteral("program %1: its last zone has height 0 and cannot be sent").arg(without));
     if (opts.has(QStringLiteral("--json")))
         out(QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("baudRate"), baud},
                                                         {QStringLiteral("programs"), programs},

@@ -32,6 +32,9 @@ static int exportFile(const QStringList& args)
     observer.note = [](const Status& note) {
         std::fprintf(stderr, "dotsign-cli: %s\n", note.message.toUtf8().constData());
     };
+    // The zone pictures go into ExtFile/ as the window's export writes them.
+    RenderWriteBack writeBack(state, observer.note);
+    observer.rendered = writeBack.hook();
     const Status status =
         exportToUsbDisk(state, planes, link, path, opts.has(QStringLiteral("--border")), observer);
     if (!status)

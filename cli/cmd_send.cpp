@@ -92,7 +92,9 @@ int sendToMany(const QString& projectFile, const QString& selector, bool yes, bo
     if (!yes && !confirmed())
         return fail(QStringLiteral("nothing sent (answer y, or pass --yes)"));
     LedPlanes planes;
-    auto project = std::make_shared<RenderedProject>(renderProject(state, planes, printMessage));
+    RenderWriteBack writeBack(state, printMessage);
+    auto project = std::make_shared<const ScreenContent>(
+        renderScreen(state, planes, printMessage, writeBack.hook()).content);
     VirtualSignHost virtualSign(virtualSignFor(projectFile, chosen, &state));
     FleetSend send(project, chosen, virtualSign.resolver());
     const bool terminal = isatty(STDERR_FILENO) != 0;
@@ -150,6 +152,8 @@ static int send(const QStringList& args)
     observer.programStarted = [&](int n, qint64) { bar.start(n); };
     observer.progress = [&](qint64 done, qint64 total) { bar.update(done, total); };
     observer.note = printMessage;
+    RenderWriteBack writeBack(state, printMessage);
+    observer.rendered = writeBack.hook();
     const SendResult sent = connection.download(
         [&](DownloadSink& sink) { return downloadProject(state, planes, sink, observer); }, observer.note);
     bar.finish();

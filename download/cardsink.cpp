@@ -84,7 +84,7 @@ Status CardSink::refuse(const ProgramFault& fault)
     return sendFailed(fault.detail);
 }
 
-Status downloadToCard(ProjectDocument& state, FrameExchange& exchange, LedPlanes& planes,
+Status downloadToCard(const ProjectDocument& state, FrameExchange& exchange, LedPlanes& planes,
                       const DownloadObserver& observer)
 {
     CardSink sink(exchange, observer.note);

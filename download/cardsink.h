@@ -37,7 +37,7 @@ private:
 // The serial download of every program of the screen. Stops at the first
 // port failure, an unreadable date or time, or a last zone of height 0, with
 // "串口数据发送失败。".
-Status downloadToCard(ProjectDocument& state, FrameExchange& exchange, LedPlanes& planes,
+Status downloadToCard(const ProjectDocument& state, FrameExchange& exchange, LedPlanes& planes,
                       const DownloadObserver& observer);
 
 } // namespace dotsign

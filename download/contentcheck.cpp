@@ -1,6 +1,7 @@
 #include "download/contentcheck.h"
 
 #include "download/download.h"
+#include "download/programrender.h"
 #include "download/programstream.h"
 #include "download/sendtime.h"
 #include "render/clockrender.h"
@@ -55,7 +56,7 @@ public:
                       .arg(state.program(n).programName, QString::number(slot)))
     {}
 
-    void run(const ZonePlanesResult& rendered)
+    void run(const RenderedZone& rendered)
     {
         if (!rendered.note.isEmpty()) {
             add(m_out, m_n, m_slot, Severity::Error, "content-cut",
@@ -163,23 +164,23 @@ private:
 
 } // namespace
 
-QList<Finding> checkProject(const ProjectDocument& project)
+QList<Finding> checkProject(const ProjectDocument& project, const ScreenRendering& rendering)
 {
-    ProjectDocument state = project;
-    QList<Finding> out = checkProjectRecords(state);
-    const int programs = std::clamp(state.screen.programCount, 0, kMaxPrograms);
-    if (programs > 0 && !screenCanShowPrograms(state))
+    QList<Finding> out = checkProjectRecords(project);
+    const int programs = std::clamp(project.screen.programCount, 0, kMaxPrograms);
+    if (programs > 0 && !screenCanShowPrograms(project))
         add(out, 0, 0, Severity::Error, "screen-empty-size",
-            QCoreApplication::translate("Preflight", "%1发送会失败。").arg(screenWithoutSizeMessage(state)));
-    const auto planes = std::make_unique<LedPlanes>();
+            QCoreApplication::translate("Preflight", "%1发送会失败。")
+                .arg(screenWithoutSizeMessage(project)));
+    // The zones are looked at as the render left them.
+    ProjectDocument state = project;
+    for (const ProgramRendering& program : rendering.programs)
+        state.program(program.content.number) = program.content.record;
     qint64 storage = 0;
-    for (int n = 1; n <= programs; ++n) {
-        planes->Clear();
-        const int zones = std::clamp(state.program(n).zoneCount, 0, kZoneSlots);
-        for (int slot = 1; slot <= zones; ++slot) {
-            const ZonePlanesResult rendered = renderZoneToPlanes(state, *planes, n, slot, false);
-            ZoneChecker(state, n, slot, out).run(rendered);
-        }
+    for (const ProgramRendering& program : rendering.programs) {
+        const int n = program.content.number;
+        for (const RenderedZone& zone : program.zones)
+            ZoneChecker(state, n, zone.slot, out).run(zone);
         if (const auto shape = programShape(state, n))
             storage += estimateProgram(*shape, 9600).wireBytes;
     }
@@ -190,6 +191,12 @@ QList<Finding> checkProject(const ProjectDocument& project)
                 .arg(storage)
                 .arg(state.screen.storageSize));
     return out;
+}
+
+QList<Finding> checkProject(const ProjectDocument& project)
+{
+    const auto planes = std::make_unique<LedPlanes>();
+    return checkProject(project, renderScreen(project, *planes));
 }
 
 } // namespace dotsign

@@ -6,14 +6,17 @@
 // do not fit their zone, pages a fixed pause never reaches, and programs that
 // together need more than the card can store.
 
+#include "download/programrender.h"
 #include "project/preflight.h"
 #include "project/projectdocument.h"
 
 namespace dotsign {
 
-// Renders a copy of the project, so the project keeps its content heights,
-// clock positions and files whether or not the send goes ahead; writes no
-// files.
+// Checks the project against its rendering (renderScreen of the same
+// project), so a caller that renders to send renders once; writes nothing.
+QList<Finding> checkProject(const ProjectDocument& state, const ScreenRendering& rendering);
+// Renders the project first; the project keeps its content heights, clock
+// positions and files whether or not the send goes ahead.
 QList<Finding> checkProject(const ProjectDocument& state);
 
 } // namespace dotsign

@@ -19,13 +19,23 @@ QString screenWithoutSizeMessage(const ProjectDocument& state)
         .arg(state.hw.screenHeight);
 }
 
-Status sendProgram(const RenderedProgram& program, DownloadSink& sink, const DownloadObserver& observer)
+std::optional<ProgramFault> screenFault(const ProjectDocument& state)
+{
+    // A screen without a row or a byte of columns would get empty programs
+    // that wipe what the card shows.
+    if (std::clamp(state.screen.programCount, 0, kMaxPrograms) == 0 || screenCanShowPrograms(state))
+        return std::nullopt;
+    return ProgramFault{ProgramFault::ScreenWithoutSize, 1, state.program(1).programName,
+                        screenWithoutSizeMessage(state)};
+}
+
+Status sendProgram(const ProgramContent& program, int programCount, int firstWord, DownloadSink& sink,
+                   const DownloadObserver& observer)
 {
     const int n = program.number;
     FrameBuffer& buffer = sink.frameBuffer();
     const SignTarget target = sink.target();
-    const IndexSettings settings{n - 1, program.programCount, program.firstWord, target.address,
-                                 target.classA};
+    const IndexSettings settings{n - 1, programCount, firstWord, target.address, target.classA};
     QString error;
     const auto index = programIndexFrame(buffer, program.record, settings, &error);
     if (!index)
@@ -46,26 +56,40 @@ Status sendProgram(const RenderedProgram& program, DownloadSink& sink, const Dow
     return sink.programEnd(n, stream.lastBlock);
 }
 
-Status downloadProject(ProjectDocument& state, LedPlanes& planes, DownloadSink& sink,
+Status sendContent(const ScreenContent& content, DownloadSink& sink, const DownloadObserver& observer)
+{
+    if (Status s = sink.begin(); !s)
+        return s;
+    for (const ProgramContent& program : content.programs)
+        if (Status s = sendProgram(program, content.programCount, content.firstWord, sink, observer); !s)
+            return s;
+    if (content.fault)
+        return sink.refuse(*content.fault);
+    return sink.finish();
+}
+
+Status downloadProject(const ProjectDocument& state, LedPlanes& planes, DownloadSink& sink,
                        const DownloadObserver& observer)
 {
     if (Status s = sink.begin(); !s)
         return s;
-    const int programs = std::clamp(state.screen.programCount, 0, kMaxPrograms);
-    // A screen without a row or a byte of columns would get empty programs
-    // that wipe what the card shows.
-    if (programs > 0 && !screenCanShowPrograms(state))
-        return sink.refuse(ProgramFault{ProgramFault::ScreenWithoutSize, 1, state.program(1).programName,
-                                        screenWithoutSizeMessage(state)});
-    const bool saveBitmaps = prepareBitmapFolder(state, observer.note);
-    for (int n = 1; n <= programs; ++n) {
-        const auto program = renderForDownload(state, planes, n, observer.note, saveBitmaps);
-        if (!program)
-            return sink.refuse(ProgramFault{ProgramFault::LastZoneWithoutHeight, n,
-                                            state.program(n).programName, QString()});
-        if (Status s = sendProgram(*program, sink, observer); !s)
-            return s;
-    }
+    if (const auto fault = screenFault(state))
+        return sink.refuse(*fault);
+    std::optional<Status> stopped;
+    renderPrograms(state, planes, [&](const ProgramRendering& program) {
+        if (observer.rendered)
+            observer.rendered(program);
+        noteRendering(program, observer.note);
+        Status s = program.fault ? sink.refuse(*program.fault)
+                                 : sendProgram(program.content, state.screen.programCount,
+                                               state.screen.firstWord, sink, observer);
+        if (s && !program.fault)
+            return true;
+        stopped = std::move(s);
+        return false;
+    });
+    if (stopped)
+        return *stopped;
     return sink.finish();
 }
 

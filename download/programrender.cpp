@@ -1,7 +1,8 @@
 #include "download/programrender.h"
 
+#include "download/download.h"
 #include "project/zonefiles.h"
-#include "render/ledplanes.h"
+#include "protocol/programframes.h"
 #include "render/zonerender.h"
 
 #include <QCoreApplication>
@@ -11,32 +12,117 @@
 
 namespace dotsign {
 
-void renderProgram(ProjectDocument& state, LedPlanes& planes, int n, const NoteFunction& note,
-                   bool saveBitmaps)
+namespace {
+
+// The program index reads its dates and slot times from their text; a text
+// that is no date or time keeps the index from being built, which the
+// download tells the operator with the field and its text.
+std::optional<ProgramFault> scheduleFault(const ProgramRecord& record, int n)
 {
-    const int zones = std::clamp(state.program(n).zoneCount, 0, kZoneSlots);
+    FrameBuffer scratch;
+    QString error;
+    if (programIndexFrame(scratch, record, IndexSettings{}, &error))
+        return std::nullopt;
+    return ProgramFault{ProgramFault::UnreadableSchedule, n, record.programName, error};
+}
+
+} // namespace
+
+ProgramRendering renderProgram(const ProjectDocument& state, LedPlanes& planes, int n)
+{
+    planes.Clear();
+    ProgramRendering out;
+    out.content.number = n;
+    out.content.record = state.program(n);
+    ProgramRecord& record = out.content.record;
+    const int zones = std::clamp(record.zoneCount, 0, kZoneSlots);
     for (int slot = 1; slot <= zones; ++slot) {
-        ZonePlanesResult r = renderZoneToPlanes(state, planes, n, slot, saveBitmaps);
-        if (note && !r.ok)
-            note(r);
-        // A bitmap that could not be saved left the zone out of the planes.
-        if (!r.ok && !r.rendered && saveBitmaps)
-            r = renderZoneToPlanes(state, planes, n, slot, false);
-        if (note && !r.note.isEmpty())
-            note(Status::failure(r.note, r.noteCaption));
+        ZonePlanesResult r = renderZoneToPlanes(state, record.zone(slot), planes, n, slot);
+        out.zones.push_back(RenderedZone{slot, r.rendered, r.note, r.noteCaption, std::move(r.bitmap)});
+    }
+    const auto shape = programShape(state, record, n);
+    if (!shape) {
+        out.fault = ProgramFault{ProgramFault::LastZoneWithoutHeight, n, record.programName, QString()};
+        return out;
+    }
+    out.content.stream = streamFromPlanes(planes, *shape);
+    out.fault = scheduleFault(record, n);
+    return out;
+}
+
+void renderPrograms(const ProjectDocument& state, LedPlanes& planes,
+                    const std::function<bool(ProgramRendering&)>& take)
+{
+    const int programs = std::clamp(state.screen.programCount, 0, kMaxPrograms);
+    for (int n = 1; n <= programs; ++n) {
+        ProgramRendering program = renderProgram(state, planes, n);
+        if (!take(program))
+            return;
     }
 }
 
-std::optional<RenderedProgram> renderForDownload(ProjectDocument& state, LedPlanes& planes, int n,
-                                                 const NoteFunction& note, bool saveBitmaps)
+ScreenRendering renderScreen(const ProjectDocument& state, LedPlanes& planes, const NoteFunction& note,
+                             const std::function<void(const ProgramRendering&)>& reached)
 {
-    planes.Clear();
-    renderProgram(state, planes, n, note, saveBitmaps);
-    const auto shape = programShape(state, n);
-    if (!shape)
-        return std::nullopt;
-    return RenderedProgram{n, state.program(n), state.screen.programCount, state.screen.firstWord,
-                           streamFromPlanes(planes, *shape)};
+    ScreenRendering out;
+    out.content.programCount = state.screen.programCount;
+    out.content.firstWord = state.screen.firstWord;
+    out.content.fault = screenFault(state);
+    bool sending = !out.content.fault;
+    renderPrograms(state, planes, [&](ProgramRendering& program) {
+        if (sending && reached)
+            reached(program);
+        if (sending)
+            noteRendering(program, note);
+        if (sending && program.fault) {
+            out.content.fault = program.fault;
+            sending = false;
+        }
+        if (sending)
+            out.content.programs.push_back(program.content);
+        for (RenderedZone& zone : program.zones)
+            zone.bitmap = QImage();
+        out.programs.push_back(std::move(program));
+        return true;
+    });
+    return out;
+}
+
+void noteRendering(const ProgramRendering& program, const NoteFunction& note)
+{
+    if (!note)
+        return;
+    for (const RenderedZone& zone : program.zones)
+        if (!zone.note.isEmpty())
+            note(Status::failure(zone.note, zone.noteCaption));
+}
+
+RenderWriteBack::RenderWriteBack(ProjectDocument& state, NoteFunction note)
+    : m_files(state), m_records(&state), m_note(std::move(note))
+{}
+
+RenderWriteBack::RenderWriteBack(const ProjectDocument& state, NoteFunction note)
+    : m_files(state), m_note(std::move(note))
+{}
+
+RenderWriteBack RenderWriteBack::bitmapsOnly(const ProjectDocument& state, NoteFunction note)
+{
+    return RenderWriteBack(state, std::move(note));
+}
+
+void RenderWriteBack::apply(const ProgramRendering& program)
+{
+    if (!m_saveBitmaps)
+        m_saveBitmaps = prepareBitmapFolder(m_files, m_note);
+    const int n = program.content.number;
+    for (const RenderedZone& zone : program.zones) {
+        if (m_records)
+            m_records->zone(n, zone.slot) = program.content.record.zone(zone.slot);
+        if (!*m_saveBitmaps || !zone.rendered)
+            continue;
+        if (const Status saved = saveZoneBitmap(m_files, n, zone.slot, zone.bitmap); !saved && m_note)
+            m_note(saved);
+    }
 }
 
 bool prepareBitmapFolder(const ProjectDocument& state, const NoteFunction& note)

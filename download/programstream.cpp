@@ -10,7 +10,11 @@ namespace dotsign {
 
 std::optional<ProgramShape> programShape(const ProjectDocument& state, int n)
 {
-    const ProgramRecord& p = state.program(n);
+    return programShape(state, state.program(n), n);
+}
+
+std::optional<ProgramShape> programShape(const ProjectDocument& state, const ProgramRecord& p, int n)
+{
     const int last = std::clamp(p.zoneCount, 1, kZoneSlots);
     const ZoneRecord& z = p.zone(last);
     if (z.zoneHeight <= 0)

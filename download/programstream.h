@@ -33,6 +33,8 @@ struct ProgramShape
 // F, R, B of program n, from its last zone (slot zoneCount). Empty when that
 // zone's height is 0 (the download cannot page it and stops).
 std::optional<ProgramShape> programShape(const ProjectDocument& state, int n);
+// The same for program n's record `program` as a render left it.
+std::optional<ProgramShape> programShape(const ProjectDocument& state, const ProgramRecord& program, int n);
 
 struct ProgramStream
 {

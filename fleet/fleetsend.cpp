@@ -57,57 +57,15 @@ private:
     bool m_stopped = false;
 };
 
-qint64 estimateFor(const RenderedProject& project, int baudRate)
+qint64 estimateFor(const ScreenContent& project, int baudRate)
 {
     qint64 ms = 0;
-    for (const RenderedProgram& p : project.programs)
+    for (const ProgramContent& p : project.programs)
         ms += estimateProgram(p.stream.shape, baudRate).totalMs();
     return ms;
 }
 
 } // namespace
-
-qint64 RenderedProject::streamBytes() const
-{
-    qint64 bytes = 0;
-    for (const RenderedProgram& p : programs)
-        bytes += p.stream.shape.streamBytes();
-    return bytes;
-}
-
-RenderedProject renderProject(ProjectDocument& state, LedPlanes& planes, const NoteFunction& note)
-{
-    RenderedProject project;
-    const int programs = std::clamp(state.screen.programCount, 0, kMaxPrograms);
-    if (programs > 0 && !screenCanShowPrograms(state)) {
-        project.fault = ProgramFault{ProgramFault::ScreenWithoutSize, 1, state.program(1).programName,
-                                     screenWithoutSizeMessage(state)};
-        return project;
-    }
-    const bool saveBitmaps = prepareBitmapFolder(state, note);
-    for (int n = 1; n <= programs; ++n) {
-        auto program = renderForDownload(state, planes, n, note, saveBitmaps);
-        if (!program) {
-            project.fault =
-                ProgramFault{ProgramFault::LastZoneWithoutHeight, n, state.program(n).programName, QString()};
-            break;
-        }
-        project.programs.push_back(std::move(*program));
-    }
-    return project;
-}
-
-Status sendRendered(const RenderedProject& project, DownloadSink& sink, const DownloadObserver& observer)
-{
-    if (Status s = sink.begin(); !s)
-        return s;
-    for (const RenderedProgram& program : project.programs)
-        if (Status s = sendProgram(program, sink, observer); !s)
-            return s;
-    if (project.fault)
-        return sink.refuse(*project.fault);
-    return sink.finish();
-}
 
 QString lineKey(const Sign& sign, const PortResolver& resolve)
 {
@@ -123,7 +81,7 @@ QString lineKey(const Sign& sign, const PortResolver& resolve)
     return QStringLiteral("serial:") + (info.exists() ? info.canonicalFilePath() : info.absoluteFilePath());
 }
 
-FleetSend::FleetSend(std::shared_ptr<const RenderedProject> project, QList<Sign> signs, PortResolver resolve,
+FleetSend::FleetSend(std::shared_ptr<const ScreenContent> project, QList<Sign> signs, PortResolver resolve,
                      QObject* parent)
     : QObject(parent), m_project(std::move(project)), m_signs(std::move(signs))
 {
@@ -155,7 +113,7 @@ FleetSend::FleetSend(std::shared_ptr<const RenderedProject> project, QList<Sign>
 }
 
 FleetSend::FleetSend(QList<Sign> signs, PortResolver resolve, SignCommand command, QObject* parent)
-    : FleetSend(std::make_shared<RenderedProject>(), std::move(signs), std::move(resolve), parent)
+    : FleetSend(std::make_shared<ScreenContent>(), std::move(signs), std::move(resolve), parent)
 {
     m_command = std::move(command);
     for (SignOutcome& o : m_outcomes)
@@ -272,7 +230,7 @@ void FleetSend::sendOne(int index)
     const SendResult result = connection.download(
         [&](DownloadSink& card) {
             CancellableSink sink(card, *m_cancel);
-            const Status sent = sendRendered(*m_project, sink, observer);
+            const Status sent = sendContent(*m_project, sink, observer);
             cancelled = sink.cancelled();
             return sent;
         },
@@ -388,7 +346,7 @@ QList<SignOutcome> commandSigns(const QList<Sign>& signs, const SignCommand& com
     return runToEnd(send);
 }
 
-QList<SignOutcome> sendToSigns(std::shared_ptr<const RenderedProject> project, const QList<Sign>& signs,
+QList<SignOutcome> sendToSigns(std::shared_ptr<const ScreenContent> project, const QList<Sign>& signs,
                                const PortResolver& resolve)
 {
     FleetSend send(std::move(project), signs, resolve);

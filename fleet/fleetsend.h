@@ -1,6 +1,6 @@
 #pragma once
 // Sending one project to many signs. The project is rendered once
-// (renderProject); then every chosen sign gets the same rendered programs
+// (renderScreen); then every chosen sign gets the same rendered programs
 // through a connection of its own (link/signconnection.h), with frames
 // carrying its own address and class rules, exactly as a download to that
 // sign alone would build them. A control command (the communication test,
@@ -29,21 +29,6 @@
 #include <vector>
 
 namespace dotsign {
-
-// Every program of a screen, rendered once, and where the rendering stopped
-// when a program's frames cannot be built (it is told to every sign after
-// the programs before it, as a single download does).
-struct RenderedProject
-{
-    std::vector<RenderedProgram> programs;
-    std::optional<ProgramFault> fault;
-    qint64 streamBytes() const;
-};
-
-RenderedProject renderProject(ProjectDocument& state, LedPlanes& planes, const NoteFunction& note);
-
-// Hands the rendered programs to the sink as downloadProject would.
-Status sendRendered(const RenderedProject& project, DownloadSink& sink, const DownloadObserver& observer);
 
 // How the send to one sign ended.
 struct SignOutcome
@@ -94,7 +79,7 @@ class FleetSend : public QObject
     Q_OBJECT
 public:
     // Every sign gets the rendered project.
-    FleetSend(std::shared_ptr<const RenderedProject> project, QList<Sign> signs, PortResolver resolve = {},
+    FleetSend(std::shared_ptr<const ScreenContent> project, QList<Sign> signs, PortResolver resolve = {},
               QObject* parent = nullptr);
     // Every sign gets `command`, lines in parallel as for a download.
     FleetSend(QList<Sign> signs, PortResolver resolve, SignCommand command, QObject* parent = nullptr);
@@ -126,7 +111,7 @@ private:
                    const SendResult& result);
     template <typename F> void post(F&& f);
 
-    std::shared_ptr<const RenderedProject> m_project;
+    std::shared_ptr<const ScreenContent> m_project;
     SignCommand m_command; // without `send`: the download
     QList<Sign> m_signs;
     QList<QString> m_addresses; // what each sign's transport opens
@@ -145,7 +130,7 @@ QList<SignOutcome> commandSigns(const QList<Sign>& signs, const SignCommand& com
                                 const PortResolver& resolve = {});
 
 // Starts the send and runs an event loop until every sign has ended.
-QList<SignOutcome> sendToSigns(std::shared_ptr<const RenderedProject> project, const QList<Sign>& signs,
+QList<SignOutcome> sendToSigns(std::shared_ptr<const ScreenContent> project, const QList<Sign>& signs,
                                const PortResolver& resolve = {});
 
 } // namespace dotsign

@@ -52,6 +52,17 @@ bool documentExists(const ProjectDocument& state, const ZoneRecord& zone)
     return !path.isEmpty() && QFileInfo(path).isFile();
 }
 
+bool downloadSkipsZone(const ProjectDocument& state, const ZoneRecord& zone)
+{
+    // A zone that was never given content has nothing to send, nor has a
+    // document zone whose document is gone.
+    if (fileNamePart(zone.zoneFile).isEmpty())
+        return true;
+    if (zone.zoneType == ZoneDocument && !documentExists(state, zone))
+        return true;
+    return !isKnownZoneType(zone.zoneType);
+}
+
 void renderText(const ProjectDocument& state, const ZoneRecord& zone, ZoneRender& out, ZoneRecord& record)
 {
     TextInput input;
@@ -100,14 +111,9 @@ QStringList weekdayNamesSundayFirst()
             QStringLiteral("星期六")};
 }
 
-ZoneRender renderZone(ProjectDocument& state, int program, int slot, RenderMode mode)
+ZoneRender renderZone(const ProjectDocument& state, ZoneRecord& zone, int program, int slot, RenderMode mode)
 {
     ZoneRender out;
-    if (!validZone(program, slot)) {
-        out.status = invalidZone(program, slot);
-        return out;
-    }
-    ZoneRecord& zone = state.zone(program, slot);
     if (mode == RenderMode::Preview && fileNamePart(zone.zoneFile).isEmpty()) {
         out.image = blackPage(zone.zoneWidth, zone.zoneHeight);
     } else {
@@ -137,6 +143,16 @@ ZoneRender renderZone(ProjectDocument& state, int program, int slot, RenderMode 
     out.previewWidth = out.image.width();
     out.previewHeight = out.image.height();
     return out;
+}
+
+ZoneRender renderZone(ProjectDocument& state, int program, int slot, RenderMode mode)
+{
+    if (!validZone(program, slot)) {
+        ZoneRender out;
+        out.status = invalidZone(program, slot);
+        return out;
+    }
+    return renderZone(state, state.zone(program, slot), program, slot, mode);
 }
 
 Status saveZoneBitmap(const ProjectDocument& state, int program, int slot, const QImage& image)
@@ -175,15 +191,10 @@ void drawPageMarks(ZoneRender& render, const ZoneRecord& zone)
     }
 }
 
-ZonePlanesResult copyZoneRenderToPlanes(ProjectDocument& state, LedPlanes& planes, int program, int slot,
+ZonePlanesResult copyZoneRenderToPlanes(const ProjectDocument& state, ZoneRecord& zone, LedPlanes& planes,
                                         const ZoneRender& render)
 {
     ZonePlanesResult result;
-    if (!validZone(program, slot)) {
-        static_cast<Status&>(result) = invalidZone(program, slot);
-        return result;
-    }
-    ZoneRecord& zone = state.zone(program, slot);
     const bool document = zone.zoneType == ZoneDocument;
     const bool report = zone.zoneType == ZoneClock || document;
     const int rowLimit = document ? LedPlanes::kDocumentRows : LedPlanes::kUsedRows;
@@ -191,6 +202,7 @@ ZonePlanesResult copyZoneRenderToPlanes(ProjectDocument& state, LedPlanes& plane
         CopyZoneToPlanes(planes, render.image, zone, state.hw.screenWidth, state.hw.screenHeight,
                          state.hw.colourThreshold, rowLimit, report);
     result.rendered = true;
+    result.bitmap = render.image;
     if (!render.status) {
         result.note = render.status.message;
         result.noteCaption = render.status.caption;
@@ -202,6 +214,26 @@ ZonePlanesResult copyZoneRenderToPlanes(ProjectDocument& state, LedPlanes& plane
     return result;
 }
 
+ZonePlanesResult copyZoneRenderToPlanes(ProjectDocument& state, LedPlanes& planes, int program, int slot,
+                                        const ZoneRender& render)
+{
+    if (!validZone(program, slot)) {
+        ZonePlanesResult result;
+        static_cast<Status&>(result) = invalidZone(program, slot);
+        return result;
+    }
+    return copyZoneRenderToPlanes(state, state.zone(program, slot), planes, render);
+}
+
+ZonePlanesResult renderZoneToPlanes(const ProjectDocument& state, ZoneRecord& zone, LedPlanes& planes,
+                                    int program, int slot)
+{
+    if (downloadSkipsZone(state, zone))
+        return ZonePlanesResult();
+    const ZoneRender render = renderZone(state, zone, program, slot, RenderMode::Download);
+    return copyZoneRenderToPlanes(state, zone, planes, render);
+}
+
 ZonePlanesResult renderZoneToPlanes(ProjectDocument& state, LedPlanes& planes, int program, int slot,
                                     bool saveBitmap)
 {
@@ -210,24 +242,17 @@ ZonePlanesResult renderZoneToPlanes(ProjectDocument& state, LedPlanes& planes, i
         static_cast<Status&>(result) = invalidZone(program, slot);
         return result;
     }
-    const ZoneRecord& zone = state.zone(program, slot);
-    // A zone that was never given content has nothing to send, nor has a
-    // document zone whose document is gone.
-    if (fileNamePart(zone.zoneFile).isEmpty())
+    ZoneRecord& zone = state.zone(program, slot);
+    if (downloadSkipsZone(state, zone))
         return result;
-    if (zone.zoneType == ZoneDocument && !documentExists(state, zone))
-        return result;
-    if (!isKnownZoneType(zone.zoneType))
-        return result;
-
-    const ZoneRender render = renderZone(state, program, slot, RenderMode::Download);
+    const ZoneRender render = renderZone(state, zone, program, slot, RenderMode::Download);
     if (saveBitmap) {
         if (Status saved = saveZoneBitmap(state, program, slot, render.image); !saved) {
             static_cast<Status&>(result) = saved;
             return result;
         }
     }
-    return copyZoneRenderToPlanes(state, planes, program, slot, render);
+    return copyZoneRenderToPlanes(state, zone, planes, render);
 }
 
 } // namespace dotsign

@@ -33,12 +33,16 @@ struct ZoneRender
 // The weekday names, Sunday first ("星期日" ... "星期六").
 QStringList weekdayNamesSundayFirst();
 
-// Renders zone `slot` of `program` and writes the fields the renderer updates
-// into the zone record (zoneInfoHeight, the clock positions, a couplet zone's
-// zoneHeight, a previewed document zone's zoneHeight). Saves nothing.
+// Renders `zone`, zone `slot` of `program` (the caller's copy of the zone
+// record: the document itself stays as it is), and updates the fields the
+// renderer works out in `zone`: zoneInfoHeight, the clock positions, a clock
+// zone's zoneFile (its bitmap), a couplet zone's zoneHeight, a previewed
+// document zone's zoneHeight. Saves nothing.
 // Text zones render zoneText only when zoneFile ends in ".txt"; in the preview
 // a zone without a file is one black page. A zone type other than text, clock
 // or document renders nothing (the preview shows one black page).
+ZoneRender renderZone(const ProjectDocument& state, ZoneRecord& zone, int program, int slot, RenderMode mode);
+// The same for the document's own zone record, which takes the updated fields.
 ZoneRender renderZone(ProjectDocument& state, int program, int slot, RenderMode mode);
 
 // Writes the zone bitmap to zoneBitmapPath as a Windows bitmap, creating
@@ -58,17 +62,27 @@ struct ZonePlanesResult : Status
     // planes; the download goes on.
     QString note;
     QString noteCaption;
+    QImage bitmap; // the zone bitmap the download saves under "ExtFile/"; null when skipped
 };
 
 // The download path for one zone: skip a zone without a file (a document
-// zone whose document is missing, a zone of an unknown type), render as the download does,
-// save the bitmap and copy it into the planes (6144 rows for text and clocks,
-// 4096 for documents; clocks and documents report an overflow). Tools that
-// must leave the project folder alone pass saveBitmap = false.
+// zone whose document is missing, a zone of an unknown type), render as the
+// download does and copy the bitmap into the planes (6144 rows for text and
+// clocks, 4096 for documents; clocks and documents report an overflow). As
+// renderZone, `zone` is the caller's copy of the record and takes the updated
+// fields; the bitmap comes back in the result, saved by nobody.
+ZonePlanesResult renderZoneToPlanes(const ProjectDocument& state, ZoneRecord& zone, LedPlanes& planes,
+                                    int program, int slot);
+// The same on the document's own zone record, saving the bitmap under
+// "ExtFile/" before the copy (tools that must leave the project folder alone
+// pass saveBitmap = false).
 ZonePlanesResult renderZoneToPlanes(ProjectDocument& state, LedPlanes& planes, int program, int slot,
                                     bool saveBitmap = true);
 
-// The copy step alone, for a zone already rendered for the download.
+// The copy step alone, for a zone already rendered for the download; it sets
+// the zone's zoneInfoHeight to the pages copied.
+ZonePlanesResult copyZoneRenderToPlanes(const ProjectDocument& state, ZoneRecord& zone, LedPlanes& planes,
+                                        const ZoneRender& render);
 ZonePlanesResult copyZoneRenderToPlanes(ProjectDocument& state, LedPlanes& planes, int program, int slot,
                                         const ZoneRender& render);
 

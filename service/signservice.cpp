@@ -159,14 +159,15 @@ Status SignService::reload()
     loadSigns();
     const qint64 loadMs = clock.restart();
 
-    ProjectDocument copy = *m_state;
     auto planes = std::make_unique<LedPlanes>();
-    auto rendering = std::make_shared<RenderedProject>(renderProject(copy, *planes, {}));
-    m_digest = renderingDigest(*rendering);
+    // The zone pictures in the project folder stay current, as every send keeps them.
+    RenderWriteBack pictures = RenderWriteBack::bitmapsOnly(*m_state, {});
+    ScreenRendering rendering = renderScreen(*m_state, *planes, {}, pictures.hook());
+    m_digest = rendering.content.digest();
     m_picture.clear(); // drawn when a page first asks for it
-    m_rendering = std::move(rendering);
+    m_rendering = std::make_shared<const ScreenContent>(rendering.content);
     const qint64 renderMs = clock.restart();
-    m_findings[0] = checkProject(*m_state);
+    m_findings[0] = checkProject(*m_state, rendering);
     m_findingsFresh[0] = true;
     m_findingsFresh[1] = false;
     qCDebug(lcService) << "reloaded: load" << loadMs << "ms, render" << renderMs << "ms, check"
@@ -487,7 +488,7 @@ QByteArray SignService::picture(const QString& sign)
     if (it == m_slots.end())
         return QByteArray();
     // Pictures are drawn once per rendering and kept while a sign holds it.
-    const std::shared_ptr<const RenderedProject>& held =
+    const std::shared_ptr<const ScreenContent>& held =
         it->second.heldRendering ? it->second.heldRendering : m_rendering;
     if (!held)
         return QByteArray();

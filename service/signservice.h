@@ -136,7 +136,7 @@ private:
     {
         SignView view;
         QByteArray heldDigest; // what the sign holds, as far as the service knows
-        std::shared_ptr<const RenderedProject> heldRendering;
+        std::shared_ptr<const ScreenContent> heldRendering;
         QByteArray heldPicture; // of heldRendering, once asked for
         int failures = 0;
         std::unique_ptr<QTimer> retry;
@@ -179,10 +179,10 @@ private:
     QList<QString> m_order;
     std::map<QString, Slot> m_slots;
 
-    std::shared_ptr<const RenderedProject> m_rendering;
+    std::shared_ptr<const ScreenContent> m_rendering;
     QByteArray m_digest;
     QByteArray m_picture; // of m_pictureOf
-    std::shared_ptr<const RenderedProject> m_pictureOf;
+    std::shared_ptr<const ScreenContent> m_pictureOf;
     QList<Finding> m_findings[2];
     bool m_findingsFresh[2] = {false, false};
     bool m_loadFailed = false;
@@ -201,18 +201,15 @@ private:
     int m_roundFailures = 0;
     QElapsedTimer m_lastSendStart;
     std::unique_ptr<FleetSend> m_fleet;
-    std::shared_ptr<const RenderedProject> m_sending;
+    std::shared_ptr<const ScreenContent> m_sending;
     QByteArray m_sendingDigest;
     QStringList m_sendingTriggers;
     QList<QString> m_sendingNames;
     std::unique_ptr<QTranslator> m_english;
 };
 
-// A digest of every frame a download of `project` sends (to address 1), so
-// two renderings that would put the same bytes on the wire compare equal.
-QByteArray renderingDigest(const RenderedProject& project);
 // The first page of every program of `project`, one under the other, drawn
 // as the virtual sign draws its LEDs; PNG bytes.
-QByteArray renderingPicture(const RenderedProject& project);
+QByteArray renderingPicture(const ScreenContent& project);
 
 } // namespace dotsign

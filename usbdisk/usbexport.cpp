@@ -184,8 +184,8 @@ Status UsbDiskSink::refuse(const ProgramFault& fault)
     return exportFailed(fault.detail);
 }
 
-Status exportToUsbDisk(ProjectDocument& state, LedPlanes& planes, LinkState& link, const QString& filePath,
-                       bool flowingBorder, const DownloadObserver& observer)
+Status exportToUsbDisk(const ProjectDocument& state, LedPlanes& planes, LinkState& link,
+                       const QString& filePath, bool flowingBorder, const DownloadObserver& observer)
 {
     UsbDiskSink sink(filePath, state, link, flowingBorder);
     return downloadProject(state, planes, sink, observer);

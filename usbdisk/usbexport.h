@@ -54,7 +54,7 @@ private:
 
 // Writes the export of every program to `filePath` (its folder is created
 // when missing).
-Status exportToUsbDisk(ProjectDocument& state, LedPlanes& planes, LinkState& link, const QString& filePath,
-                       bool flowingBorder, const DownloadObserver& observer);
+Status exportToUsbDisk(const ProjectDocument& state, LedPlanes& planes, LinkState& link,
+                       const QString& filePath, bool flowingBorder, const DownloadObserver& observer);
 
 } // namespace dotsign

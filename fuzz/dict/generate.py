@@ -118,9 +118,17 @@ def telnet():
     write("fuzz_telnet", "Telnet commands and serial-port options a terminal server sends.", entries)
 
 
+def content():
+    entries = [b"DSCONT\r\n", b"\x01\x00\x40\x00", b"\x00\x00\x00\x00", b"\xff\xff\xff\xff", b"\x01\x01",
+               b"\x01\x02", b"\x00\x18", b"\xb8\x00", b"\x10\x00", b"\x11\x00", b"\xe8\x07\x05\x06",
+               b"\xd9\x07\x02\x1d", b"\x17\x3b", b"\x18\x00", b"\x00\x01", b"\x02\x02", "startDate \"", "节目".encode("utf-8")]
+    write("fuzz_content", "Magic, version, lengths, shapes, dates and fault texts of the content format.", entries)
+
+
 if __name__ == "__main__":
     rtf()
     kvf()
     ini()
     card()
     telnet()
+    content()

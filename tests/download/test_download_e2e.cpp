@@ -17,11 +17,11 @@ namespace {
 
 // The data bytes of program n as the planes hold them: rows top to bottom,
 // red bytes then green bytes of each row, filled up to whole blocks.
-QByteArray expectedStream(ProjectDocument& state, int n)
+QByteArray expectedStream(const ProjectDocument& state, int n)
 {
     LedPlanes planes;
-    renderProgram(state, planes, n, {});
-    const auto shape = programShape(state, n);
+    const ProgramRendering program = renderProgram(state, planes, n);
+    const auto shape = programShape(state, program.content.record, n);
     QByteArray bytes;
     for (int r = 0; r < shape->rows; ++r) {
         for (int c = 0; c < shape->bytesPerRow; ++c)

@@ -175,11 +175,11 @@ TEST(Pipeline, AProgramWhoseFramesCannotBeBuiltStopsTheDownloadThere)
 TEST(Pipeline, OneRenderingSentToTwoSigns)
 {
     Fixture f(2);
-    std::vector<RenderedProgram> programs;
+    std::vector<ProgramContent> programs;
     for (int n = 1; n <= 2; ++n) {
-        const auto p = renderForDownload(f.state, f.planes, n, {}, false);
-        ASSERT_TRUE(p.has_value());
-        programs.push_back(*p);
+        const ProgramRendering p = renderProgram(f.state, f.planes, n);
+        ASSERT_FALSE(p.fault.has_value());
+        programs.push_back(p.content);
     }
     f.planes.Clear();
 
@@ -189,9 +189,10 @@ TEST(Pipeline, OneRenderingSentToTwoSigns)
     // index bytes 57..60 that the index never writes.
     for (int i = 0; i < 4; ++i)
         second.buffer.set(57 + i, 0xAA);
-    for (const RenderedProgram& p : programs) {
-        ASSERT_TRUE(sendProgram(p, first, {}).ok);
-        ASSERT_TRUE(sendProgram(p, second, {}).ok);
+    const int count = f.state.screen.programCount, firstWord = f.state.screen.firstWord;
+    for (const ProgramContent& p : programs) {
+        ASSERT_TRUE(sendProgram(p, count, firstWord, first, {}).ok);
+        ASSERT_TRUE(sendProgram(p, count, firstWord, second, {}).ok);
     }
     ASSERT_EQ(kinds(first.log), kinds(second.log));
 
@@ -253,7 +254,10 @@ TEST(Pipeline, AnEmptyScrollingTextHasNoPages)
     z.zoneEffect = 6; // "从右向左移动"
     z.zoneStay = 0;
     RecordingSink sink;
-    ASSERT_TRUE(downloadProject(f.state, f.planes, sink, {}).ok);
+    RenderWriteBack writeBack(f.state, {});
+    DownloadObserver observer;
+    observer.rendered = writeBack.hook();
+    ASSERT_TRUE(downloadProject(f.state, f.planes, sink, observer).ok);
     using R = Recorded;
     EXPECT_EQ(kinds(sink.log), (std::vector<R::Kind>{R::Begin, R::Index, R::End, R::Finish}));
     EXPECT_EQ(sink.log[2].bytes, twoBytes(1, 2));

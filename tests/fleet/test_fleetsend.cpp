@@ -36,7 +36,7 @@ protected:
         state.hw.colourThreshold = state.screen.colourThreshold;
         state.hw.cardModel = state.screen.cardModel;
         LedPlanes planes;
-        project = std::make_shared<RenderedProject>(renderProject(state, planes, {}));
+        project = std::make_shared<ScreenContent>(renderScreen(state, planes).content);
         ASSERT_FALSE(project->programs.empty());
     }
 
@@ -82,7 +82,7 @@ protected:
 
     QTemporaryDir root;
     ProjectDocument state;
-    std::shared_ptr<RenderedProject> project;
+    std::shared_ptr<ScreenContent> project;
     std::vector<std::unique_ptr<VirtualCard>> cards;
 };
 

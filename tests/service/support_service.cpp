@@ -82,7 +82,7 @@ bool cardHolds(const VirtualCard& card, const ProjectDocument& project)
     ProjectDocument state = project;
     copyScreenToHardwareSettings(state);
     auto planes = std::make_unique<LedPlanes>();
-    const RenderedProject rendered = renderProject(state, *planes, {});
+    const ScreenContent rendered = renderScreen(state, *planes).content;
     const SignContent held =
         signContentFromCard(card, state.screen.screenWidth, state.screen.screenHeight, 1);
     if (rendered.programs.empty() || held.programs.size() != static_cast<qsizetype>(rendered.programs.size()))

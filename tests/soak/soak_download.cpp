@@ -161,9 +161,9 @@ int main(int argc, char** argv)
     // The worst case, as `dotsign-cli estimate` works it out.
     LedPlanes planes;
     qint64 estimateMs = 0;
+    RenderWriteBack writeBack(state, {});
     for (int n = 1; n <= std::min(state.screen.programCount, kMaxPrograms); ++n) {
-        planes.Clear();
-        renderProgram(state, planes, n, {});
+        writeBack.apply(renderProgram(state, planes, n));
         if (const auto shape = programShape(state, n))
             estimateMs += estimateProgram(*shape, kBaud).totalMs();
     }

@@ -95,6 +95,9 @@ struct Fixture
     {
         DownloadObserver observer;
         observer.note = [this](const Status& s) { notes.append(s); };
+        // As the window's export, the zone bitmaps go under "ExtFile/".
+        RenderWriteBack writeBack(state, observer.note);
+        observer.rendered = writeBack.hook();
         return exportToUsbDisk(state, planes, link, usbExportPath(volume), false, observer);
     }
 };
