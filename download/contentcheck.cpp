@@ -1,6 +1,8 @@
 #include "download/contentcheck.h"
 
 #include "download/download.h"
+#include "download/linebreakcheck.h"
+#include "download/pagecheck.h"
 #include "download/programstream.h"
 #include "download/sendtime.h"
 #include "render/clockrender.h"
@@ -51,8 +53,7 @@ class ZoneChecker
 public:
     ZoneChecker(const ProjectDocument& state, int n, int slot, QList<Finding>& out)
         : m_state(state), m_n(n), m_slot(slot), m_zone(state.zone(n, slot)), m_out(out),
-          m_where(QCoreApplication::translate("Preflight", "%1 分区%2")
-                      .arg(state.program(n).programName, QString::number(slot)))
+          m_where(zoneCaption(state, n, slot))
     {}
 
     void run(const ZonePlanesResult& rendered)
@@ -176,10 +177,16 @@ QList<Finding> checkProject(const ProjectDocument& project)
     for (int n = 1; n <= programs; ++n) {
         planes->Clear();
         const int zones = std::clamp(state.program(n).zoneCount, 0, kZoneSlots);
+        QList<int> shown;
         for (int slot = 1; slot <= zones; ++slot) {
             const ZonePlanesResult rendered = renderZoneToPlanes(state, *planes, n, slot, false);
             ZoneChecker(state, n, slot, out).run(rendered);
+            if (rendered.rendered) {
+                shown << slot;
+                out += checkLineBreaks(state, n, slot);
+            }
         }
+        out += checkProgramPages(state, *planes, n, shown);
         if (const auto shape = programShape(state, n))
             storage += estimateProgram(*shape, 9600).wireBytes;
     }
