@@ -476,10 +476,11 @@ TEST(SignForm, RefusesALinkThatIsNoDeviceAndNoAddress)
         QString reason;
         const std::optional<QString> link = readTypedLink(QString::fromUtf8(c.typed), {}, &reason);
         EXPECT_EQ(link.has_value(), c.stored != nullptr);
-        if (c.stored)
+        if (c.stored) {
             EXPECT_EQ(link.value_or(QString()), QString::fromUtf8(c.stored));
-        else if (*c.typed)
+        } else if (*c.typed) {
             EXPECT_FALSE(reason.isEmpty());
+        }
     }
     EXPECT_EQ(readTypedLink(QStringLiteral("myport"), {QStringLiteral("myport")}, nullptr),
               std::optional<QString>(QStringLiteral("myport")))

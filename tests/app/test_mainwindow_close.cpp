@@ -179,7 +179,7 @@ TEST(MainWindowClose, ASaveThatWouldLoseCharactersIsRefused)
     f.writeProject(128, 32, {1});
     MainWindow& w = f.open();
     auto* memo = w.findChild<TextPanel*>()->memo();
-    QTest::keyClicks(memo, QStringLiteral("苹果"));
+    memo->setPlainText(QStringLiteral("苹果"));
     w.action(QStringLiteral("N_Save"))->trigger();
     const QString textFile = zoneTextFilePath(f.state, 1, 1);
     QFile before(textFile);
