@@ -5,10 +5,15 @@ BENCH_BUILD ?= build-bench
 GENERATOR  := -G Ninja
 CMAKE_COMMON := -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
 JOBS       ?= $(shell nproc)
+# Tests at a time: most of them wait (timers, line speeds, sockets, the
+# browser) rather than compute, so four per core keep the cores busy.
+TEST_JOBS  ?= $(shell echo $$(( $(JOBS) * 4 )))
 # Compiler cache shared between clones: paths are hashed relative to the clone.
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 export CCACHE_MAXSIZE ?= 5G
+# Lets ccache serve compilations that use a precompiled header (cmake/DotSign.cmake).
+export CCACHE_SLOPPINESS ?= pch_defines,time_macros,include_file_mtime,include_file_ctime
 
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
@@ -31,15 +36,24 @@ build: deps $(BUILD)/build.ninja
 run: build
 	$(BUILD)/app/dotsign
 
+# The sanitizer build. -g1 keeps what ASan/UBSan stacks show (functions,
+# inlined calls, files and lines) and compiles a quarter faster into objects
+# 40% smaller than -g; `rm -rf build-test; make test TEST_DEBUG=-g` gives a
+# build whose locals a debugger can show. lld links the large ASan programs
+# with a third of the processor time of ld.bfd.
+TEST_DEBUG ?= -g1
 $(TEST_BUILD)/build.ninja:
 	cmake -S . -B $(TEST_BUILD) $(GENERATOR) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug \
-	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DDOTSIGN_SANITIZE=ON -DDOTSIGN_WERROR=ON
+	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 $(TEST_DEBUG)" -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld \
+	  -DDOTSIGN_SANITIZE=ON -DDOTSIGN_WERROR=ON
 
 test: deps $(TEST_BUILD)/build.ninja
 	cmake --build $(TEST_BUILD) -j $(JOBS)
-	cd $(TEST_BUILD) && QT_QPA_PLATFORM=offscreen \
-	  ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  ctest --output-on-failure -j $(JOBS)
+	cd $(TEST_BUILD) && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ctest --output-on-failure --no-tests=error --output-junit results.xml -j $(TEST_JOBS); \
+	  rc=$$?; python3 $(CURDIR)/tests/support/skipped.py results.xml; exit $$rc
 	@if [ "$$CI" = true ]; then $(MAKE) --no-print-directory package-test; fi
 
 # Builds the Debian package, installs it with apt, starts the installed
@@ -52,9 +66,13 @@ $(BENCH_BUILD)/build.ninja:
 
 bench: deps $(BENCH_BUILD)/build.ninja
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
-	for b in $(BENCH_BUILD)/bench/bench_*; do \
-	  if [ -f "$$b" ] && [ -x "$$b" ]; then QT_QPA_PLATFORM=offscreen "$$b" || exit 1; fi; \
-	done
+	@set -e; ran=0; for src in bench/bench_*.cpp; do \
+	  b=$(BENCH_BUILD)/bench/$$(basename $$src .cpp); ran=$$((ran + 1)); \
+	  QT_QPA_PLATFORM=offscreen "$$b" --benchmark_out="$$b.json" --benchmark_out_format=json; \
+	  if grep -q '"error_occurred": true' "$$b.json"; then \
+	    echo "bench: $$b stopped with an error:"; grep '"error_message"' "$$b.json"; exit 1; fi; \
+	done; [ $$ran -gt 0 ] || { echo "bench: no benchmark programs"; exit 1; }
+	timeout 900 bash bench/bench_service.sh $(BENCH_BUILD)/cli/dotsign-cli
 
 SOAK_BUILD ?= build-soak
 

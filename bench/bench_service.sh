@@ -6,10 +6,15 @@
 #   2. the page's send (POST /api/send) -> the same point.
 # The service runs with --interval 0, so the figures are the service's own
 # delay plus the wire. Usage: bench/bench_service.sh [DOTSIGN_CLI] [RUNS]
+# Every wait has a limit (WAIT_SECONDS, 60 by default): a service that never
+# sends ends the run with a failure instead of hanging `make bench`.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cli=${1:-$here/build/cli/dotsign-cli}
 runs=${2:-5}
+wait_seconds=${WAIT_SECONDS:-60}
+fail() { echo "bench_service: $*" >&2; exit 1; }
+[ -x "$cli" ] || fail "$cli is not built"
 work=$(mktemp -d)
 pids=()
 cleanup() {
@@ -27,26 +32,38 @@ printf '今日金价 485 元/克\n' > "$work/shop/price.txt"
 "$cli" sim --baud 115200 --record "$work/card.log" > "$work/card.out" &
 pids+=($!)
 for _ in $(seq 100); do [ -s "$work/card.out" ] && break; sleep 0.05; done
+[ -s "$work/card.out" ] || fail "the virtual card did not start"
 "$cli" signs "$PROJECT" add card --link "$(head -n 1 "$work/card.out")" --baud 115200 > /dev/null
 
 "$cli" serve "$PROJECT" --listen 127.0.0.1:0 --interval 0 --token > "$work/serve.out" 2> "$work/serve.err" &
 pids+=($!)
 for _ in $(seq 200); do grep -q '^login token: ' "$work/serve.out" && break; sleep 0.05; done
+grep -q '^login token: ' "$work/serve.out" || fail "the service did not start: $(cat "$work/serve.err")"
 url=$(grep -o 'http://127.0.0.1:[0-9]*/' "$work/serve.out")
 token=$(sed -n 's/^login token: //p' "$work/serve.out")
 
 indexes() { grep -c 'program index' "$work/card.log" 2>/dev/null || true; }
 # Waits until the card has seen one more program index than `before`; prints the milliseconds since `start`.
 until_index() {
-    local before=$1 start=$2
-    while [ "$(indexes)" -le "$before" ]; do sleep 0.002; done
+    local before=$1 start=$2 deadline=$((SECONDS + wait_seconds))
+    while [ "$(indexes)" -le "$before" ]; do
+        [ "$SECONDS" -lt "$deadline" ] || fail "no new program index reached the card in ${wait_seconds}s"
+        sleep 0.002
+    done
     echo $(( ($(date +%s%N) - start) / 1000000 ))
 }
 settle() { # until the send in progress has ended (no new frame for half a second)
-    local last=-1 now
-    while :; do now=$(wc -c < "$work/card.log" 2>/dev/null || echo 0); [ "$now" = "$last" ] && break; last=$now; sleep 0.5; done
+    local last=-1 now deadline=$((SECONDS + wait_seconds))
+    while :; do
+        now=$(wc -c < "$work/card.log" 2>/dev/null || echo 0)
+        [ "$now" = "$last" ] && break
+        [ "$SECONDS" -lt "$deadline" ] || fail "the card kept receiving for ${wait_seconds}s"
+        last=$now
+        sleep 0.5
+    done
 }
 for _ in $(seq 600); do [ "$(indexes)" -gt 0 ] && break; sleep 0.05; done
+[ "$(indexes)" -gt 0 ] || fail "the service's first send never reached the card: $(cat "$work/serve.err")"
 settle
 
 echo "data file saved -> card acknowledges the new program's index (ms):"

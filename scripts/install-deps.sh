@@ -9,8 +9,8 @@ packages=(
   qt6-l10n-tools qt6-translations-l10n qt6-image-formats-plugins libqt6svg6
   libgl-dev libxkbcommon-dev libgif-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-dev
-  fonts-arphic-uming fonts-wqy-zenhei xfonts-wqy fontconfig
+  clang libclang-rt-dev lld
+  fonts-arphic-uming fonts-wqy-zenhei xfonts-wqy fonts-dejavu-core fontconfig
   xvfb xauth imagemagick
   ser2net
   qt6-httpserver-dev qt6-websockets-dev chromium

@@ -11,16 +11,25 @@
 
 namespace dotsign::test {
 
+namespace {
+
+VirtualCard& started(VirtualCard& card)
+{
+    const Status status = card.start();
+    EXPECT_TRUE(status.ok) << status.message.toStdString();
+    return card;
+}
+
+} // namespace
+
 DeviceRig::DeviceRig(char cardClass)
     : card([cardClass] {
           CardOptions o;
           o.cardClass = cardClass;
           return o;
-      }())
-{
-    const Status started = card.start();
-    EXPECT_TRUE(started.ok) << started.message.toStdString();
-}
+      }()),
+      port(started(card))
+{}
 
 DeviceRig::~DeviceRig()
 {
@@ -29,18 +38,18 @@ DeviceRig::~DeviceRig()
 
 MainWindow& DeviceRig::open(const ScreenSetup& setup)
 {
-    const QString port = card.portPath();
+    const QString portName = portPath();
     fx.writeProject(setup.width, setup.height, setup.templates, [&](ProjectState& s) {
         s.screen.cardModel = setup.cardModel;
         s.screen.cardAddress = 1;
-        s.screen.serialPort = port;
+        s.screen.serialPort = portName;
         s.screen.baudRate = 115200;
         if (setup.edit)
             setup.edit(s);
     });
     MainWindow& window = fx.open();
     context = &fx.app->devices;
-    context->portNames = [port] { return QStringList{port}; };
+    context->portNames = [portName] { return QStringList{portName}; };
     // Tests that talk to the card straight through the exchange find it on
     // the project's port, as every command does.
     context->resolvePort();

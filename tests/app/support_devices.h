@@ -4,6 +4,7 @@
 
 #include "app/devicecontext.h"
 #include "sim/virtualcard.h"
+#include "support/privateport.h"
 #include "support_window.h"
 
 #include <QDialog>
@@ -56,8 +57,14 @@ public:
     // What the default project file holds under section/key.
     QString iniValue(const QString& section, const QString& key) const;
 
+    // The project's port: a name of this test's own for the card's line.
+    const QString& portPath() const { return port.path(); }
+    // The port vanishes for good (see PrivatePort).
+    void unplug() { port.unplug(card); }
+
     WindowFixture fx;
     VirtualCard card;
+    PrivatePort port;
     DeviceContext* context = nullptr; // the window's
 };
 

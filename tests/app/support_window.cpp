@@ -33,6 +33,7 @@ void ScriptedDialogs::information(QWidget*, const QString& text)
 void ScriptedDialogs::error(QWidget*, const QString&, const QString& text)
 {
     messages.push_back(text);
+    errors.push_back(text);
 }
 
 int ScriptedDialogs::exec(QDialog& dialog)
@@ -58,6 +59,11 @@ WindowFixture::~WindowFixture()
         dialogs.answers = {true, false}; // leave without saving
         window->close();
     }
+    QStringList unexpected;
+    for (const QString& text : dialogs.errors)
+        unexpected << text;
+    EXPECT_TRUE(unexpected.isEmpty())
+        << "error boxes the test did not expect: " << unexpected.join(QStringLiteral(" | ")).toStdString();
 }
 
 void WindowFixture::writeProject(int width, int height, const std::vector<int>& templates,

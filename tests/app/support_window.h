@@ -12,6 +12,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QTreeWidgetItem;
@@ -27,8 +28,13 @@ public:
     int exec(QDialog& dialog) override;
     QString openFileName(QWidget* parent, const QString& dir, const QString& filter) override;
 
+    // The error boxes shown and not yet claimed by the test: a test takes
+    // those it expects; any left when the window fixture ends fail the test.
+    std::vector<QString> takeErrors() { return std::exchange(errors, {}); }
+
     std::vector<QString> questions;
     std::vector<QString> messages;       // information and error texts
+    std::vector<QString> errors;         // error texts, until taken
     std::deque<bool> answers;            // answers to the next questions; Yes when empty
     std::function<int(QDialog&)> onExec; // rejects when unset
     QString fileToOpen;

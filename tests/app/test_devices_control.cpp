@@ -78,6 +78,7 @@ TEST(DeviceControl, SilentCardReportsNoReplyOnlyForBClassScreens)
         const std::vector<QString> expected =
             model == QStringLiteral("B类卡") ? std::vector<QString>{kNoReply} : std::vector<QString>{};
         EXPECT_EQ(rig.fx.dialogs.messages, expected) << model.toStdString();
+        EXPECT_EQ(rig.fx.dialogs.takeErrors(), expected) << "the no-reply message is an error box";
         EXPECT_EQ(rig.fx.window->outcomeText(), model == QStringLiteral("B类卡")
                                                     ? QStringLiteral("开机没有成功")
                                                     : QStringLiteral("已开机"))
@@ -133,7 +134,7 @@ TEST(DeviceControl, TimesAreStoredEvenWhenTheCardIsGone)
 {
     DeviceRig rig;
     rig.open();
-    rig.card.stop();
+    rig.unplug();
     rig.onDialog<TimerDialog>([&](TimerDialog& d) {
         d.powerOnPicker()->setTime(QTime(6, 15));
         clickButton(d, QStringLiteral("发送"));
@@ -141,6 +142,7 @@ TEST(DeviceControl, TimesAreStoredEvenWhenTheCardIsGone)
     });
     rig.trigger("N_Timer");
     EXPECT_EQ(rig.fx.dialogs.messages, std::vector<QString>{QString::fromUtf8(kSendFailedMessage)});
+    EXPECT_EQ(rig.fx.dialogs.takeErrors(), std::vector<QString>{QString::fromUtf8(kSendFailedMessage)});
     EXPECT_EQ(rig.iniValue(QStringLiteral("显示屏参数"), QStringLiteral("开机时间分钟")),
               QStringLiteral("15"));
     EXPECT_TRUE(rig.context->commands.isEnabled());

@@ -317,6 +317,11 @@ TEST(HardwareDialog, CommunicationTestByCardClass)
         withHardwareDialog(rig,
                            [](HardwareDialog& d) { clickButton(page(d, 2), QStringLiteral("通讯测试")); });
         EXPECT_EQ(rig.fx.dialogs.messages, std::vector<QString>{c.message}) << c.model;
+        // Only the silent line's message is an error box; the others inform.
+        const bool silent = c.message == QString::fromUtf8(kNoReplyMessage);
+        EXPECT_EQ(rig.fx.dialogs.takeErrors(),
+                  silent ? std::vector<QString>{c.message} : std::vector<QString>{})
+            << c.model;
         ASSERT_FALSE(rig.card.log().empty());
         EXPECT_TRUE(rig.card.log().back().bytes.startsWith("CON")) << c.model;
     }

@@ -130,6 +130,7 @@ TEST(HardwareDialog, TcpLinkGroupStoresTheAddressAndTalksThroughTheServer)
         clickButton(page, QStringLiteral("保存设置"));
         ASSERT_EQ(rig.fx.dialogs.messages.size(), 1u);
         EXPECT_TRUE(rig.fx.dialogs.messages.front().contains(QStringLiteral("主机名")));
+        EXPECT_EQ(rig.fx.dialogs.takeErrors(), rig.fx.dialogs.messages) << "refused in an error box";
         EXPECT_EQ(rig.fx.state.screen.linkType, 0) << "a bad host changes nothing";
         rig.fx.dialogs.messages.clear();
 

@@ -105,7 +105,7 @@ TEST(DownloadCommand, StopsBeforeSendingWithoutPortsOrConsent)
               std::vector<QString>{QStringLiteral("电脑可能没有串口请检查后再操作。")});
     EXPECT_TRUE(rig.fx.dialogs.questions.empty());
 
-    rig.context->portNames = [&rig] { return QStringList{rig.card.portPath()}; };
+    rig.context->portNames = [&rig] { return QStringList{rig.portPath()}; };
     rig.fx.dialogs.messages.clear();
     rig.fx.dialogs.answers = {false};
     rig.trigger("T_Send");
@@ -113,15 +113,21 @@ TEST(DownloadCommand, StopsBeforeSendingWithoutPortsOrConsent)
     EXPECT_TRUE(rig.card.log().empty());
     EXPECT_FALSE(progressWindow(rig)->isVisible());
     EXPECT_TRUE(rig.context->commands.isEnabled());
+
+    // The positive control: with consent the same command reaches the card.
+    rig.fx.dialogs.answers = {true};
+    rig.trigger("T_Send");
+    EXPECT_EQ(rig.card.programs().size(), 1u);
 }
 
 TEST(DownloadCommand, LostPortStopsWithTheFailureMessageAndEnablesCommands)
 {
     DeviceRig rig;
     rig.open(textPrograms(2));
-    rig.card.stop();
+    rig.unplug();
     rig.trigger("T_Send");
     EXPECT_EQ(rig.fx.dialogs.messages, std::vector<QString>{QString::fromUtf8(kSendFailedMessage)});
+    EXPECT_EQ(rig.fx.dialogs.takeErrors(), std::vector<QString>{QString::fromUtf8(kSendFailedMessage)});
     EXPECT_FALSE(progressWindow(rig)->isVisible());
     EXPECT_TRUE(rig.context->commands.isEnabled());
     EXPECT_TRUE(rig.fx.window->outcomeText().startsWith(
@@ -135,6 +141,7 @@ TEST(DownloadCommand, MissingEndAcknowledgementIsShownOncePerProgram)
     rig.open(textPrograms(1));
     rig.trigger("T_Send");
     EXPECT_EQ(rig.fx.dialogs.messages, std::vector<QString>{QString::fromUtf8(kNoReplyMessage)});
+    EXPECT_EQ(rig.fx.dialogs.takeErrors(), std::vector<QString>{QString::fromUtf8(kNoReplyMessage)});
     EXPECT_EQ(rig.card.programs().size(), 1u) << "the silent card still stored it";
     EXPECT_TRUE(rig.fx.window->outcomeText().endsWith(QStringLiteral("；其中1个节目控制卡没有应答")))
         << rig.fx.window->outcomeText().toStdString();
@@ -192,6 +199,7 @@ TEST(DownloadFindings, ErrorsAreListedAndNeedAConfirmation)
     EXPECT_EQ(rig.fx.dialogs.questions.back(), kConfirm);
     EXPECT_EQ(rig.fx.dialogs.messages, std::vector<QString>{QString::fromUtf8(kSendFailedMessage)})
         << "the unreadable date stops the download as before";
+    EXPECT_EQ(rig.fx.dialogs.takeErrors(), std::vector<QString>{QString::fromUtf8(kSendFailedMessage)});
 }
 
 // Rendering for the card reads the project and leaves the editor alone: after

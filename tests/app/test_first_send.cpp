@@ -143,6 +143,5 @@ TEST(FirstSend, ABrandNewCardSaysSoAndFollowsTheHardwareSettings)
     // The hardware settings change to one colour: the card and the open
     // window follow without a send.
     day.fx.state.screen.colourType = 0;
-    QTest::qWait(1500);
-    EXPECT_EQ(day.sign()->player()->content().colours, 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return day.sign()->player()->content().colours == 1; }, 5000));
 }

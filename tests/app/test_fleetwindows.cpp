@@ -32,19 +32,29 @@
 #include <QTranslator>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+#include <utility>
 
 using namespace dotsign;
 
 namespace {
 
-class SilentDialogs : public Dialogs
+// Answers every question with Yes and records every box; an error box that
+// no test took (with takeErrors) fails the test at its end.
+class RecordingDialogs : public Dialogs
 {
 public:
-    bool question(QWidget*, const QString&) override { return true; }
-    void information(QWidget*, const QString&) override {}
-    void error(QWidget*, const QString&, const QString&) override {}
+    bool question(QWidget*, const QString& text) override
+    {
+        questions << text;
+        return true;
+    }
+    void information(QWidget*, const QString& text) override { informations << text; }
+    void error(QWidget*, const QString&, const QString& text) override { errors << text; }
     int exec(QDialog&) override { return 0; }
     QString openFileName(QWidget*, const QString&, const QString&) override { return {}; }
+    QStringList takeErrors() { return std::exchange(errors, {}); }
+
+    QStringList questions, informations, errors;
 };
 
 // Answers questions with `answer` and presses Enter in every dialog, as an
@@ -87,6 +97,11 @@ protected:
         ASSERT_TRUE(card.start().ok);
     }
 
+    void TearDown() override
+    {
+        EXPECT_TRUE(dialogs.errors.isEmpty()) << "error boxes: " << dialogs.errors.join(" | ").toStdString();
+    }
+
     void writeList(const QByteArray& text)
     {
         QFile file(SignList::pathFor(state.projectFilePath));
@@ -96,7 +111,7 @@ protected:
 
     QTemporaryDir root;
     ProjectState state;
-    SilentDialogs dialogs;
+    RecordingDialogs dialogs;
     LedPlanes planes;
     VirtualCard card{CardOptions{2, 'C', 0, 0, {}, 0}};
 };
@@ -131,6 +146,8 @@ TEST_F(FleetWindowsTest, ChosenSignsGetTheProjectWithARowEach)
         EXPECT_TRUE(window->table()->item(row, 5)->text().startsWith(QStringLiteral("完成")));
         EXPECT_FALSE(window->table()->item(row, 3)->text().isEmpty()); // the estimate
     }
+    EXPECT_EQ(dialogs.questions, QStringList()) << "the group send asks nothing";
+    EXPECT_EQ(dialogs.informations, QStringList());
     EXPECT_EQ(card.programs().size(), 3u);
     ASSERT_NE(context.virtualCard(), nullptr);
     EXPECT_EQ(context.virtualCard()->programs().size(), 3u);
@@ -183,10 +200,9 @@ TEST_F(FleetWindowsTest, ClosingTheListDuringASendStopsItAndGivesTheCommandsBack
 TEST_F(FleetWindowsTest, AddingThroughTheFormWritesTheListAndRefusesADuplicate)
 {
     writeList("# the shop\n[door]\nlink = /dev/ttyS0\n");
-    struct FormDialogs : SilentDialogs
+    struct FormDialogs : RecordingDialogs
     {
         QStringList names{QStringLiteral("door"), QStringLiteral("window")};
-        QStringList errors;
         int exec(QDialog& d) override
         {
             if (names.isEmpty())
@@ -196,14 +212,15 @@ TEST_F(FleetWindowsTest, AddingThroughTheFormWritesTheListAndRefusesADuplicate)
                 ->setText(QStringLiteral("tcp://10.0.0.5:4001"));
             return QDialog::Accepted;
         }
-        void error(QWidget*, const QString&, const QString& text) override { errors.append(text); }
     } form;
     DeviceContext context(state, form, &planes);
     SignListWindow list(context);
     list.reload();
     list.addSign(); // "door" is refused, then "window" is taken
-    ASSERT_EQ(form.errors.size(), 1);
-    EXPECT_TRUE(form.errors.first().contains(QStringLiteral("door")));
+    const QStringList refused = form.takeErrors();
+    ASSERT_EQ(refused.size(), 1);
+    EXPECT_TRUE(refused.first().contains(QStringLiteral("door")));
+    EXPECT_TRUE(form.errors.isEmpty());
     EXPECT_EQ(list.table()->rowCount(), 2);
     QFile file(SignList::pathFor(state.projectFilePath));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -273,7 +290,7 @@ TEST_F(FleetWindowsTest, CommandsMenuSendsPowerBrightnessAndTheClockToTheChosenS
 {
     writeList("[door]\nlink = " + card.portPath().toUtf8() +
               "\nclass = C\naddress = 2\nbaud = 115200\n\n[built-in]\nlink = 虚拟显示屏\nbaud = 115200\n");
-    struct LevelDialogs : SilentDialogs
+    struct LevelDialogs : RecordingDialogs
     {
         int exec(QDialog& d) override
         {
@@ -322,6 +339,7 @@ TEST_F(FleetWindowsTest, CommandsMenuSendsPowerBrightnessAndTheClockToTheChosenS
     trigger("signPowerOn");
     EXPECT_EQ(card.power(), 1);
     EXPECT_TRUE(context.commands.isEnabled()) << "the device commands are given back";
+    EXPECT_TRUE(levels.errors.isEmpty()) << "error boxes: " << levels.errors.join(" | ").toStdString();
 }
 
 // "发送到所选" is as careful as "发送": the pre-send check comes first, and

@@ -5,7 +5,7 @@
 using namespace dotsign;
 
 namespace dotsign {
-void PrintTo(const ZoneRect& r, std::ostream* os)
+static void PrintTo(const ZoneRect& r, std::ostream* os)
 {
     *os << "(" << r.x << ", " << r.y << ", " << r.width << ", " << r.height << ")";
 }

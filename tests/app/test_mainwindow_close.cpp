@@ -131,6 +131,9 @@ TEST(MainWindowClose, AFailedSaveLeavesTheEditorStoringEdits)
     w.action(QStringLiteral("N_Save"))->trigger();
     ASSERT_FALSE(f.dialogs.messages.empty());
     EXPECT_NE(f.dialogs.messages.back(), QStringLiteral("保存成功!"));
+    const std::vector<QString> errors = f.dialogs.takeErrors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(errors.front().contains(QStringLiteral("0-0-1.txt"))) << errors.front().toStdString();
     EXPECT_TRUE(w.edits().armed());
     QTest::keyClicks(memo, QStringLiteral("Y"));
     EXPECT_EQ(f.state.program(1).zone(1).zoneText, QStringLiteral("XY"));

@@ -39,7 +39,7 @@ void drag(QWidget* widget, QPoint from, QPoint to)
 } // namespace
 
 namespace dotsign {
-void PrintTo(const ZoneRect& r, std::ostream* os)
+static void PrintTo(const ZoneRect& r, std::ostream* os)
 {
     *os << "(" << r.x << ", " << r.y << ", " << r.width << ", " << r.height << ")";
 }

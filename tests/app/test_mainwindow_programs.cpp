@@ -40,7 +40,7 @@ int imageOf(QTreeWidgetItem* node)
 } // namespace
 
 namespace dotsign {
-void PrintTo(const ZoneRect& r, std::ostream* os)
+static void PrintTo(const ZoneRect& r, std::ostream* os)
 {
     *os << "(" << r.x << ", " << r.y << ", " << r.width << ", " << r.height << ")";
 }

@@ -240,6 +240,7 @@ TEST(MainWindowStart, UnreadableProjectIsReportedAndTheWindowKeepsRunning)
     MainWindow& w = f.open();
     ASSERT_FALSE(f.dialogs.messages.empty());
     EXPECT_TRUE(f.dialogs.messages.front().contains(QStringLiteral("abc")));
+    EXPECT_EQ(f.dialogs.takeErrors(), std::vector<QString>{f.dialogs.messages.front()});
     EXPECT_TRUE(w.isVisible());
     f.addProgram(2);
     EXPECT_NE(f.node(QStringLiteral("分区2*")), nullptr);

@@ -144,6 +144,7 @@ TEST(ProjectCommands, SaveAsThatFailsKeepsTheOldFile)
     rig.trigger("N_SaveAs");
     ASSERT_EQ(rig.fx.dialogs.messages.size(), 1u);
     EXPECT_NE(rig.fx.dialogs.messages[0], kSaved);
+    EXPECT_EQ(rig.fx.dialogs.takeErrors(), rig.fx.dialogs.messages) << "the failed save is an error box";
     EXPECT_EQ(rig.fx.state.projectFilePath, before);
 }
 
@@ -161,6 +162,7 @@ TEST(ProjectCommands, UnreadableProjectLeavesTheOpenOneInPlace)
     rig.fx.dialogs.fileToOpen = broken;
     rig.trigger("N_Open");
     ASSERT_EQ(rig.fx.dialogs.messages.size(), 1u);
+    EXPECT_EQ(rig.fx.dialogs.takeErrors(), rig.fx.dialogs.messages) << "the unreadable file is an error box";
     EXPECT_EQ(rig.fx.state.projectFilePath, before);
     EXPECT_EQ(rig.fx.state.screen.programCount, 2);
     EXPECT_NE(rig.fx.node(QStringLiteral("节目2")), nullptr);

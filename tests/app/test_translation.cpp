@@ -198,7 +198,7 @@ QByteArray projectSavedAfterBrowsing()
     // card's pseudo-terminal: both differ per run.
     return saved.readAll()
         .replace(QFile::encodeName(rig.fx.dir.path()), "<folder>")
-        .replace("=" + QFile::encodeName(rig.card.portPath()) + "\r\n", "=<port>\r\n");
+        .replace("=" + QFile::encodeName(rig.portPath()) + "\r\n", "=<port>\r\n");
 }
 
 TEST_F(EnglishWindows, SaveTheSameProjectFileAsChineseWindows)

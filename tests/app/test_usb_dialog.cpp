@@ -97,6 +97,7 @@ TEST(UsbDialog, FailedExportSaysSoAndKeepsTheDialogUsable)
     rig.trigger("T_Usb");
     ASSERT_EQ(rig.fx.dialogs.messages.size(), 1u);
     EXPECT_TRUE(rig.fx.dialogs.messages[0].startsWith(QStringLiteral("数据没有导入成功。")));
+    EXPECT_EQ(rig.fx.dialogs.takeErrors(), rig.fx.dialogs.messages) << "the failed export is an error box";
     EXPECT_TRUE(saveEnabledAfter);
 }
 

@@ -39,11 +39,13 @@ struct BuiltInSign
         fx.window->action(QStringLiteral("T_Send"))->trigger();
         fx.window->action(QStringLiteral("N_VirtualSign"))->trigger();
         sign = fx.window->findChild<VirtualSignWindow*>();
-        settle();
+        if (sign)
+            until([this] { return player().content().programs.size() == 1; });
     }
 
-    // Lets the window take what the card was sent.
-    void settle() { QTest::qWait(50); }
+    // Lets the window take what the card was sent: true once `done` holds
+    // (the frames travel through the card's pseudo-terminal).
+    static bool until(const std::function<bool()>& done) { return QTest::qWaitFor(done, 5000); }
 
     template <typename T> void withDialog(std::function<void(T&)> drive)
     {
@@ -78,35 +80,29 @@ TEST(VirtualSignFollows, EveryControlFrameTheCardTook)
         clickButton(d, QStringLiteral("发送"));
     });
     s.fx.window->action(QStringLiteral("T_Brightness"))->trigger();
-    s.settle();
-    EXPECT_EQ(s.player().brightnessLevel(), 90);
+    EXPECT_TRUE(s.until([&] { return s.player().brightnessLevel() == 90; }));
     EXPECT_TRUE(s.sign->statusText().contains(QStringLiteral("亮度90")))
         << s.sign->statusText().toStdString();
     EXPECT_GE(s.player().elapsedMs(), playing) << "the programs play on";
     EXPECT_EQ(s.fx.window->outcomeText(), QStringLiteral("亮度已发送"));
 
     s.fx.window->action(QStringLiteral("N_PowerOff"))->trigger();
-    s.settle();
-    EXPECT_FALSE(s.player().isLit());
+    EXPECT_TRUE(s.until([&] { return !s.player().isLit(); }));
     EXPECT_TRUE(s.sign->statusText().startsWith(QStringLiteral("关机")));
     s.fx.window->action(QStringLiteral("N_PowerOn"))->trigger();
-    s.settle();
-    EXPECT_TRUE(s.player().isLit());
+    EXPECT_TRUE(s.until([&] { return s.player().isLit(); }));
 
     s.fx.window->action(QStringLiteral("N_Pause"))->trigger();
-    s.settle();
-    EXPECT_TRUE(s.player().isPaused());
+    EXPECT_TRUE(s.until([&] { return s.player().isPaused(); }));
     s.fx.window->action(QStringLiteral("N_Resume"))->trigger();
-    s.settle();
-    EXPECT_FALSE(s.player().isPaused());
+    EXPECT_TRUE(s.until([&] { return !s.player().isPaused(); }));
 
     s.withDialog<BorderDialog>([](BorderDialog& d) {
         d.borderBox()->setChecked(true);
         clickButton(d, QStringLiteral("发送"));
     });
     s.fx.window->action(QStringLiteral("T_Border"))->trigger();
-    s.settle();
-    EXPECT_TRUE(s.player().content().border);
+    EXPECT_TRUE(s.until([&] { return s.player().content().border; }));
     const LedImage framed = s.player().frame();
     int yellow = 0;
     for (int x = 0; x < 64; ++x)
@@ -123,8 +119,7 @@ TEST(VirtualSignFollows, EveryControlFrameTheCardTook)
         clickButton(d, QStringLiteral("发送"));
     });
     s.fx.window->action(QStringLiteral("T_Calibrate"))->trigger();
-    s.settle();
-    EXPECT_EQ(s.player().clock().date(), QDate(2009, 5, 10));
+    EXPECT_TRUE(s.until([&] { return s.player().clock().date() == QDate(2009, 5, 10); }));
     EXPECT_LE(std::abs(s.player().clock().secsTo(QDateTime(QDate(2009, 5, 10), QTime(23, 30, 0)))), 2);
     EXPECT_FALSE(s.player().isLit()) << "23:30 lies outside 07:00-22:30";
     EXPECT_EQ(s.fx.window->outcomeText(), QStringLiteral("开关机时间已发送，显示屏时间已校准"));

@@ -18,14 +18,21 @@ using namespace dotsign;
 
 namespace {
 
-class SilentDialogs : public Dialogs
+// Answers every question with Yes and records every box, for the test to check.
+class RecordingDialogs : public Dialogs
 {
 public:
-    bool question(QWidget*, const QString&) override { return true; }
-    void information(QWidget*, const QString&) override {}
-    void error(QWidget*, const QString&, const QString&) override {}
+    bool question(QWidget*, const QString& text) override
+    {
+        questions << text;
+        return true;
+    }
+    void information(QWidget*, const QString& text) override { informations << text; }
+    void error(QWidget*, const QString&, const QString& text) override { errors << text; }
     int exec(QDialog&) override { return 0; }
     QString openFileName(QWidget*, const QString&, const QString&) override { return {}; }
+
+    QStringList questions, informations, errors;
 };
 
 } // namespace
@@ -42,7 +49,7 @@ TEST(VirtualSignTarget, SendingToTheVirtualSignFillsTheBuiltInCard)
     state.serial.portName = QString::fromUtf8(kVirtualSignPort);
     state.serial.baudRate = 115200;
 
-    SilentDialogs dialogs;
+    RecordingDialogs dialogs;
     LedPlanes planes;
     DeviceContext context(state, dialogs, &planes);
     EXPECT_TRUE(portNamesWithVirtualSign().contains(QString::fromUtf8(kVirtualSignPort)));
@@ -62,4 +69,7 @@ TEST(VirtualSignTarget, SendingToTheVirtualSignFillsTheBuiltInCard)
     // Sending programs sets no brightness: the new card plays at the
     // brightness of the project's screen it started with (day 150 from 07:00).
     EXPECT_EQ(player.brightnessLevel(), 150);
+    EXPECT_EQ(dialogs.errors, QStringList());
+    EXPECT_EQ(dialogs.questions, QStringList());
+    EXPECT_EQ(dialogs.informations, QStringList());
 }

@@ -6,6 +6,7 @@
 # cannot be read is refused with its line.
 set -euo pipefail
 cli=${DOTSIGN_CLI:?} src=${DOTSIGN_SRC:?}
+. "$(dirname "$0")/lib.bash"
 work=$(mktemp -d)
 pids=()
 cleanup() {
@@ -37,24 +38,20 @@ expect_rc() { # expect_rc CODE COMMAND...
 sim lobby --class B --address 1
 sim cashier --class C --address 2
 
-behind=$(cat "$work/cashier.port")
-ser2net=$(command -v ser2net || ls /usr/sbin/ser2net 2>/dev/null || true)
-if [ -n "$ser2net" ]; then
-    listening() { grep -qi "0100007F:$(printf '%04X' "$1") 00000000:0000 0A" /proc/net/tcp; }
-    port=$((20000 + RANDOM % 30000))
-    while listening "$port"; do port=$((port + 1)); done
-    cat > "$work/ser2net.yaml" <<YAML
+ser2net=$(ser2net_program)
+listening() { grep -qi "0100007F:$(printf '%04X' "$1") 00000000:0000 0A" /proc/net/tcp; }
+port=$((20000 + RANDOM % 30000))
+while listening "$port"; do port=$((port + 1)); done
+cat > "$work/ser2net.yaml" <<YAML
 connection: &cashier
   accepter: tcp,127.0.0.1,$port
-  connector: serialdev,$behind,115200n81,local
+  connector: serialdev,$(cat "$work/cashier.port"),115200n81,local
 YAML
-    "$ser2net" -n -c "$work/ser2net.yaml" -P "$work/ser2net.pid" > "$work/ser2net.out" 2>&1 &
-    pids+=($!)
-    for _ in $(seq 100); do listening "$port" && break; sleep 0.1; done
-    behind="tcp://127.0.0.1:$port"
-else
-    echo "ser2net is not installed (scripts/install-deps.sh installs it): the cashier sign is reached directly"
-fi
+"$ser2net" -n -c "$work/ser2net.yaml" -P "$work/ser2net.pid" > "$work/ser2net.out" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do listening "$port" && break; sleep 0.1; done
+listening "$port" || fail "ser2net does not listen on $port: $(cat "$work/ser2net.out")"
+behind="tcp://127.0.0.1:$port"
 
 # A person's notes in the list survive every change the tool makes.
 printf '# signs of the shop\n' > "$LIST"
@@ -66,7 +63,7 @@ printf 'installer = Wang\n' >> "$LIST"
 "$cli" signs "$PROJECT" remove spare
 head -n 1 "$LIST" | grep -qx '# signs of the shop'
 grep -qx 'installer = Wang' "$LIST"
-! grep -q spare "$LIST"
+if grep -q spare "$LIST"; then fail "the removed sign is still in the list"; fi
 
 # Refused: a duplicate name, a bad link, a bad address, removing nobody.
 expect_rc 1 "$cli" signs "$PROJECT" add lobby --link /dev/ttyS0
@@ -77,7 +74,7 @@ expect_rc 1 "$cli" signs "$PROJECT" remove nobody
 expect_rc 2 "$cli" signs "$PROJECT" frobnicate
 
 "$cli" signs "$PROJECT" list > "$work/list"
-grep -q '^cashier .*tcp://\|^cashier ' "$work/list"
+grep -q "^cashier .*$behind" "$work/list" || fail "the list does not show the cashier behind $behind: $(cat "$work/list")"
 test "$(grep -c . "$work/list")" = 4
 "$cli" signs "$PROJECT" list --json > "$work/list.json"
 python3 - "$work/list.json" <<'PY'

@@ -4,6 +4,7 @@
 # reported clearly and send nothing.
 set -euo pipefail
 cli=${DOTSIGN_CLI:?} src=${DOTSIGN_SRC:?}
+. "$(dirname "$0")/lib.bash"
 work=$(mktemp -d)
 sim= server=
 cleanup() {
@@ -22,11 +23,7 @@ rc=0
 test "$rc" = 2
 grep -q 'tcp://127.0.0.1' "$work/err"
 
-ser2net=$(command -v ser2net || ls /usr/sbin/ser2net 2>/dev/null || true)
-if [ -z "$ser2net" ]; then
-    echo "ser2net is not installed (scripts/install-deps.sh installs it): the sends through it are skipped"
-    exit 0
-fi
+ser2net=$(ser2net_program)
 
 listening() { # listening PORT: 127.0.0.1:PORT is in state LISTEN
     grep -qi "0100007F:$(printf '%04X' "$1") 00000000:0000 0A" /proc/net/tcp

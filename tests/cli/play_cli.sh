@@ -4,6 +4,7 @@
 # is reported with the offset of the bad byte.
 set -euo pipefail
 cli=${DOTSIGN_CLI:?} data=${DOTSIGN_TEST_DATA:?}
+. "$(dirname "$0")/lib.bash"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 kv="$data/sim/sample.kv"
@@ -11,7 +12,7 @@ kv="$data/sim/sample.kv"
 "$cli" decode "$kv" > "$work/decode.txt"
 grep -q '^screen: 64 x 32, 2 colour(s)$' "$work/decode.txt"
 grep -q 'zone 2: text at 0,16 size 64x16, 1 page(s), effect 14 随机' "$work/decode.txt"
-if grep -q '^error' "$work/decode.txt"; then echo "a sound file decoded with an error"; exit 1; fi
+if grep -q '^error' "$work/decode.txt"; then fail "decode reported an error: $(grep '^error' "$work/decode.txt")"; fi
 
 # The same file and clock give the same bytes.
 "$cli" play "$kv" --seconds 6 --out "$work/a.gif" > /dev/null
@@ -20,7 +21,7 @@ cmp "$work/a.gif" "$work/b.gif"
 test "$(head -c 6 "$work/a.gif")" = GIF89a
 # Another clock shows other digits in the clock zone of program 2.
 "$cli" play "$kv" --seconds 6 --out "$work/c.gif" --clock "2026-12-11 21:45:00" > /dev/null
-if cmp -s "$work/a.gif" "$work/c.gif"; then echo "another clock gave the same animation"; exit 1; fi
+if cmp -s "$work/a.gif" "$work/c.gif"; then fail "--clock 21:45 played the same animation as 08:00"; fi
 
 # A PNG sequence at 10 pictures per second, 5 pixels per LED.
 "$cli" play "$kv" --seconds 2 --fps 10 --pitch 5 --out "$work/frames" > /dev/null
@@ -43,14 +44,14 @@ cmp "$work/a.gif" "$work/d.gif"
 # A damaged data block: exit 1 and the offset of the byte. Playing still works.
 cp "$kv" "$work/bad.kv"
 printf 'Z' | dd of="$work/bad.kv" bs=1 seek=700 conv=notrunc status=none
-if "$cli" decode "$work/bad.kv" > "$work/bad.txt" 2> "$work/bad.decode.err"; then echo "decode accepted a broken file"; exit 1; fi
+if "$cli" decode "$work/bad.kv" > "$work/bad.txt" 2> "$work/bad.decode.err"; then fail "decode accepted a broken file"; fi
 grep -q '^dotsign-cli: error at byte 700: program 1 block 2: byte 0x5A is not a hexadecimal digit' "$work/bad.decode.err"
-if grep -q 'error' "$work/bad.txt"; then echo "decode printed its error on standard output"; exit 1; fi
+if grep -q 'error' "$work/bad.txt"; then fail "decode printed its error on standard output"; fi
 grep -q '^screen: 64 x 32' "$work/bad.txt"
 "$cli" play "$work/bad.kv" --seconds 1 --out "$work/bad.gif" 2> "$work/bad.err" > /dev/null
 grep -q 'byte 700' "$work/bad.err"
 
 # Usage errors.
-if "$cli" play "$kv" --seconds 0 --out "$work/x.gif" 2> /dev/null; then echo "play accepted a wrong argument"; exit 1; fi
-if "$cli" play "$kv" --seconds 2 --out "$work/x.gif" --clock "yesterday" 2> /dev/null; then echo "play accepted a wrong argument"; exit 1; fi
-if "$cli" play "$work/missing.kv" --seconds 2 --out "$work/x.gif" 2> /dev/null; then echo "play accepted a wrong argument"; exit 1; fi
+expect_fail "$cli" play "$kv" --seconds 0 --out "$work/x.gif"
+expect_fail "$cli" play "$kv" --seconds 2 --out "$work/x.gif" --clock "yesterday"
+expect_fail "$cli" play "$work/missing.kv" --seconds 2 --out "$work/x.gif"

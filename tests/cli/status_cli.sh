@@ -3,6 +3,7 @@
 # the PC with its offset; the JSON keeps the journal's ISO 8601 stamp.
 set -euo pipefail
 cli=${DOTSIGN_CLI:?} src=${DOTSIGN_SRC:?}
+. "$(dirname "$0")/lib.bash"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp -r "$src/samples/Project" "$work/shop"
@@ -13,9 +14,9 @@ printf '%s\n' '{"kind":"send","sign":"lobby","outcome":"done","time":"2026-12-13
 # POSIX zone strings: no time zone database needed. Each row: zone, expected time.
 while read -r zone expected; do
     TZ=$zone "$cli" status "$PROJECT" > "$work/status"
-    grep -q "^lobby  *done  *$expected  *4.2  start$" "$work/status" || {
-        echo "TZ=$zone: expected $expected in:"; cat "$work/status"; exit 1; }
-    if grep -q 'Z ' "$work/status"; then echo "TZ=$zone: a UTC stamp is left"; exit 1; fi
+    grep -q "^lobby  *done  *$expected  *4.2  start$" "$work/status" ||
+        fail "TZ=$zone: expected $expected in: $(cat "$work/status")"
+    if grep -q 'Z ' "$work/status"; then fail "TZ=$zone: a UTC stamp is left"; fi
 done <<'ROWS'
 UTC0 2026-12-13 22:30:05 +00:00
 CST-8 2026-12-14 06:30:05 +08:00

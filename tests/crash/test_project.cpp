@@ -59,10 +59,14 @@ TEST(CrashSafety, KilledSavesLeaveTheOldOrTheNewProject)
         ASSERT_TRUE(LoadProject(loaded, path).ok);
         signatures[v] = signature(loaded);
     }
+    ASSERT_NE(signatures[0], signatures[1]) << "the two versions must differ once saved and loaded";
 
+    // The kills land up to one and a half times as long after the fork as two
+    // saves take (measured), so that some rounds see a save finish. The file
+    // holds version 1 now; each child saves version 0 first.
     KillRounds run;
     run.rounds = 60;
-    run.maxDelayUs = 20000;
+    bool newSeen = false;
     runKillRounds(
         run, [&](int i) { SaveProject(versions[i % 2], path); },
         [&](int) {
@@ -71,8 +75,10 @@ TEST(CrashSafety, KilledSavesLeaveTheOldOrTheNewProject)
             ASSERT_TRUE(LoadProject(loaded, path).ok);
             const QString sig = signature(loaded);
             ASSERT_TRUE(sig == signatures[0] || sig == signatures[1]);
+            newSeen |= sig == signatures[0];
         });
     EXPECT_EQ(run.interrupted, 60);
+    EXPECT_TRUE(newSeen) << "no save finished before a kill: the rounds tested nothing";
     // Nothing but the project, its texts and ExtFile-free leftovers: no temporary files pile up.
     const QStringList hidden = QDir(dir.path())
                                    .entryList(QDir::Hidden | QDir::Files)

@@ -54,7 +54,7 @@ struct DownloadRig : LinkRig
         QObject::connect(&card, &VirtualCard::frameReceived, &card,
                          [this, kind, frames, seen](const LoggedFrame& f) {
                              if (f.kind == kind && ++*seen == frames)
-                                 QTimer::singleShot(0, &card, [this] { card.stop(); });
+                                 QTimer::singleShot(0, &card, [this] { unplug(); });
                          });
     }
 
@@ -128,7 +128,7 @@ TEST(LinkFaults, PortVanishingAtTheEndOfAProgramFailsInATranslatedInterface)
 TEST(LinkFaults, PortMissingBeforeTheDownloadSendsNothing)
 {
     DownloadRig rig(1);
-    rig.card.stop();
+    rig.unplug();
     const Status s = rig.run();
     EXPECT_EQ(s.message, kSendFailed);
     EXPECT_FALSE(rig.transport->isOpen());

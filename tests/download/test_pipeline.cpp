@@ -125,7 +125,7 @@ TEST(Pipeline, FramesReachTheSinkInOrder)
     ASSERT_EQ(kinds(sink.log), expected);
     for (const Recorded& r : sink.log) {
         if (r.kind == R::Block) {
-            EXPECT_EQ(r.bytes.mid(datablock::kProgram, 2), twoBytes(r.program, r.block));
+            EXPECT_EQ(r.bytes.mid(8, 2), twoBytes(r.program, r.block));
         }
         if (r.kind == R::End) {
             const int last = 1 + static_cast<int>((started[size_t(r.program - 1)].second + 511) / 512);
@@ -185,8 +185,10 @@ TEST(Pipeline, OneRenderingSentToTwoSigns)
 
     RecordingSink first(SignTarget{0x01, 0x01, false});
     RecordingSink second(SignTarget{0x07, 0x07, true});
-    for (int i = 0; i < 4; ++i) // an earlier download left its mark in the second sign's buffer
-        second.buffer.set(indexframe::kCarriedOver + i, 0xAA);
+    // An earlier download left its mark in the second sign's buffer, at the
+    // index bytes 57..60 that the index never writes.
+    for (int i = 0; i < 4; ++i)
+        second.buffer.set(57 + i, 0xAA);
     for (const RenderedProgram& p : programs) {
         ASSERT_TRUE(sendProgram(p, first, {}).ok);
         ASSERT_TRUE(sendProgram(p, second, {}).ok);
@@ -196,27 +198,27 @@ TEST(Pipeline, OneRenderingSentToTwoSigns)
     const auto lastBlockBefore = [](const std::vector<Recorded>& log, size_t index) {
         for (size_t i = index; i-- > 0;)
             if (log[i].kind == Recorded::Block)
-                return log[i].bytes.mid(datablock::kData + 47, 4);
+                return log[i].bytes.mid(10 + 47, 4); // data bytes 47..50
         return QByteArray();
     };
     for (size_t i = 0; i < first.log.size(); ++i) {
         QByteArray a = first.log[i].bytes, b = second.log[i].bytes;
         if (first.log[i].kind == Recorded::Index) {
-            const QByteArray carriedA = a.mid(indexframe::kCarriedOver, 4);
-            const QByteArray carriedB = b.mid(indexframe::kCarriedOver, 4);
+            const QByteArray carriedA = a.mid(57, 4);
+            const QByteArray carriedB = b.mid(57, 4);
             EXPECT_EQ(carriedA, i == 0 ? QByteArray(4, '\0') : lastBlockBefore(first.log, i));
             EXPECT_EQ(carriedB, i == 0 ? QByteArray(4, char(0xAA)) : lastBlockBefore(second.log, i));
-            EXPECT_EQ(static_cast<uint8_t>(a.at(indexframe::kSpeed)), f.state.zone(1, 1).zoneSpeed + 1);
-            EXPECT_EQ(static_cast<uint8_t>(b.at(indexframe::kSpeed)), f.state.zone(1, 1).zoneSpeed);
+            EXPECT_EQ(static_cast<uint8_t>(a.at(49)), f.state.zone(1, 1).zoneSpeed + 1);
+            EXPECT_EQ(static_cast<uint8_t>(b.at(49)), f.state.zone(1, 1).zoneSpeed);
             for (QByteArray* frame : {&a, &b}) {
-                frame->replace(indexframe::kCarriedOver, 4, QByteArray(4, '\0'));
-                frame->replace(indexframe::kSpeed, kZoneSlots, QByteArray(kZoneSlots, '\0'));
+                frame->replace(57, 4, QByteArray(4, '\0'));
+                frame->replace(49, kZoneSlots, QByteArray(kZoneSlots, '\0'));
             }
         }
         if (first.log[i].kind == Recorded::Index || first.log[i].kind == Recorded::Block) {
-            EXPECT_EQ(static_cast<uint8_t>(a.at(taggedframe::kAddress)), 0x01);
-            EXPECT_EQ(static_cast<uint8_t>(b.at(taggedframe::kAddress)), 0x07);
-            a[taggedframe::kAddress] = b[taggedframe::kAddress] = 0;
+            EXPECT_EQ(static_cast<uint8_t>(a.at(7)), 0x01);
+            EXPECT_EQ(static_cast<uint8_t>(b.at(7)), 0x07);
+            a[7] = b[7] = 0;
         }
         EXPECT_EQ(a, b) << "frame " << i << " differs beyond the sign's own bytes";
     }

@@ -19,6 +19,9 @@ void ScriptedPrompts::showMessage(QWidget*, const QString& text, const QString& 
 {
     messages.append(text);
     messageCaptions.append(caption);
+    // The read error of a document names "错误" as its text and the reason as its caption.
+    if (caption == QStringLiteral("错误") || text == QStringLiteral("错误"))
+        errors.append(text == QStringLiteral("错误") ? caption : text);
 }
 
 std::optional<FileChoice> ScriptedPrompts::chooseOpenFile(QWidget*, const QString& folder, const QStringList&)
@@ -65,6 +68,8 @@ void EditorTest::TearDown()
         editor->setModified(false);
         delete editor.data();
     }
+    EXPECT_TRUE(prompts.errors.isEmpty()) << "error boxes the test did not expect: "
+                                          << prompts.errors.join(QStringLiteral(" | ")).toStdString();
 }
 
 DocumentEditor* EditorTest::openEditor()

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace dotsign::test {
 
@@ -23,6 +24,10 @@ struct ScriptedPrompts : EditorPrompts
     QList<QMessageBox::StandardButton> answers; // taken in order; Cancel when empty
     QStringList messages;
     QStringList messageCaptions;
+    // The error boxes ("错误") not yet claimed by the test: a test takes those
+    // it expects; any left at TearDown fail the test.
+    QStringList errors;
+    QStringList takeErrors() { return std::exchange(errors, {}); }
     std::optional<FileChoice> saveChoice;
     std::optional<FileChoice> openChoice;
     int saveDialogs = 0;

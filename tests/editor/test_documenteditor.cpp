@@ -316,6 +316,7 @@ TEST_F(EditorTest, FailedSaveKeepsTheChangesAndTheWindow)
 
     ASSERT_TRUE(editor);
     EXPECT_EQ(prompts.messages.size(), 1);
+    EXPECT_EQ(prompts.takeErrors(), prompts.messages) << "the failed save is an error box";
     EXPECT_TRUE(window->isModified());
     EXPECT_TRUE(zone().zoneFile.isEmpty());
     EXPECT_EQ(window->bitmapPending(), 0);
@@ -352,6 +353,7 @@ TEST_F(EditorTest, UnreadableDocumentIsReported)
     openEditor();
     EXPECT_EQ(prompts.messages, QStringList{QStringLiteral("错误")});
     EXPECT_EQ(prompts.messageCaptions, QStringList{QStringLiteral("文件读错误。")});
+    EXPECT_EQ(prompts.takeErrors(), QStringList{QStringLiteral("文件读错误。")});
 }
 
 struct ZoomCase

@@ -267,6 +267,7 @@ TEST_F(EditorTest, PictureIsScaledToTheZoneWidthAndTravelsInTheDocument)
     prompts.openChoice = FileChoice{projectPath(QStringLiteral("x.kvf")), 1};
     window->insertPicture();
     EXPECT_EQ(prompts.messages.size(), 1) << "a file that is no picture is reported";
+    EXPECT_EQ(prompts.takeErrors(), prompts.messages) << "in an error box";
 }
 
 TEST_F(EditorTest, CharacterAndParagraphCommands)

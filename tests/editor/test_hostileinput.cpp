@@ -206,6 +206,7 @@ TEST_F(EditorTest, AHugePictureIsRefusedWithItsSizeBeforeItIsDecoded)
         ASSERT_EQ(prompts.messages.size(), 1);
         EXPECT_TRUE(prompts.messages.first().contains(QStringLiteral("20000 × 20000")))
             << prompts.messages.first().toStdString();
+        EXPECT_EQ(prompts.takeErrors(), prompts.messages) << "refused in an error box";
         EXPECT_FALSE(edit->toHtml().contains(QStringLiteral("<img")));
     }
 }

@@ -8,9 +8,11 @@
 #include "project/projectdocument.h"
 #include "protocol/frames.h"
 #include "sim/virtualcard.h"
+#include "support/privateport.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
@@ -21,22 +23,31 @@ struct LinkRig
 {
     explicit LinkRig(CardOptions options = {}, const QString& cardModel = QStringLiteral("B类卡"),
                      int baud = 115200)
-        : card(std::move(options))
+        : card(std::move(options)), port(started(card))
     {
-        const Status started = card.start();
-        EXPECT_TRUE(started.ok) << started.message.toStdString();
         state.screen.cardModel = cardModel;
         state.screen.cardAddress = 1;
-        state.serial.portName = card.portPath();
+        state.serial.portName = port.path();
         state.serial.baudRate = baud;
         transport = std::make_unique<SerialTransport>(state.serial);
         exchange =
             std::make_unique<FrameExchange>(*transport, link, CardLine{isCardClassA(cardModel), 1, baud});
     }
 
+    // The port vanishes for good (see PrivatePort).
+    void unplug() { port.unplug(card); }
+
+    static VirtualCard& started(VirtualCard& card)
+    {
+        const Status status = card.start();
+        EXPECT_TRUE(status.ok) << status.message.toStdString();
+        return card;
+    }
+
     ProjectDocument state;
     LinkState link;
     VirtualCard card;
+    PrivatePort port; // the host's name for the card's port
     std::unique_ptr<SerialTransport> transport;
     std::unique_ptr<FrameExchange> exchange;
 };

@@ -1,10 +1,15 @@
 #pragma once
 // Serial device servers for the network tests, in front of a virtual card:
+//   Ser2Net     the real ser2net, started on a free port of 127.0.0.1 with a
+//               generated configuration fronting the card's pseudo-terminal:
+//               every test that a real device server can serve uses it, so a
+//               misreading of RFC 2217 shared by our client and a server
+//               written beside it cannot pass;
 //   CardServer  a TCP server in the test process that passes bytes between
 //               its clients and the card's pseudo-terminal, raw or as an
-//               RFC 2217 (telnet) server, and misbehaves on request;
-//   Ser2Net     the real ser2net, started on a free port of 127.0.0.1 with a
-//               generated configuration fronting the card's pseudo-terminal;
+//               RFC 2217 (telnet) server. It is kept only for what ser2net
+//               cannot be made to do: flood the client with noise or telnet
+//               commands, and reset the connection after a chosen data block;
 //   SilentServer a server that accepts connections and never reads.
 
 #include "exchange/telnet.h"
@@ -21,9 +26,12 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <set>
+#include <vector>
 
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -52,6 +60,38 @@ inline int freePort()
     QTcpServer probe;
     probe.listen(QHostAddress::LocalHost, 0);
     return probe.serverPort();
+}
+
+// The rows of /proc/net/tcp, split into their fields (1 local address, 2
+// remote address, 3 state; addresses as "0100007F:PORT" in hexadecimal).
+inline std::vector<QList<QByteArray>> tcpTable()
+{
+    std::vector<QList<QByteArray>> rows;
+    QFile tcp(QStringLiteral("/proc/net/tcp"));
+    if (!tcp.open(QIODevice::ReadOnly))
+        return rows;
+    for (const QByteArray& line : tcp.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() > 3)
+            rows.push_back(fields);
+    }
+    return rows;
+}
+
+inline QByteArray loopbackAddress(int port)
+{
+    return QByteArray("0100007F:") + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
+}
+
+// The local ports of this machine's connections to 127.0.0.1:serverPort, as
+// the kernel lists them (each connection a client makes has a port of its own).
+inline std::set<int> clientPortsOf(int serverPort)
+{
+    std::set<int> ports;
+    for (const QList<QByteArray>& row : tcpTable())
+        if (row.at(2) == loopbackAddress(serverPort) && row.at(3) == "01") // ESTABLISHED
+            ports.insert(row.at(1).split(':').value(1).toInt(nullptr, 16));
+    return ports;
 }
 
 // The speed the pseudo-terminal at `path` is set to, as its termios says.
@@ -366,17 +406,10 @@ private:
     // A socket in state LISTEN (0A) on 127.0.0.1:port in /proc/net/tcp.
     bool listening() const
     {
-        QFile tcp(QStringLiteral("/proc/net/tcp"));
-        if (!tcp.open(QIODevice::ReadOnly))
-            return false;
-        const QByteArray local =
-            QByteArray("0100007F:") + QByteArray::number(m_port, 16).toUpper().rightJustified(4, '0');
-        for (const QByteArray& line : tcp.readAll().split('\n')) {
-            const QList<QByteArray> fields = line.simplified().split(' ');
-            if (fields.size() > 3 && fields.at(1) == local && fields.at(3) == "0A")
-                return true;
-        }
-        return false;
+        const std::vector<QList<QByteArray>> rows = tcpTable();
+        return std::any_of(rows.begin(), rows.end(), [this](const QList<QByteArray>& row) {
+            return row.at(1) == loopbackAddress(m_port) && row.at(3) == "0A";
+        });
     }
 
     QTemporaryDir m_dir;

@@ -59,7 +59,7 @@ TEST(Exchange, PortThatVanishesDuringTheWaitFailsTheSend)
 {
     LinkRig rig(cardClass('A'));
     QObject::connect(&rig.card, &VirtualCard::frameReceived, &rig.card, [&rig](const LoggedFrame&) {
-        QTimer::singleShot(20, &rig.card, [&rig] { rig.card.stop(); });
+        QTimer::singleShot(20, &rig.card, [&rig] { rig.unplug(); });
     });
     QElapsedTimer t;
     t.start();
@@ -72,7 +72,7 @@ TEST(Exchange, PortThatVanishesDuringTheWaitFailsTheSend)
 TEST(Exchange, PortThatIsGoneBeforeTheExchangeFailsTheSend)
 {
     LinkRig rig;
-    rig.card.stop();
+    rig.unplug();
     const ExchangeResult r = rig.exchange->send(powerFrame(1, 1), 100);
     EXPECT_TRUE(r.portFailed);
     EXPECT_FALSE(r.reason.isEmpty());
@@ -86,7 +86,11 @@ TEST(Exchange, LateReplyOfAnEarlierExchangeIsNotTakenForTheNext)
     o.ackDelayMs = 150;
     LinkRig rig(o);
     EXPECT_FALSE(rig.exchange->send(powerFrame(1, 1), 50).acknowledged);
-    spin(250); // the acknowledgement arrives while the port is closed
+    // The acknowledgement leaves the card while the port is closed: the card
+    // did answer, only late (without it the check below would prove nothing).
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return rig.card.log().size() == 1 && rig.card.pendingOnWire() == 0; }, 5000));
+    EXPECT_EQ(rig.card.log().front().answer, hex("600100"));
     rig.card.setOptions(cardClass('A'));
     EXPECT_FALSE(rig.exchange->send(powerFrame(1, 0), 100).acknowledged);
 }

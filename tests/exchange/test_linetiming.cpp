@@ -26,7 +26,8 @@ TEST(LineTiming, CardGetsTheFullWaitAfterEachBlockAt4800)
         EXPECT_TRUE(r.acknowledged) << "A class counts as acknowledged";
         EXPECT_GE(t.elapsed() * 1000, wireUs + 600 * 1000 - 20 * 1000) << "block " << block;
     }
-    spin(50);
+    // The card takes a frame when its last byte has crossed the simulated wire.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rig.card.log().size() == 2; }, 5000));
     const auto& log = rig.card.log();
     ASSERT_EQ(log.size(), 2u);
     for (const LoggedFrame& f : log) {

@@ -1,7 +1,8 @@
 // A card behind a serial device server: the sample project downloaded through
-// the real ser2net (raw and RFC 2217) and through a test server, compared
-// with a download over the card's serial line; and the faults of a network
-// link, each with a clear message and nothing on the card lost.
+// the real ser2net (raw and RFC 2217), compared with a download over the
+// card's serial line; and the faults of a network link, each with a clear
+// message and nothing on the card lost (floods and resets through the test
+// server of netrig.h, which ser2net cannot be made to produce).
 #include "download/cardsink.h"
 #include "exchange/linktransport.h"
 #include "link/signconnection.h"
@@ -48,9 +49,10 @@ struct SampleProject
 
 // Downloads the sample project to `card` through the link `address` at
 // `baud`; the card's programs afterwards. `whileConnected` runs after the
-// download, before the link is let go.
+// download, before the link is let go; `onProgress` after every block.
 Outcome download(SampleProject& project, VirtualCard& card, const QString& address, int baud = 115200,
-                 const std::function<void()>& whileConnected = {})
+                 const std::function<void()>& whileConnected = {},
+                 const std::function<void()>& onProgress = {})
 {
     ProjectDocument& state = project.state;
     state.serial.portName = address;
@@ -62,6 +64,8 @@ Outcome download(SampleProject& project, VirtualCard& card, const QString& addre
     Outcome out;
     DownloadObserver observer;
     observer.note = [&out](const Status& note) { out.notes << note.message; };
+    if (onProgress)
+        observer.progress = [&onProgress](qint64, qint64) { onProgress(); };
     out.status = downloadToCard(state, exchange, planes, observer);
     if (exchange.lastFailure().explained)
         out.lineReason = exchange.lastFailure().reason;
@@ -108,20 +112,16 @@ void expectSamePrograms(const std::map<int, ProgramUpload>& got, const std::map<
     }
 }
 
-#define SKIP_WITHOUT_SER2NET()                                                                               \
-    do {                                                                                                     \
-        if (Ser2Net::program().isEmpty()) {                                                                  \
-            GTEST_SKIP()                                                                                     \
-                << "ser2net is not installed (scripts/install-deps.sh installs it); the tests through "      \
-                   "a real serial device server are skipped";                                                \
-        }                                                                                                    \
-    } while (false)
+// ser2net is installed by scripts/install-deps.sh: a machine without it fails
+// the tests that need it rather than skipping them.
+#define REQUIRE_SER2NET()                                                                                    \
+    ASSERT_FALSE(Ser2Net::program().isEmpty()) << "ser2net is not installed (scripts/install-deps.sh)"
 
 } // namespace
 
 TEST(NetworkLink, SampleProjectThroughSer2NetEqualsTheSerialDownload)
 {
-    SKIP_WITHOUT_SER2NET();
+    REQUIRE_SER2NET();
     for (const bool rfc2217 : {false, true}) {
         SCOPED_TRACE(rfc2217 ? "rfc2217" : "raw");
         VirtualCard card(cardB());
@@ -148,7 +148,7 @@ TEST(NetworkLink, SampleProjectThroughSer2NetEqualsTheSerialDownload)
 // every speed the screen can have.
 TEST(NetworkLink, Rfc2217SetsTheServersLineSpeed)
 {
-    SKIP_WITHOUT_SER2NET();
+    REQUIRE_SER2NET();
     VirtualCard card(cardB());
     ASSERT_TRUE(card.start().ok);
     Ser2Net server;
@@ -172,23 +172,32 @@ TEST(NetworkLink, Rfc2217SetsTheServersLineSpeed)
     }
 }
 
-// The test server counts connections: a whole download is one connection,
-// and frames with 0xFF in them pass the telnet escaping unchanged.
+// A whole download through ser2net is one connection (the kernel's table of
+// connections, read after every block, shows one client port), and frames
+// with 0xFF in them pass the telnet escaping unchanged.
 TEST(NetworkLink, OneConnectionServesAWholeDownload)
 {
-    for (const CardServer::Mode mode : {CardServer::Raw, CardServer::Rfc2217}) {
-        SCOPED_TRACE(mode == CardServer::Raw ? "raw" : "rfc2217");
+    for (const bool rfc2217 : {false, true}) {
+        SCOPED_TRACE(rfc2217 ? "rfc2217" : "raw");
         VirtualCard card(cardB());
         ASSERT_TRUE(card.start().ok);
-        CardServer server(card, mode);
+        Ser2Net server;
+        QString error;
+        ASSERT_TRUE(server.start(card.portPath(), rfc2217, &error)) << error.toStdString();
         SampleProject project;
-        const Outcome out = download(project, card, server.address());
+        const QString address =
+            QStringLiteral("%1://127.0.0.1:%2").arg(rfc2217 ? "rfc2217" : "tcp").arg(server.port());
+        std::set<int> clientPorts;
+        int looks = 0;
+        const Outcome out = download(project, card, address, 115200, {}, [&] {
+            const std::set<int> now = clientPortsOf(server.port());
+            clientPorts.insert(now.begin(), now.end());
+            ++looks;
+        });
         ASSERT_TRUE(out.status.ok) << out.status.message.toStdString() << " " << out.lineReason.toStdString();
         expectSamePrograms(out.programs, serialReference());
-        EXPECT_EQ(server.connections(), 1);
-        if (mode == CardServer::Rfc2217) {
-            EXPECT_EQ(server.baudRate(), 115200);
-        }
+        EXPECT_GT(looks, 3);
+        EXPECT_EQ(clientPorts.size(), 1u) << "the download connected more than once";
     }
 }
 
@@ -253,9 +262,12 @@ TEST(NetworkLink, ConnectTimeoutIsBoundedAndSaid)
     t.start();
     const Status opened = transport.open();
     ::close(fd);
+    const qint64 waited = t.elapsed();
     if (opened.ok)
         GTEST_SKIP() << "this kernel completed the connection despite the full backlog";
-    EXPECT_LT(t.elapsed(), 10000) << "the connect wait is bounded";
+    // The configured 700 ms, not the 5 s default: a setting that is ignored fails here.
+    EXPECT_GE(waited, 650) << "gave up before the configured time";
+    EXPECT_LT(waited, 2500) << "waited " << waited << " ms for a 700 ms connect timeout";
     EXPECT_TRUE(opened.message.contains(QStringLiteral("超时"))) << opened.message.toStdString();
 }
 
@@ -371,9 +383,12 @@ TEST(NetworkLink, TransportsWorkOnTheThreadThatMadeThem)
         cards.push_back(std::make_unique<VirtualCard>(cardB()));
         ASSERT_TRUE(cards.back()->start().ok);
     }
-    CardServer raw(*cards[1], CardServer::Raw);
-    CardServer telnetServer(*cards[2], CardServer::Rfc2217);
-    const QStringList addresses = {cards[0]->portPath(), raw.address(), telnetServer.address()};
+    Ser2Net raw, telnetServer;
+    QString error;
+    ASSERT_TRUE(raw.start(cards[1]->portPath(), false, &error)) << error.toStdString();
+    ASSERT_TRUE(telnetServer.start(cards[2]->portPath(), true, &error)) << error.toStdString();
+    const QStringList addresses = {cards[0]->portPath(), QStringLiteral("tcp://127.0.0.1:%1").arg(raw.port()),
+                                   QStringLiteral("rfc2217://127.0.0.1:%1").arg(telnetServer.port())};
     constexpr int kFrames = 20;
     std::vector<std::atomic<int>> acknowledged(3);
     std::vector<QString> failures(3);

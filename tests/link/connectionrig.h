@@ -8,6 +8,7 @@
 #include "link/settingsreply.h"
 #include "link/signconnection.h"
 #include "sim/virtualcard.h"
+#include "support/privateport.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -18,13 +19,11 @@ struct ConnectionRig
 {
     explicit ConnectionRig(CardOptions options = {}, const QString& cardModel = QStringLiteral("B类卡"),
                            int baud = 115200)
-        : card(std::move(options))
+        : card(std::move(options)), port(LinkRig::started(card))
     {
-        const Status started = card.start();
-        EXPECT_TRUE(started.ok) << started.message.toStdString();
         state.screen.cardModel = cardModel;
         state.screen.cardAddress = 1;
-        state.serial.portName = card.portPath();
+        state.serial.portName = port.path();
         state.serial.baudRate = baud;
         connection = std::make_unique<SignConnection>(link, [this] {
             SignEndpoint sign = projectEndpoint(state);
@@ -35,10 +34,14 @@ struct ConnectionRig
             [this](const QByteArray& reply) { applySettingsReply(state.screen, reply); });
     }
 
+    // The port vanishes for good (see PrivatePort).
+    void unplug() { port.unplug(card); }
+
     ProjectDocument state;
     LinkState link;
     SignAddress address;
     VirtualCard card;
+    PrivatePort port; // the host's name for the card's port
     std::unique_ptr<SignConnection> connection;
 };
 

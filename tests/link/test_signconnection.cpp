@@ -274,7 +274,7 @@ TEST(SignConnection, ResultsCountFramesAndCarryTheLineFailure)
     }
     {
         ConnectionRig gone;
-        gone.card.stop();
+        gone.unplug();
         const SendResult r = gone.connection->sendPower(1);
         EXPECT_EQ(r.status.message, kSendFailed);
         EXPECT_TRUE(r.lineFailed());

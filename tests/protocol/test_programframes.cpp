@@ -2,6 +2,7 @@
 
 #include "protocol/frames.h"
 #include "protocol/programframes.h"
+#include "support/documentedindex.h"
 
 #include <gtest/gtest.h>
 
@@ -60,31 +61,46 @@ TEST(ProgramFrames, ProgramIndexLayout)
     ASSERT_EQ(f->size(), kProgramIndexLength);
     EXPECT_EQ(f->left(8), hex("53 4E 44 44 41 54 FE 01"));
     EXPECT_EQ(f->mid(244), hex("53 4E 44 44 45 4E FE 01"));
-    EXPECT_EQ(byteAt(*f, indexframe::kTemplate), 4);
-    EXPECT_EQ(byteAt(*f, indexframe::kPlayModeHigh), 0x01);
-    EXPECT_EQ(byteAt(*f, indexframe::kPlayModeLow), 0x2C);
-    EXPECT_EQ(byteAt(*f, indexframe::kSpeed), 4) << "B and C cards count speeds from 1";
-    EXPECT_EQ(byteAt(*f, indexframe::kZoneWidth + 1), 12);
-    EXPECT_EQ(byteAt(*f, indexframe::kZoneX + 1), 8);
-    EXPECT_EQ(byteAt(*f, indexframe::kZoneInfoHeight + 3), 6);
-    EXPECT_EQ(byteAt(*f, indexframe::kLastClockSlot), 3);
-    EXPECT_EQ(byteAt(*f, indexframe::kFixedTextLength + 1), 4);
-    EXPECT_EQ(f->mid(indexframe::kStartDate, 6), hex("09 05 05 0A 0C 1F"));
-    EXPECT_EQ(f->mid(indexframe::kSlotStart, 2), hex("08 00"));
-    EXPECT_EQ(f->mid(indexframe::kSlotStop, 2), hex("11 1E"));
-    EXPECT_EQ(byteAt(*f, indexframe::kZoneCount), 3);
-    EXPECT_EQ(byteAt(*f, indexframe::kZoneCount + 1), 3);
-    EXPECT_EQ(byteAt(*f, indexframe::kProgramCount), 1);
-    EXPECT_EQ(byteAt(*f, indexframe::kProgramIndex), 0);
+    EXPECT_EQ(byteAt(*f, 8), 4);
+    EXPECT_EQ(byteAt(*f, 44), 0x01);
+    EXPECT_EQ(byteAt(*f, 61), 0x2C);
+    EXPECT_EQ(byteAt(*f, 49), 4) << "B and C cards count speeds from 1";
+    EXPECT_EQ(byteAt(*f, 26), 12);
+    EXPECT_EQ(byteAt(*f, 18), 8);
+    EXPECT_EQ(byteAt(*f, 36), 6);
+    EXPECT_EQ(byteAt(*f, 154), 3);
+    EXPECT_EQ(byteAt(*f, 103), 4);
+    EXPECT_EQ(f->mid(63, 6), hex("09 05 05 0A 0C 1F"));
+    EXPECT_EQ(f->mid(76, 2), hex("08 00"));
+    EXPECT_EQ(f->mid(86, 2), hex("11 1E"));
+    EXPECT_EQ(byteAt(*f, 150), 3);
+    EXPECT_EQ(byteAt(*f, 151), 3);
+    EXPECT_EQ(byteAt(*f, 152), 1);
+    EXPECT_EQ(byteAt(*f, 155), 0);
     // Hour element (e = 3) of slot 2: X high, X low, Y.
-    const int p32 = indexframe::kClockPositions + 12 * 3 + 1;
+    const int p32 = 160 + 12 * 3 + 1;
     EXPECT_EQ(byteAt(*f, p32), 1);
     EXPECT_EQ(byteAt(*f, p32 + 4), 44);
     EXPECT_EQ(byteAt(*f, p32 + 8), 9);
 
     s.cardModel = QStringLiteral("A类卡");
-    EXPECT_EQ(byteAt(*programIndexFrame(b, s, 0, 0x01), indexframe::kSpeed), 3)
-        << "A cards take the speed as is";
+    EXPECT_EQ(byteAt(*programIndexFrame(b, s, 0, 0x01), 49), 3) << "A cards take the speed as is";
+}
+
+// Every field at the byte the documented layout gives it: the whole frame
+// against a table typed from docs/protocol.md, not from the offsets the
+// writer and the card's reader share.
+TEST(ProgramFrames, ProgramIndexMatchesTheDocumentedLayoutByteForByte)
+{
+    FrameBuffer b;
+    QString error;
+    const auto f =
+        programIndexFrame(b, test::documentedProgram(), IndexSettings{1, 2, 0, 0x05, false}, &error);
+    ASSERT_TRUE(f.has_value()) << error.toStdString();
+    const QByteArray want = test::documentedIndexBytes();
+    ASSERT_EQ(f->size(), want.size());
+    for (int i = 0; i < want.size(); ++i)
+        EXPECT_EQ(byteAt(*f, i), byteAt(want, i)) << "byte " << i;
 }
 
 // Render once, send to many signs: one program record indexed for two cards
@@ -100,16 +116,16 @@ TEST(ProgramFrames, OneProgramIndexedForTwoSigns)
     const auto a = programIndexFrame(forA, s.program(1), IndexSettings{0, 1, 0, 0x07, true});
     ASSERT_TRUE(a.has_value() && b.has_value());
     EXPECT_EQ(*b, programIndexFrame(forScreen, s, 0, 0x01)) << "a B card's index as the screen builds it";
-    EXPECT_EQ(byteAt(*a, taggedframe::kAddress), 0x07);
-    EXPECT_EQ(byteAt(*b, indexframe::kSpeed), 4);
-    EXPECT_EQ(byteAt(*b, indexframe::kSpeed + 1), 8);
-    EXPECT_EQ(byteAt(*a, indexframe::kSpeed), 3);
-    EXPECT_EQ(byteAt(*a, indexframe::kSpeed + 1), 7);
+    EXPECT_EQ(byteAt(*a, 7), 0x07);
+    EXPECT_EQ(byteAt(*b, 49), 4);
+    EXPECT_EQ(byteAt(*b, 49 + 1), 8);
+    EXPECT_EQ(byteAt(*a, 49), 3);
+    EXPECT_EQ(byteAt(*a, 49 + 1), 7);
     QByteArray sameA = *a, sameB = *b;
     for (QByteArray* f : {&sameA, &sameB}) {
-        (*f)[taggedframe::kAddress] = 0;
+        (*f)[7] = 0;
         for (int slot = 0; slot < kZoneSlots; ++slot)
-            (*f)[indexframe::kSpeed + slot] = 0;
+            (*f)[49 + slot] = 0;
     }
     EXPECT_EQ(sameA, sameB);
 }
@@ -169,8 +185,8 @@ TEST(ProgramFrames, DataBlockAndEndOfProgram)
     EXPECT_EQ(partial.mid(98, 424), QByteArray(424, '\0')) << "the last block is filled with zero";
 
     // The end frame sends bytes 8 and 9 as the download left them.
-    b.set(datablock::kProgram, 1);
-    b.set(datablock::kBlock, static_cast<uint8_t>(finalBlockCount(2)));
+    b.set(8, 1);
+    b.set(9, static_cast<uint8_t>(finalBlockCount(2)));
     EXPECT_EQ(endOfProgramFrame(b, 0x01), hex("FF FE FD FC FB FA FF 01 01 03"));
 }
 

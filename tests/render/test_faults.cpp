@@ -7,6 +7,7 @@
 #include "render/zonerender.h"
 
 #include <QTemporaryDir>
+#include <algorithm>
 #include <climits>
 #include <gtest/gtest.h>
 #include <memory>
@@ -74,12 +75,44 @@ TEST(RenderFaults, ZoneGeometryNeverCrashesAnyZoneType)
     }
 }
 
-// The screen itself damaged: nothing to draw on, or more than the planes hold.
+// Where the planes hold lit LEDs: the count, and the rightmost and lowest lit.
+struct LitArea
+{
+    qint64 count = 0;
+    int lastColumn = -1;
+    int lastRow = -1;
+};
+
+LitArea litArea(const LedPlanes& planes)
+{
+    LitArea lit;
+    for (int row = 0; row < LedPlanes::kRows; ++row)
+        for (int column = 0; column < LedPlanes::kColumns; ++column)
+            if (planes.red(row, column) || planes.green(row, column)) {
+                ++lit.count;
+                lit.lastColumn = std::max(lit.lastColumn, column);
+                lit.lastRow = std::max(lit.lastRow, row);
+            }
+    return lit;
+}
+
+// The screen itself damaged: nothing to draw on, or more than the planes
+// hold. A screen without LEDs gets none lit. The copy keeps a zone to its
+// share of the planes (zone width x 1472 / screen width columns, zone height
+// x 6144 / screen height rows), so on a screen of 100000 x 100000 the 128 x 32
+// zone may light its first LED at most; on the 128 x 32 screen beside them
+// the same zone lights LEDs inside its own rectangle.
 TEST(RenderFaults, ScreenSizeOfZeroOrBeyondThePlanes)
 {
     installLedFontSubstitutions();
-    const std::pair<int, int> screens[] = {{0, 0}, {0, 32}, {128, 0}, {-8, -8}, {100000, 100000}};
-    for (const auto& [width, height] : screens) {
+    struct Screen
+    {
+        int width, height;
+        int columns, rows; // where LEDs may be lit; 0: none at all
+    };
+    const Screen screens[] = {{0, 0, 0, 0},   {0, 32, 0, 0},          {128, 0, 0, 0},
+                              {-8, -8, 0, 0}, {100000, 100000, 1, 1}, {128, 32, 128, 32}};
+    for (const auto& [width, height, columns, rows] : screens) {
         SCOPED_TRACE(testing::Message() << width << " x " << height);
         QTemporaryDir dir;
         ProjectDocument state;
@@ -95,9 +128,22 @@ TEST(RenderFaults, ScreenSizeOfZeroOrBeyondThePlanes)
             z.zoneHeight = 32;
             z.zoneText = QStringLiteral("今日特价");
             z.zoneFile = QStringLiteral("0-0-1.txt");
+            SCOPED_TRACE(type == ZoneText ? "text" : "clock");
             auto planes = std::make_unique<LedPlanes>();
             const ZonePlanesResult r = renderZoneToPlanes(state, *planes, 1, 1);
-            (void)r;
+            EXPECT_TRUE(r.ok) << r.message.toStdString();
+            EXPECT_TRUE(r.rendered);
+            const LitArea lit = litArea(*planes);
+            if (columns == 0) {
+                EXPECT_EQ(lit.count, 0) << "a screen without LEDs shows nothing";
+            } else {
+                EXPECT_LT(lit.lastColumn, columns);
+                EXPECT_LT(lit.lastRow, rows);
+            }
+            // The positive control; a clock's digits are the controller's to draw.
+            if (columns == 128 && type == ZoneText) {
+                EXPECT_GT(lit.count, 100) << "今日特价 on a real screen";
+            }
         }
     }
 }

@@ -365,18 +365,42 @@ TEST(Rendering, EveryPixelIsFullyOnOrOff)
             }
 }
 
+// The rightmost column with a lit pixel, or -1.
+int lastLitColumn(const QImage& image)
+{
+    for (int x = image.width() - 1; x >= 0; --x)
+        for (int y = 0; y < image.height(); ++y)
+            if ((image.pixel(x, y) & 0xFFFFFF) != 0)
+                return x;
+    return -1;
+}
+
+// Zones too small for a character: the page picture keeps the zone's width
+// and its height is the content height; a zone without columns lights nothing.
 TEST(Rendering, DegenerateZonesDoNotCrash)
 {
     TextInput in = inputOf(QStringLiteral("汉字"));
     for (const ZoneRecord& z : {zoneOf(0, 16), zoneOf(8, 16), zoneOf(64, 0), zoneOf(-5, -5)}) {
         for (bool couplet : {false, true}) {
+            SCOPED_TRACE(testing::Message()
+                         << z.zoneWidth << " x " << z.zoneHeight << (couplet ? " couplet" : ""));
             in.couplet = couplet;
-            renderTextZone(z, in);
             ZoneRecord strip = z;
             strip.zonePlainText = 1;
             strip.zoneEffect = 1;
             strip.zoneStay = 0;
-            renderTextZone(strip, in);
+            for (const ZoneRecord& zone : {z, strip}) {
+                const TextRender r = renderTextZone(zone, in);
+                const QImage& picture = r.stripMode ? r.stripImage : r.image;
+                if (zone.zoneWidth > 0) {
+                    EXPECT_EQ(r.zoneInfoHeight, r.image.height());
+                    if (!r.image.isNull()) {
+                        EXPECT_EQ(r.image.width(), zone.zoneWidth) << "the zone's own width";
+                    }
+                } else {
+                    EXPECT_EQ(lastLitColumn(picture), -1) << "a zone without columns lights nothing";
+                }
+            }
         }
     }
 }
@@ -391,16 +415,6 @@ TEST(TextColours, FollowTheZoneColour)
 
 } // namespace
 
-// The rightmost column with a lit pixel, or -1.
-static int lastLitColumn(const QImage& image)
-{
-    for (int x = image.width() - 1; x >= 0; --x)
-        for (int y = 0; y < image.height(); ++y)
-            if ((image.pixel(x, y) & 0xFFFFFF) != 0)
-                return x;
-    return -1;
-}
-
 // A line is drawn in one piece with the face's own advances: in a
 // proportional face eight narrow letters take far less than eight half
 // cells, in strips as on pages. The faces named from Windows keep half an em
@@ -409,8 +423,8 @@ TEST(TextDrawing, LinesFollowTheFacesOwnAdvances)
 {
     installLedFontSubstitutions();
     const QString proportional = QStringLiteral("DejaVu Sans");
-    if (!ledFontFamilies().contains(proportional))
-        GTEST_SKIP() << "no DejaVu Sans on this machine";
+    ASSERT_TRUE(ledFontFamilies().contains(proportional))
+        << "no DejaVu Sans on this machine (scripts/install-deps.sh installs fonts-dejavu-core)";
     ZoneRecord strip = zoneOf(128, 16);
     strip.zonePlainText = 1;
     strip.zoneEffect = 6;

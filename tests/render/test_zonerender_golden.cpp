@@ -55,8 +55,8 @@ TEST_P(Golden, MatchesTheCheckedInPicture)
     if (c.family) {
         installLedFontSubstitutions();
         z.zoneFont = int(ledFontFamilies().indexOf(QString::fromUtf8(c.family)));
-        if (z.zoneFont < 0)
-            GTEST_SKIP() << "no " << c.family << " on this machine";
+        ASSERT_GE(z.zoneFont, 0) << "no " << c.family
+                                 << " on this machine (scripts/install-deps.sh installs its package)";
     }
     z.zoneColour = c.colour;
     z.zoneEffect = 3;

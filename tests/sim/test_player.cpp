@@ -1,10 +1,14 @@
 #include "sim/clockdigits.h"
 #include "sim/effects.h"
 #include "sim/player.h"
+#include "sim/playerindex.h"
+#include "support/documentedindex.h"
 #include "test_player_fixture.h"
 
+#include <array>
 #include <functional>
 #include <set>
+#include <tuple>
 
 using namespace dotsign;
 using namespace dotsign::testing;
@@ -309,6 +313,62 @@ TEST(Schedule, DatesWeekdaysAndSlots)
     };
     for (const Case& c : cases)
         EXPECT_EQ(index->playsAt(c.when), c.plays) << c.when.toString().toStdString();
+}
+
+// The card reads each field from the byte the documented layout gives it
+// (the frame is typed from docs/protocol.md, not built by the host's writer).
+TEST(IndexReader, ReadsEveryFieldFromItsDocumentedByte)
+{
+    const auto index = parseProgramIndex(dotsign::test::documentedIndexBytes(), 0, 0);
+    ASSERT_TRUE(index);
+    EXPECT_EQ(index->layoutTemplate, 3);
+    EXPECT_EQ(index->zoneCount, 4);
+    EXPECT_EQ(index->programCount, 2);
+    EXPECT_EQ(index->programNumber, 1);
+    EXPECT_EQ(index->lastClockSlot, 4);
+    EXPECT_EQ(index->playMode, 0x1234);
+    EXPECT_TRUE(index->timedPlay);
+    EXPECT_EQ(std::tuple(index->startYear, index->startMonth, index->startDay), std::tuple(9, 5, 5));
+    EXPECT_EQ(std::tuple(index->endYear, index->endMonth, index->endDay), std::tuple(31, 12, 30));
+    EXPECT_EQ(index->weekdays, (std::array<int, 7>{1, 0, 1, 0, 1, 1, 0}));
+    const int expectedSlots[5][4] = {
+        {8, 0, 17, 30}, {9, 15, 18, 5}, {10, 30, 19, 10}, {11, 45, 20, 20}, {23, 59, 21, 40}};
+    for (size_t i = 0; i < 5; ++i) {
+        const TimeSlot& t = index->timeSlots[i];
+        EXPECT_EQ(
+            std::tuple(t.startHour, t.startMinute, t.stopHour, t.stopMinute),
+            std::tuple(expectedSlots[i][0], expectedSlots[i][1], expectedSlots[i][2], expectedSlots[i][3]))
+            << "slot " << i + 1;
+    }
+    struct Zone
+    {
+        int flag, type, x, y, width, height, infoHeight, effect, speedByte, stay, clearFirst, fixedTextLength;
+        int font, fontSize, colour, clockStyle, infoY, weekPos, timePos, clockOptions, yearFormat, multiLine;
+    };
+    const Zone zones[4] = {
+        {1, 1, 8, 5, 64, 96, 128, 1, 4, 21, 1, 0, 0, 0, 1, 0, 10, 20, 16, 14, 0, 0},
+        {1, 0, 16, 6, 72, 104, 136, 2, 8, 22, 0, 4, 1, 1, 2, 1, 11, 21, 17, 126, 1, 1},
+        {0, 2, 24, 7, 80, 112, 144, 13, 21, 23, 1, 2, 2, 2, 3, 2, 12, 22, 18, 254, 1, 0},
+        {1, 1, 520, 8, 88, 120, 152, 14, 41, 24, 0, 8, 3, 5, 1, 3, 13, 23, 19, 2, 0, 1},
+    };
+    for (int s = 1; s <= 4; ++s) {
+        SCOPED_TRACE(::testing::Message() << "slot " << s);
+        const IndexZone& z = index->zone(s);
+        const Zone& w = zones[s - 1];
+        EXPECT_EQ(std::tuple(z.flag, z.type, z.x, z.y, z.width, z.height, z.infoHeight),
+                  std::tuple(w.flag, w.type, w.x, w.y, w.width, w.height, w.infoHeight));
+        EXPECT_EQ(std::tuple(z.effect, z.speedByte, z.stay, z.clearFirst, z.fixedTextLength),
+                  std::tuple(w.effect, w.speedByte, w.stay, w.clearFirst, w.fixedTextLength));
+        EXPECT_EQ(std::tuple(z.font, z.fontSize, z.colour, z.clockStyle, z.infoY),
+                  std::tuple(w.font, w.fontSize, w.colour, w.clockStyle, w.infoY));
+        EXPECT_EQ(std::tuple(z.weekPos, z.timePos, z.clockOptions, z.clockYearFormat, z.clockMultiLine),
+                  std::tuple(w.weekPos, w.timePos, w.clockOptions, w.yearFormat, w.multiLine));
+    }
+    const auto at = [&](int slot, ClockElement e) { return index->zone(slot).clock[static_cast<size_t>(e)]; };
+    EXPECT_EQ(std::pair(at(1, ClockYear).x, at(1, ClockYear).y), std::pair(258, 1));
+    EXPECT_EQ(std::pair(at(2, ClockHour).x, at(2, ClockHour).y), std::pair(300, 9));
+    EXPECT_EQ(std::pair(at(4, ClockWeek).x, at(4, ClockWeek).y), std::pair(7, 3));
+    EXPECT_EQ(std::pair(at(2, ClockMinute).x, at(2, ClockMinute).y), std::pair(0, 0));
 }
 
 TEST(Schedule, PlayerSkipsProgramsOutsideTheirTime)

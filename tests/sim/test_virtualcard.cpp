@@ -79,6 +79,14 @@ struct Rig
     std::unique_ptr<RawHost> host;
 };
 
+// Reply byte i is byte 8 + i of the screen-settings frame (docs/protocol.md);
+// `frameOffset` is the documented position in that frame: 17 colours, 21
+// unit board, 27 power-off hour, 29 day brightness.
+int settingsByte(const QByteArray& reply, int frameOffset)
+{
+    return static_cast<uint8_t>(reply.at(frameOffset - 8));
+}
+
 CardOptions options(char cardClass, int address = 1)
 {
     CardOptions o;
@@ -175,8 +183,8 @@ TEST(VirtualCard, KeepsDownloadedProgramsAsSent)
         setDataBlock(b, 2, block, QByteArray(kBlockDataSize, char(block)));
         EXPECT_EQ(rig.host->exchange(dataBlockFrame(b, 1)), hex("600100"));
     }
-    b.set(datablock::kProgram, 2);
-    b.set(datablock::kBlock, 4);
+    b.set(8, 2); // the program number
+    b.set(9, 4); // the block number
     EXPECT_EQ(rig.host->exchange(endOfProgramFrame(b, 1)), hex("600100"));
 
     ASSERT_EQ(rig.card.programs().count(2), 1u);
@@ -338,9 +346,9 @@ TEST(VirtualCardMemory, KeepsProgramsAndSettingsBetweenRuns)
     // The settings it works by: the screen it followed, with the brightness
     // and power times of the later frames written in.
     const QByteArray reply = again.settingsReply();
-    EXPECT_EQ(reply.at(settingsreply::kColourType), 1);
-    EXPECT_EQ(reply.at(settingsreply::kDayLevel), 120);
-    EXPECT_EQ(reply.at(settingsreply::kPowerOff), 22);
+    EXPECT_EQ(settingsByte(reply, 17), 1);
+    EXPECT_EQ(settingsByte(reply, 29), 120);
+    EXPECT_EQ(settingsByte(reply, 27), 22);
 }
 
 TEST(VirtualCardMemory, DamagedOrMissingStoreStartsEmptyWithANote)
@@ -408,9 +416,9 @@ TEST(VirtualCardMemory, FollowsTheScreenItIsBuiltInto)
     // A new card takes the whole screen: size, colours, unit board, brightness.
     rig.card.followScreen(screenFrame(1));
     QByteArray reply = rig.card.settingsReply();
-    EXPECT_EQ(reply.at(settingsreply::kColourType), 1);
-    EXPECT_EQ(reply.at(settingsreply::kUnitBoard), 3);
-    EXPECT_EQ(static_cast<uint8_t>(reply.at(settingsreply::kDayLevel)), 150);
+    EXPECT_EQ(settingsByte(reply, 17), 1);
+    EXPECT_EQ(settingsByte(reply, 21), 3);
+    EXPECT_EQ(settingsByte(reply, 29), 150);
     EXPECT_EQ(changed.count(), 1);
 
     // The same screen again changes nothing; the brightness the card was sent
@@ -420,13 +428,13 @@ TEST(VirtualCardMemory, FollowsTheScreenItIsBuiltInto)
     rig.card.followScreen(screenFrame(1));
     rig.card.followScreen(screenFrame(1, 10));
     EXPECT_EQ(changed.count(), 0);
-    EXPECT_EQ(rig.card.settingsReply().at(settingsreply::kDayLevel), 90);
+    EXPECT_EQ(settingsByte(rig.card.settingsReply(), 29), 90);
 
     // Another screen: the hardware follows, the brightness stays.
     rig.card.followScreen(screenFrame(0));
     reply = rig.card.settingsReply();
-    EXPECT_EQ(reply.at(settingsreply::kColourType), 0);
-    EXPECT_EQ(reply.at(settingsreply::kDayLevel), 90);
+    EXPECT_EQ(settingsByte(reply, 17), 0);
+    EXPECT_EQ(settingsByte(reply, 29), 90);
     EXPECT_EQ(rig.card.address(), 1);
     EXPECT_EQ(changed.count(), 1);
     EXPECT_FALSE(changed.at(0).at(0).toBool()) << "settings only";
