@@ -416,8 +416,11 @@ TEST_F(FleetWindowsTest, TheListShowsEachSignsLatestResult)
     ASSERT_EQ(lines.size(), 2) << results->text().toStdString();
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("door：完成"))) << lines[0].toStdString();
 
-    // The door's card goes away; testing the door alone replaces its line only.
-    card.stop();
+    // The door's line is unplugged (its device is gone); testing the door
+    // alone replaces its line only.
+    writeList("[door]\nlink = /dev/ttyDotSignGone0\nclass = C\naddress = 2\nbaud = 115200\n\n"
+              "[built-in]\nlink = 虚拟显示屏\nbaud = 115200\n");
+    list.reload();
     list.table()->selectRow(0);
     list.testSigns();
     lines = results->text().split(QLatin1Char('\n'));
