@@ -59,12 +59,12 @@ public:
 
 // Answers questions with `answer` and presses Enter in every dialog, as an
 // operator in a hurry would; records what was asked and shown.
-class EnterDialogs : public SilentDialogs
+class EnterDialogs : public RecordingDialogs
 {
 public:
-    bool question(QWidget*, const QString& text) override
+    bool question(QWidget* parent, const QString& text) override
     {
-        questions << text;
+        RecordingDialogs::question(parent, text);
         return answer;
     }
     int exec(QDialog& dialog) override
@@ -76,7 +76,6 @@ public:
         return dialog.result();
     }
     bool answer = true;
-    QStringList questions;
     QStringList shown;
 };
 
