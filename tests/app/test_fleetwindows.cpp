@@ -145,7 +145,7 @@ TEST_F(FleetWindowsTest, ChosenSignsGetTheProjectWithARowEach)
         EXPECT_TRUE(window->table()->item(row, 5)->text().startsWith(QStringLiteral("完成")));
         EXPECT_FALSE(window->table()->item(row, 3)->text().isEmpty()); // the estimate
     }
-    EXPECT_EQ(dialogs.questions, QStringList()) << "the group send asks nothing";
+    EXPECT_EQ(dialogs.questions, QStringList{kSendQuestion}) << "the group send asks what \"发送\" asks";
     EXPECT_EQ(dialogs.informations, QStringList());
     EXPECT_EQ(card.programs().size(), 3u);
     ASSERT_NE(context.virtualCard(), nullptr);

@@ -193,9 +193,10 @@ TEST(MainWindowClose, ASaveThatWouldLoseCharactersIsRefused)
     memo->setPlainText(QStringLiteral("苹果🍎"));
     f.dialogs.messages.clear();
     w.action(QStringLiteral("N_Save"))->trigger();
-    ASSERT_EQ(f.dialogs.messages.size(), 1u);
-    EXPECT_TRUE(f.dialogs.messages.front().contains(QStringLiteral("🍎")))
-        << f.dialogs.messages.front().toStdString();
+    const std::vector<QString> refused = f.dialogs.takeErrors();
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_TRUE(refused.front().contains(QStringLiteral("🍎"))) << refused.front().toStdString();
+    EXPECT_EQ(f.dialogs.messages, refused) << "no 保存成功!";
     QFile after(textFile);
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
     EXPECT_EQ(after.readAll(), saved);
@@ -204,6 +205,7 @@ TEST(MainWindowClose, ASaveThatWouldLoseCharactersIsRefused)
     f.dialogs.answers = {true, true};
     EXPECT_FALSE(w.close());
     EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(f.dialogs.takeErrors().size(), 1u) << "saving on the way out is refused the same way";
     EXPECT_EQ(f.state.zone(1, 1).zoneText, QStringLiteral("苹果🍎"));
     f.discard();
 }
