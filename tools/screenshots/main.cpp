@@ -461,10 +461,10 @@ int main(int argc, char** argv)
         usbExport(session);
         hardware(session);
         linkFaults(session);
-        templates(session);
         dataBinding(session);
         pageCutFinding(session);
         signList(session);
+        templates(session); // adds programs: last
     }
     root.removeRecursively();
     return 0;
