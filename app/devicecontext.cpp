@@ -77,7 +77,8 @@ QStringList portNamesWithVirtualSign()
 
 QString portDisplayName(const QString& port)
 {
-    if (port == QString::fromUtf8(kVirtualSignPort))
+    // Any of the virtual sign's names shows in the language of the windows.
+    if (isVirtualSignName(port))
         return QCoreApplication::translate("VirtualSign", kVirtualSignPort);
     return port;
 }

@@ -141,9 +141,7 @@ void startDownload(DeviceContext& context, MainWindow& window, DownloadProgress&
     }
     if (!confirmPreflight(context, window))
         return;
-    if (!context.dialogs.question(
-            &window,
-            DownloadProgress::tr("请确定是否发送当前这些节目到显示屏内?\r\n发送按'Yes',不发送按'NO'.")))
+    if (!confirmSendQuestion(context, &window))
         return;
     if (!context.planes) {
         context.dialogs.error(&window, QString(), sendFailedMessage());

@@ -6,6 +6,7 @@
 #include "app/dialogs.h"
 #include "app/mainwindow.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -49,8 +50,15 @@ FindingsDialog::FindingsDialog(const QList<Finding>& findings, QWidget* parent)
     m_list->setMinimumSize(720, 220);
 
     auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(tr("继续"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(tr("取消"), QDialogButtonBox::RejectRole);
+    QPushButton* next = buttons->addButton(tr("继续"), QDialogButtonBox::AcceptRole);
+    QPushButton* back = buttons->addButton(tr("返回"), QDialogButtonBox::RejectRole);
+    // With an error listed, Enter must not send past it.
+    const bool errors = std::any_of(m_findings.begin(), m_findings.end(),
+                                    [](const Finding& f) { return f.severity == Severity::Error; });
+    next->setAutoDefault(!errors);
+    next->setDefault(!errors);
+    back->setAutoDefault(errors);
+    back->setDefault(errors);
     auto* v = new QVBoxLayout(this);
     v->addWidget(note);
     v->addWidget(m_list, 1);
@@ -66,25 +74,31 @@ FindingsDialog::FindingsDialog(const QList<Finding>& findings, QWidget* parent)
     });
 }
 
-bool confirmPreflight(DeviceContext& context, MainWindow& window)
+void showFinding(MainWindow& window, const Finding& finding)
+{
+    ProjectState& state = window.state();
+    if (finding.program < 1 || finding.program > state.screen.programCount)
+        return;
+    state.currentProgram = finding.program;
+    if (finding.zone >= 1)
+        window.showZoneInTree(finding.zone);
+    else
+        window.showCurrentProgramInTree();
+    window.selectTreeNode(window.tree());
+}
+
+bool confirmPreflight(DeviceContext& context, QWidget* parent, const FindingChosen& chosen)
 {
     // The check renders a copy of every program as the download will; it
     // changes neither the project nor the planes and writes no files.
     const QList<Finding> findings = checkProject(context.state);
     if (findings.isEmpty())
         return true;
-    FindingsDialog dialog(findings, &window);
+    FindingsDialog dialog(findings, parent);
     const int result = context.dialogs.exec(dialog);
     if (result == FindingsDialog::GoToZone && dialog.chosen()) {
-        const Finding& f = *dialog.chosen();
-        if (f.program >= 1 && f.program <= context.state.screen.programCount) {
-            context.state.currentProgram = f.program;
-            if (f.zone >= 1)
-                window.showZoneInTree(f.zone);
-            else
-                window.showCurrentProgramInTree();
-            window.selectTreeNode(window.tree());
-        }
+        if (chosen)
+            chosen(*dialog.chosen());
         return false;
     }
     if (result != QDialog::Accepted)
@@ -92,8 +106,21 @@ bool confirmPreflight(DeviceContext& context, MainWindow& window)
     const bool errors = std::any_of(findings.begin(), findings.end(),
                                     [](const Finding& f) { return f.severity == Severity::Error; });
     return !errors ||
-           context.dialogs.question(&window, FindingsDialog::tr("节目中有错误，显示屏可能无法正确显示。\r\n"
-                                                                "仍然继续按'Yes',不继续按'NO'."));
+           context.dialogs.question(parent, FindingsDialog::tr("节目中有错误，显示屏可能无法正确显示。\r\n"
+                                                               "仍然继续按'Yes',不继续按'NO'."));
+}
+
+bool confirmPreflight(DeviceContext& context, MainWindow& window)
+{
+    return confirmPreflight(context, &window, [&window](const Finding& f) { showFinding(window, f); });
+}
+
+bool confirmSendQuestion(DeviceContext& context, QWidget* parent)
+{
+    return context.dialogs.question(
+        parent,
+        QCoreApplication::translate("DownloadProgress",
+                                    "请确定是否发送当前这些节目到显示屏内?\r\n发送按'Yes',不发送按'NO'."));
 }
 
 } // namespace dotsign

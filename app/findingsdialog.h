@@ -6,6 +6,7 @@
 #include "project/preflight.h"
 
 #include <QDialog>
+#include <functional>
 
 class QTreeWidget;
 
@@ -32,10 +33,20 @@ private:
     const Finding* m_chosen = nullptr;
 };
 
+// What a double-clicked finding does: take the operator to its zone.
+using FindingChosen = std::function<void(const Finding&)>;
+
 // Runs the pre-flight check and, when it finds something, lets the operator
 // decide. True when the command may go on: no findings, or the operator
 // chose to continue (confirming once more when there are errors). A finding
-// double-clicked selects its zone in the main window and stops the command.
+// double-clicked is passed to `chosen` and stops the command.
+bool confirmPreflight(DeviceContext& context, QWidget* parent, const FindingChosen& chosen);
+// The same with the main window: a finding double-clicked selects its zone there.
 bool confirmPreflight(DeviceContext& context, MainWindow& window);
+// Selects the finding's program and zone in the main window.
+void showFinding(MainWindow& window, const Finding& finding);
+
+// The question every send of the project to signs asks last, one sign or many.
+bool confirmSendQuestion(DeviceContext& context, QWidget* parent);
 
 } // namespace dotsign

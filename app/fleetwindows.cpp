@@ -2,7 +2,10 @@
 
 #include "app/devicecontext.h"
 #include "app/dialogs.h"
+#include "app/levelbox.h"
 #include "app/lightdialog.h"
+#include "app/mainwindow.h"
+#include "app/portaddressbox.h"
 #include "render/ledplanes.h"
 
 #include <QAction>
@@ -16,6 +19,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -87,7 +91,7 @@ SignEditDialog::SignEditDialog(const Sign& sign, QWidget* parent)
     for (int b : kBaudRates)
         f.baud->addItem(QString::number(b), b);
     f.name->setText(sign.name);
-    f.link->setText(sign.link);
+    f.link->setText(portDisplayName(sign.link));
     f.cardClass->setCurrentText(QString(QLatin1Char(sign.cardClass)));
     f.address->setValue(sign.address);
     f.baud->setCurrentIndex(std::max(0, f.baud->findData(sign.baudRate)));
@@ -114,7 +118,9 @@ Sign SignEditDialog::sign() const
     const Fields& f = *m_fields;
     Sign s;
     s.name = f.name->text().trimmed();
-    s.link = f.link->text().trimmed();
+    // Links are stored in one form whatever language they were typed in.
+    s.link =
+        readTypedLink(f.link->text(), portNamesWithVirtualSign(), nullptr).value_or(f.link->text().trimmed());
     s.cardClass = f.cardClass->currentText().at(0).toLatin1();
     s.address = f.address->value();
     s.baudRate = f.baud->currentData().toInt();
@@ -126,6 +132,11 @@ Sign SignEditDialog::sign() const
 
 void SignEditDialog::accept()
 {
+    QString reason;
+    if (!readTypedLink(m_fields->link->text(), portNamesWithVirtualSign(), &reason) && !reason.isEmpty()) {
+        QMessageBox::warning(this, windowTitle(), reason);
+        return;
+    }
     if (const QString why = SignList::problem(sign()); !why.isEmpty()) {
         QMessageBox::warning(this, windowTitle(), why);
         return;
@@ -139,10 +150,8 @@ FleetBrightnessDialog::FleetBrightnessDialog(int level, QWidget* parent) : QDial
 {
     setObjectName(QStringLiteral("fleetBrightnessDialog"));
     setWindowTitle(tr("调亮度"));
-    m_level = new QComboBox(this);
+    m_level = new BrightnessLevelBox(level, this);
     m_level->setObjectName(QStringLiteral("brightnessLevel"));
-    m_level->addItems(brightnessLevelNames());
-    m_level->setCurrentIndex(std::clamp(level, 1, static_cast<int>(m_level->count())) - 1);
     auto* form = new QFormLayout;
     form->addRow(tr("亮度"), m_level);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
@@ -174,7 +183,7 @@ FleetSendWindow::FleetSendWindow(DeviceContext& context, const QList<Sign>& sign
     m_table->horizontalHeader()->setStretchLastSection(true);
     for (int i = 0; i < signs.size(); ++i) {
         m_table->setItem(i, 0, item(signs.at(i).name));
-        m_table->setItem(i, 1, item(signs.at(i).link));
+        m_table->setItem(i, 1, item(portDisplayName(signs.at(i).link)));
         auto* bar = new QProgressBar;
         bar->setRange(0, 1000);
         bar->setValue(0);
@@ -191,10 +200,16 @@ FleetSendWindow::FleetSendWindow(DeviceContext& context, const QList<Sign>& sign
     auto* row = new QHBoxLayout;
     row->addWidget(m_summary, 1);
     row->addWidget(m_cancel);
+    m_details = new QPlainTextEdit(this);
+    m_details->setObjectName(QStringLiteral("fleetDetails"));
+    m_details->setReadOnly(true);
+    m_details->setPlaceholderText(tr("每块显示屏发送结束后，这里显示它的完整结果，可以选中复制。"));
+    m_details->setMaximumHeight(110);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_table);
+    layout->addWidget(m_details);
     layout->addLayout(row);
-    resize(760, 120 + 32 * static_cast<int>(std::min<qsizetype>(signs.size(), 12)));
+    resize(760, 230 + 32 * static_cast<int>(std::min<qsizetype>(signs.size(), 12)));
 }
 
 FleetSendWindow::~FleetSendWindow() = default;
@@ -246,6 +261,19 @@ void FleetSendWindow::showEnd(int sign)
         text += QStringLiteral("：") + QString(o.message).replace(QLatin1Char('\n'), QLatin1Char(' '));
     m_table->item(sign, 5)->setText(text);
     m_table->item(sign, 5)->setToolTip(o.message);
+    showDetails();
+}
+
+void FleetSendWindow::showDetails()
+{
+    QStringList lines;
+    for (const SignOutcome& o : m_send->outcomes()) {
+        if (o.state == SignOutcome::Waiting || o.state == SignOutcome::Sending)
+            continue;
+        lines << QStringLiteral("%1：%2（%3）%4")
+                     .arg(o.name, stateText(o.state), seconds(o.elapsedMs), o.message);
+    }
+    m_details->setPlainText(lines.join(QLatin1Char('\n')));
 }
 
 void FleetSendWindow::allEnded()
@@ -300,6 +328,11 @@ SignListWindow::SignListWindow(DeviceContext& context, QWidget* parent) : QDialo
     groupRow->addStretch(1);
     m_message = new QLabel(this);
     m_message->setWordWrap(true);
+    m_results = new QLabel(this);
+    m_results->setObjectName(QStringLiteral("signResults"));
+    m_results->setWordWrap(true);
+    m_results->setTextFormat(Qt::PlainText);
+    m_results->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     auto* buttons = new QHBoxLayout;
     const std::pair<QString, void (SignListWindow::*)()> actions[] = {
         {tr("添加"), &SignListWindow::addSign},
@@ -320,6 +353,7 @@ SignListWindow::SignListWindow(DeviceContext& context, QWidget* parent) : QDialo
     layout->addLayout(groupRow);
     layout->addWidget(m_table);
     layout->addWidget(m_message);
+    layout->addWidget(m_results);
     layout->addLayout(buttons);
     resize(720, 360);
 }
@@ -352,13 +386,14 @@ void SignListWindow::fill()
     for (int i = 0; i < signs.size(); ++i) {
         const Sign& s = signs.at(i);
         m_table->setItem(i, 0, item(s.name));
-        m_table->setItem(i, 1, item(s.link));
+        m_table->setItem(i, 1, item(portDisplayName(s.link)));
         m_table->setItem(i, 2, item(QString(QLatin1Char(s.cardClass))));
         m_table->setItem(i, 3, item(QString::number(s.address)));
         m_table->setItem(i, 4, item(QString::number(s.baudRate)));
         m_table->setItem(i, 5, item(s.groups.join(QStringLiteral(", "))));
     }
     fillGroups();
+    showLatest();
 }
 
 void SignListWindow::fillGroups()
@@ -494,10 +529,25 @@ void SignListWindow::runCommand(const SignCommand& command)
     setBusy(true);
     const QList<SignOutcome> outcomes = commandSigns(signs, command, m_context.virtualSign.resolver());
     setBusy(false);
-    QStringList lines;
+    noteOutcomes(outcomes);
+}
+
+void SignListWindow::noteOutcomes(const QList<SignOutcome>& outcomes)
+{
     for (const SignOutcome& o : outcomes)
-        lines.append(QStringLiteral("%1：%2 %3").arg(o.name, stateText(o.state), o.message));
-    m_message->setText(lines.join(QLatin1Char('\n')));
+        m_latest[o.name] = QStringLiteral("%1：%2 %3").arg(o.name, stateText(o.state), o.message).trimmed();
+    showLatest();
+}
+
+// One line per sign of the list, in its order: a newer result replaces the
+// older one of the same sign, and signs not reached this time keep theirs.
+void SignListWindow::showLatest()
+{
+    QStringList lines;
+    for (const Sign& s : m_list.signs())
+        if (m_latest.contains(s.name))
+            lines << m_latest.value(s.name);
+    m_results->setText(lines.join(QLatin1Char('\n')));
 }
 
 void SignListWindow::testSigns()
@@ -531,22 +581,34 @@ void SignListWindow::sendToChosen()
     const QList<Sign> signs = chosen();
     if (signs.isEmpty() || m_sendWindow)
         return;
+    // Many signs deserve no less care than one.
+    if (!confirmPreflight(m_context, this, m_findingChosen) || !confirmSendQuestion(m_context, this))
+        return;
     m_sendWindow = new FleetSendWindow(m_context, signs, this);
     m_sendWindow->setAttribute(Qt::WA_DeleteOnClose);
     connect(m_sendWindow, &QObject::destroyed, this, [this] {
         m_sendWindow = nullptr;
         setBusy(false);
     });
+    connect(m_sendWindow, &FleetSendWindow::finished, this, [this] {
+        if (m_sendWindow && m_sendWindow->send())
+            noteOutcomes(m_sendWindow->send()->outcomes());
+    });
     setBusy(true);
     m_sendWindow->show();
     m_sendWindow->start();
 }
 
-QAction* createSignListCommand(QWidget& window, DeviceContext& context)
+QAction* createSignListCommand(MainWindow& window, DeviceContext& context)
 {
     auto* action = new QAction(QCoreApplication::translate("FleetWindows", "显示屏列表"), &window);
     action->setObjectName(QStringLiteral("signListCommand"));
     auto* list = new SignListWindow(context, &window);
+    list->setFindingChosen([&window](const Finding& finding) {
+        showFinding(window, finding);
+        window.raise();
+        window.activateWindow();
+    });
     QObject::connect(action, &QAction::triggered, list, [list] {
         list->reload();
         list->show();

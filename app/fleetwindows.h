@@ -5,16 +5,19 @@
 // and "发送到多块显示屏", one progress row per sign with its estimated and
 // remaining time, and a cancel that stops every line between two frames.
 
+#include "app/findingsdialog.h"
 #include "fleet/fleetsend.h"
 #include "fleet/signlist.h"
 
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QMap>
 #include <memory>
 
 class QAction;
 class QComboBox;
 class QLabel;
+class QPlainTextEdit;
 class QPushButton;
 class QTableWidget;
 class QWidget;
@@ -22,6 +25,7 @@ class QWidget;
 namespace dotsign {
 
 class DeviceContext;
+class MainWindow;
 
 // The form of one sign; `accept` is refused with the reason while a value is wrong.
 class SignEditDialog : public QDialog
@@ -71,6 +75,7 @@ signals:
 private:
     void showProgress(int sign, qint64 done, qint64 total);
     void showEnd(int sign);
+    void showDetails();
     void allEnded();
     void reject() override;
 
@@ -80,6 +85,8 @@ private:
     QTableWidget* m_table = nullptr;
     QPushButton* m_cancel = nullptr;
     QLabel* m_summary = nullptr;
+    // Every ended sign's whole result, to read and to copy.
+    QPlainTextEdit* m_details = nullptr;
     QList<QElapsedTimer> m_clocks;
 };
 
@@ -105,7 +112,11 @@ public:
     void editSign();
     void removeSign();
     void testSigns();
+    // Runs the pre-send check and asks the question "发送" asks, then sends
+    // to the chosen signs.
     void sendToChosen();
+    // Where a finding double-clicked in the pre-send check takes the operator.
+    void setFindingChosen(FindingChosen chosen) { m_findingChosen = std::move(chosen); }
     // The commands of the "命令" button for the chosen signs; each result
     // line shows below the table.
     void sendPower(bool on);
@@ -115,6 +126,9 @@ public:
 private:
     QPushButton* createCommandButton();
     void runCommand(const SignCommand& command);
+    // The latest result of each sign, whichever command or send it came from.
+    void noteOutcomes(const QList<SignOutcome>& outcomes);
+    void showLatest();
     void fill();
     void fillGroups();
     bool store();
@@ -127,11 +141,14 @@ private:
     QComboBox* m_group = nullptr;
     bool m_choosingGroup = false;
     QLabel* m_message = nullptr;
+    QLabel* m_results = nullptr;
+    QMap<QString, QString> m_latest; // sign name -> its latest result line
     QList<QPushButton*> m_buttons;
     FleetSendWindow* m_sendWindow = nullptr;
+    FindingChosen m_findingChosen;
 };
 
 // The "显示屏列表" command, connected, with its window a child of `window`.
-QAction* createSignListCommand(QWidget& window, DeviceContext& context);
+QAction* createSignListCommand(MainWindow& window, DeviceContext& context);
 
 } // namespace dotsign

@@ -1,6 +1,7 @@
 #include "app/lightdialog.h"
 
 #include "app/devicecontext.h"
+#include "app/levelbox.h"
 #include "project/projectfile.h"
 
 #include <QComboBox>
@@ -52,13 +53,7 @@ BrightnessDialog::BrightnessDialog(DeviceContext& context, QWidget* parent)
     setObjectName(QStringLiteral("BrightnessDialog"));
     setWindowTitle(tr("亮度调节"));
     const ScreenRecord& s = m_context.state.screen;
-    auto level = [this](int stored) {
-        auto* box = new QComboBox(this);
-        box->addItems(brightnessLevelNames());
-        // A stored level outside 1..200 shows the nearest one.
-        box->setCurrentIndex(std::clamp(stored, 1, kLevels) - 1);
-        return box;
-    };
+    auto level = [this](int stored) { return new BrightnessLevelBox(stored, this); };
     auto picker = [this](int hour, int minute) {
         auto* e = new QTimeEdit(QTime(hour % 24, minute % 60), this);
         e->setDisplayFormat(QStringLiteral("HH:mm:ss"));

@@ -278,8 +278,7 @@ bool MainWindow::saveProject(bool reselect)
         m_dialogs.error(this, st.caption, st.message);
         return false;
     }
-    if (reselect)
-        m_state.modifiedFlag = 0; // the menu's save keeps it, so closing still offers to save
+    m_state.modifiedFlag = 0; // what is saved no longer counts as changed, whichever save it was
     m_dialogs.success(this, tr("保存成功!"));
     if (reselect && m_state.screen.programCount >= 1) {
         showZoneInTree(1);

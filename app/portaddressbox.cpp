@@ -2,10 +2,45 @@
 
 #include "app/devicecontext.h"
 #include "project/linksettings.h"
+#include "sim/cardcontent.h"
+#include "sim/virtualsignhost.h"
 
+#include <QCoreApplication>
 #include <QLineEdit>
+#include <QRegularExpression>
 
 namespace dotsign {
+
+namespace {
+
+bool looksLikeSerialDevice(const QString& name)
+{
+    static const QRegularExpression device(
+        QStringLiteral("^(/dev/[A-Za-z0-9_./+-]+|tty[A-Za-z0-9_.-]+|COM[0-9]{1,3})$"));
+    return device.match(name).hasMatch() && !name.contains(QLatin1String(".."));
+}
+
+} // namespace
+
+std::optional<QString> readTypedLink(const QString& typed, const QStringList& knownPorts, QString* reason)
+{
+    const QString text = typed.trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    if (isVirtualSignName(text))
+        return QString::fromUtf8(kVirtualSignPort);
+    const std::optional<LinkAddress> link = parseLinkAddress(text, reason);
+    if (!link)
+        return std::nullopt;
+    if (link->isNetwork() || knownPorts.contains(link->text()) || looksLikeSerialDevice(link->text()))
+        return link->text();
+    if (reason)
+        *reason = QCoreApplication::translate("PortAddressBox",
+                                              "“%1”不是串口设备或网络地址：请输入串口（如 /dev/ttyUSB0）、"
+                                              "tcp://主机:端口 或选择“虚拟显示屏”。")
+                      .arg(text.left(40));
+    return std::nullopt;
+}
 
 PortAddressBox::PortAddressBox(QWidget* parent) : QComboBox(parent)
 {
@@ -69,14 +104,14 @@ void PortAddressBox::onReturnPressed()
         return;
     m_taken = true;
     QString reason;
-    const std::optional<LinkAddress> link = parseLinkAddress(typed, &reason);
+    const std::optional<QString> link = readTypedLink(typed, ports(), &reason);
     if (!link) {
         markInvalid(reason);
         emit addressRefused(typed, reason);
         return;
     }
     markInvalid(QString());
-    emit addressChosen(link->text());
+    emit addressChosen(*link);
 }
 
 void PortAddressBox::onTextEdited(const QString& text)

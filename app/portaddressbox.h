@@ -9,8 +9,17 @@
 // nothing.
 
 #include <QComboBox>
+#include <optional>
 
 namespace dotsign {
+
+// What a typed or pasted link is stored as: a network address in its usual
+// spelling, "虚拟显示屏" for any of the virtual sign's names, or a serial
+// device (a path under /dev/, a tty name such as "ttyUSB0", a Windows
+// "COM3" from an old project, or one of `knownPorts`). Anything else is
+// refused with `reason` in the operator's language; an empty text is
+// refused without one.
+std::optional<QString> readTypedLink(const QString& typed, const QStringList& knownPorts, QString* reason);
 
 class PortAddressBox : public QComboBox
 {

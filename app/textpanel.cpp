@@ -66,6 +66,14 @@ TextPanel::TextPanel(ProjectState& state, const EditArming& edits, QWidget* pare
     m_tooLong->setWordWrap(true);
     m_tooLong->setStyleSheet(m_unsupported->styleSheet());
     m_tooLong->hide();
+    // The card lays text out by width alone and takes CR and LF as two
+    // characters, so Enter does not start a new line on the sign.
+    m_lineBreak = new QLabel(
+        tr("显示屏不按回车换行：每个换行在显示屏上显示为两个空白字位，文字按分区宽度自动换行。"), this);
+    m_lineBreak->setObjectName(QStringLiteral("lineBreakLabel"));
+    m_lineBreak->setWordWrap(true);
+    m_lineBreak->setStyleSheet(QStringLiteral("color: #1565c0;"));
+    m_lineBreak->hide();
     m_bound = new QLabel(this);
     m_bound->setObjectName(QStringLiteral("boundDataLabel"));
     m_bound->setWordWrap(true);
@@ -78,6 +86,8 @@ TextPanel::TextPanel(ProjectState& state, const EditArming& edits, QWidget* pare
     v->addWidget(m_memo, 1);
     v->addWidget(m_unsupported);
     v->addWidget(m_tooLong);
+    v->addWidget(m_lineBreak);
+    connect(m_memo, &QPlainTextEdit::textChanged, this, &TextPanel::showLineBreakNote);
     connect(m_memo, &QPlainTextEdit::textChanged, this, &TextPanel::zoneTextChanged);
 }
 
@@ -230,6 +240,11 @@ void TextPanel::showTextTooLong(bool tooLong)
     m_tooLong->setText(
         tooLong ? tr("文字太长：显示屏只能显示前面的部分，后面的文字不会显示（文字仍保存在分区中）。")
                 : QString());
+}
+
+void TextPanel::showLineBreakNote()
+{
+    m_lineBreak->setVisible(m_memo->toPlainText().contains(QLatin1Char('\n')));
 }
 
 void TextPanel::showBinding(const QString& dataFile, const QString& shown, bool readable)

@@ -65,6 +65,7 @@ private:
     QToolButton* makeColourButton(const char* name, const QColor& colour, const QString& tip, int zoneColour);
     void colourClicked(int zoneColour);
     void fontChoiceChanged();
+    void showLineBreakNote();
 
     ProjectState& m_state;
     const EditArming& m_edits;
@@ -79,6 +80,7 @@ private:
     QLabel* m_unsupported = nullptr;
     QLabel* m_bound = nullptr;
     QLabel* m_tooLong = nullptr;
+    QLabel* m_lineBreak = nullptr;
 };
 
 } // namespace dotsign

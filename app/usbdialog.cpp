@@ -46,6 +46,8 @@ UsbExportDialog::UsbExportDialog(DeviceContext& context, QWidget* parent)
     m_bar = new QProgressBar(this);
     m_bar->setRange(0, 100);
     m_bar->setValue(0);
+    // Without a disk there is nothing to write, and no progress to show.
+    m_bar->setVisible(!m_volumes.isEmpty());
     auto* status = new QStatusBar(this);
     status->setSizeGripEnabled(false);
     // Nothing is said about progress before an export has started.
@@ -99,7 +101,7 @@ void UsbExportDialog::save()
     m_close->setEnabled(false);
     DownloadObserver observer;
     observer.programStarted = [this](int n, qint64 total) {
-        m_program->setText(tr("正在下载节目%1").arg(n));
+        m_program->setText(tr("正在写入节目%1到U盘").arg(n));
         m_percent->clear();
         m_bar->setRange(0, static_cast<int>(std::clamp<qint64>(total, 0, INT_MAX)));
         m_bar->setValue(0);

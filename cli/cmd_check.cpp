@@ -47,7 +47,9 @@ static const CliCommand
            "Lists what would go wrong on the sign before anything is sent: zones outside the "
            "screen or of size 0, overlapping zones, missing content files, texts the controller "
            "cannot show, empty texts, schedule mistakes, clocks that do not fit their zone, "
-           "text lines cut across pages, pages a fixed pause never shows. Exits 1 when there "
+           "text lines cut across pages, pages a fixed pause never shows, pages of a zone the "
+           "program never plays (it plays as many as its last zone has), line breaks the sign "
+           "shows as blanks. Exits 1 when there "
            "is an error; warnings alone exit 0.",
            check);
 

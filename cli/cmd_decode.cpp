@@ -107,11 +107,14 @@ int decode(const QStringList& args)
                 .arg(c.colours);
     for (int k = 0; k < c.programs.size(); ++k)
         text += programText(c, k);
-    for (const ExportIssue& i : file->issues)
-        text += QStringLiteral("%1 at byte %2: %3\n")
-                    .arg(i.error ? QStringLiteral("error") : QStringLiteral("note"))
-                    .arg(i.offset)
-                    .arg(i.message);
+    // The listing is the result; what breaks the file is an error and goes
+    // where every command's errors go.
+    for (const ExportIssue& i : file->issues) {
+        if (i.error)
+            fail(QStringLiteral("error at byte %1: %2").arg(i.offset).arg(i.message));
+        else
+            text += QStringLiteral("note at byte %1: %2\n").arg(i.offset).arg(i.message);
+    }
     out(text);
     if (opts.has(QStringLiteral("--frames")) &&
         !(error = writeFrames(c, opts.value(QStringLiteral("--frames")))).isEmpty())

@@ -2,6 +2,7 @@
 #include "cli/options.h"
 #include "service/journal.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,6 +16,22 @@ static QString padded(const QString& text, int width)
     for (const QChar c : text)
         n += c.isLowSurrogate() ? 0 : (c.unicode() >= 0x2E80 ? 2 : 1);
     return text + QString(std::max(0, width - n), QLatin1Char(' '));
+}
+
+// The journal keeps UTC; an operator reads the time of the PC in front of
+// them, with its offset so that two machines' tables still compare.
+static QString localTime(const QString& stamp)
+{
+    const QDateTime utc = QDateTime::fromString(stamp, Qt::ISODateWithMs);
+    if (!utc.isValid())
+        return stamp;
+    const QDateTime local = utc.toLocalTime();
+    const int offset = local.offsetFromUtc();
+    const int minutes = std::abs(offset) / 60;
+    return local.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss ")) + QLatin1Char(offset < 0 ? '-' : '+') +
+           QStringLiteral("%1:%2")
+               .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+               .arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
 
 static int status(const QStringList& args)
@@ -43,7 +60,7 @@ static int status(const QStringList& args)
     for (const auto& [name, line] : latest)
         width = std::max(width, static_cast<int>(padded(name, 0).size()));
     QString table = padded(QStringLiteral("sign"), width) +
-                    QStringLiteral("  outcome  time                      seconds  trigger / message\n");
+                    QStringLiteral("  outcome  time                        seconds  trigger / message\n");
     for (const auto& [name, line] : latest) {
         QString message = line.value(QStringLiteral("message")).toString();
         message.replace(QLatin1Char('\n'), QLatin1Char(' '));
@@ -51,7 +68,7 @@ static int status(const QStringList& args)
         table +=
             QStringLiteral("%1  %2 %3 %4  %5\n")
                 .arg(padded(name, width), padded(line.value(QStringLiteral("outcome")).toString(), 8),
-                     padded(line.value(QStringLiteral("time")).toString(), 24),
+                     padded(localTime(line.value(QStringLiteral("time")).toString()), 26),
                      QString::number(line.value(QStringLiteral("durationMs")).toDouble() / 1000.0, 'f', 1)
                          .rightJustified(8),
                      message.isEmpty() ? trigger : trigger + QStringLiteral(" / ") + message)

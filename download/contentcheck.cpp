@@ -1,6 +1,8 @@
 #include "download/contentcheck.h"
 
 #include "download/download.h"
+#include "download/linebreakcheck.h"
+#include "download/pagecheck.h"
 #include "download/programrender.h"
 #include "download/programstream.h"
 #include "download/sendtime.h"
@@ -52,8 +54,7 @@ class ZoneChecker
 public:
     ZoneChecker(const ProjectDocument& state, int n, int slot, QList<Finding>& out)
         : m_state(state), m_n(n), m_slot(slot), m_zone(state.zone(n, slot)), m_out(out),
-          m_where(QCoreApplication::translate("Preflight", "%1 分区%2")
-                      .arg(state.program(n).programName, QString::number(slot)))
+          m_where(zoneCaption(state, n, slot))
     {}
 
     void run(const RenderedZone& rendered)
@@ -179,8 +180,12 @@ QList<Finding> checkProject(const ProjectDocument& project, const ScreenRenderin
     qint64 storage = 0;
     for (const ProgramRendering& program : rendering.programs) {
         const int n = program.content.number;
-        for (const RenderedZone& zone : program.zones)
+        for (const RenderedZone& zone : program.zones) {
             ZoneChecker(state, n, zone.slot, out).run(zone);
+            if (zone.rendered)
+                out += checkLineBreaks(state, n, zone.slot);
+        }
+        out += checkProgramPages(state, program);
         if (const auto shape = programShape(state, n))
             storage += estimateProgram(*shape, 9600).wireBytes;
     }

@@ -1,6 +1,7 @@
 #include "download/programrender.h"
 
 #include "download/download.h"
+#include "download/pagecheck.h"
 #include "project/zonefiles.h"
 #include "protocol/programframes.h"
 #include "render/zonerender.h"
@@ -40,6 +41,10 @@ ProgramRendering renderProgram(const ProjectDocument& state, LedPlanes& planes, 
         ZonePlanesResult r = renderZoneToPlanes(state, record.zone(slot), planes, n, slot);
         out.zones.push_back(RenderedZone{slot, r.rendered, r.note, r.noteCaption, std::move(r.bitmap)});
     }
+    // Counted now, while the planes hold this program: the check needs them.
+    for (RenderedZone& zone : out.zones)
+        if (zone.rendered)
+            zone.litPages = lastLitPage(planes, record.zone(zone.slot), state.hw.screenHeight);
     const auto shape = programShape(state, record, n);
     if (!shape) {
         out.fault = ProgramFault{ProgramFault::LastZoneWithoutHeight, n, record.programName, QString()};

@@ -31,7 +31,8 @@ struct RenderedZone
     // off, an unreadable document), with its caption.
     QString note;
     QString noteCaption;
-    QImage bitmap; // what is saved under "ExtFile/"; null when skipped
+    QImage bitmap;    // what is saved under "ExtFile/"; null when skipped
+    int litPages = 0; // the number of its last page that lights anything (see lastLitPage)
 };
 
 struct ProgramRendering

@@ -62,12 +62,12 @@ private:
             add(n, 0, Severity::Error, "schedule-date-invalid",
                 QCoreApplication::translate("Preflight",
                                             "%1的起播或停播日期“%2”/“%3”不是有效的日期，发送会失败。")
-                    .arg(p.programName, p.startDate, p.endDate));
+                    .arg(programCaption(m_state, n), p.startDate, p.endDate));
         } else if (p.timedPlay > 0 && *end < *start) {
             add(n, 0, Severity::Error, "schedule-dates",
                 QCoreApplication::translate("Preflight",
                                             "%1的停播日期 %2 早于起播日期 %3，定时播放时该节目不会播放。")
-                    .arg(p.programName, p.endDate, p.startDate));
+                    .arg(programCaption(m_state, n), p.endDate, p.startDate));
         }
         for (int i = 0; i < 5; ++i) {
             const auto from = parseScheduleTime(p.slotStart[i]);
@@ -76,18 +76,19 @@ private:
                 add(n, 0, Severity::Error, "schedule-time-invalid",
                     QCoreApplication::translate("Preflight",
                                                 "%1的第 %2 个时段“%3-%4”不是有效的时间，发送会失败。")
-                        .arg(p.programName, QString::number(i + 1), p.slotStart[i], p.slotStop[i]));
+                        .arg(programCaption(m_state, n), QString::number(i + 1), p.slotStart[i],
+                             p.slotStop[i]));
             else if (p.timedPlay > 0 && *to < *from)
                 add(n, 0, Severity::Warning, "schedule-slot",
                     QCoreApplication::translate("Preflight", "%1的第 %2 个时段结束时间 %3 早于开始时间 %4。")
-                        .arg(p.programName, QString::number(i + 1), p.slotStop[i], p.slotStart[i]));
+                        .arg(programCaption(m_state, n), QString::number(i + 1), p.slotStop[i],
+                             p.slotStart[i]));
         }
     }
 
     void checkZone(int n, int slot, const ZoneRecord& z)
     {
-        const QString where = QCoreApplication::translate("Preflight", "%1 分区%2")
-                                  .arg(m_screen.program(n).programName, QString::number(slot));
+        const QString where = zoneCaption(m_state, n, slot);
         if (z.zoneWidth <= 0 || z.zoneHeight <= 0)
             add(n, slot, Severity::Error, "zone-empty-size",
                 QCoreApplication::translate("Preflight", "%1的宽度或高度为 0（%2×%3），无法发送。")
@@ -168,7 +169,7 @@ private:
                     add(n, b, Severity::Warning, "zones-overlap",
                         QCoreApplication::translate("Preflight",
                                                     "%1的分区%2与分区%3重叠，重叠部分显示分区%3的内容。")
-                            .arg(p.programName, QString::number(a), QString::number(b)));
+                            .arg(programCaption(m_state, n), QString::number(a), QString::number(b)));
             }
     }
 
@@ -182,6 +183,20 @@ private:
 QList<Finding> checkProjectRecords(const ProjectDocument& state)
 {
     return Checker(state).run();
+}
+
+QString programCaption(const ProjectDocument& state, int n)
+{
+    const QString stored = state.program(n).programName;
+    if (stored.isEmpty() || stored == QStringLiteral("节目%1").arg(n))
+        return QCoreApplication::translate("Preflight", "节目%1").arg(n);
+    return stored;
+}
+
+QString zoneCaption(const ProjectDocument& state, int n, int slot)
+{
+    return QCoreApplication::translate("Preflight", "%1 分区%2")
+        .arg(programCaption(state, n), QString::number(slot));
 }
 
 QString severityCaption(Severity severity)

@@ -25,4 +25,10 @@ QList<Finding> checkProjectRecords(const ProjectDocument& state);
 
 QString severityCaption(Severity severity); // "错误" / "警告"
 
+// How findings name program n: "节目2" in the operator's language (a name
+// the file gave the program otherwise stays as it is).
+QString programCaption(const ProjectDocument& state, int n);
+// "节目2 分区1", in the operator's language.
+QString zoneCaption(const ProjectDocument& state, int n, int slot);
+
 } // namespace dotsign

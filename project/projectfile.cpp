@@ -5,6 +5,7 @@
 #include "project/gbk.h"
 #include "project/inifile.h"
 #include "project/linksettings.h"
+#include "project/preflight.h"
 #include "project/zonefiles.h"
 
 #include <QCoreApplication>
@@ -326,6 +327,18 @@ public:
     {
         if (z.zoneType != ZoneText || stopped()) {
             text(section, key, z.zoneFile, def);
+            return;
+        }
+        // GBK has no code for some characters; writing them would put "?"
+        // in the operator's text for good, so the save stops instead.
+        const QString outside = charactersOutsideGbk(z.zoneText);
+        if (!outside.isEmpty()) {
+            m_status =
+                Status::failure(QCoreApplication::translate(
+                                    "ProjectFile", "%1的文字中有文本文件存不下的字符“%2”，项目没有保存。"
+                                                   "请删去或换掉这些字符后再保存。")
+                                    .arg(zoneCaption(m_doc, program, slot), outside),
+                                QCoreApplication::translate("ProjectFile", "错误"));
             return;
         }
         z.zoneFile = zoneTextFilePath(m_doc, program, slot);

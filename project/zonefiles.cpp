@@ -95,6 +95,10 @@ Status writeZoneTextFile(const QString& path, const QString& text)
     // Without the converter the file would be replaced by an empty one.
     if (Status codec = checkGbkConverter(); !codec)
         return codec;
+    if (const QString outside = charactersOutsideGbk(text); !outside.isEmpty())
+        return Status::failure(
+            QCoreApplication::translate("FileAccess", "文字中有文本文件存不下的字符“%1”，文件 %2 没有写入。")
+                .arg(outside, QDir::toNativeSeparators(path)));
     return writeFileAtomically(path, toGbk(normaliseZoneText(text)));
 }
 

@@ -43,7 +43,8 @@ Status ensureExtFileFolder(const ProjectDocument& state);
 inline constexpr qint64 kMaxZoneTextFileBytes = 16 << 20;
 QString readZoneTextFile(const QString& path, bool* exists = nullptr);
 // Written atomically (a temporary file in the same folder, then a rename),
-// with its line breaks as CR LF and a final CR LF.
+// with its line breaks as CR LF and a final CR LF. A text with characters
+// GBK cannot carry is refused and the file left as it was.
 Status writeZoneTextFile(const QString& path, const QString& text);
 
 // Text with every line break as CR LF and a final CR LF, as the text file holds it.

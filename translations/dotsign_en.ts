@@ -191,6 +191,15 @@
     </message>
 </context>
 <context>
+    <name>DownloadProgress</name>
+    <message>
+        <source>请确定是否发送当前这些节目到显示屏内?<byte value="xd"/>
+发送按&apos;Yes&apos;,不发送按&apos;NO&apos;.</source>
+        <translation>Send these programs to the sign now?
+Press &apos;Yes&apos; to send, &apos;No&apos; not to send.</translation>
+    </message>
+</context>
+<context>
     <name>Effects</name>
     <message>
         <source>立即显示向左移动</source>
@@ -294,6 +303,10 @@
     <message>
         <source>文件太大（%1 字节，最多 %2 字节）</source>
         <translation>the file is too large (%1 bytes, at most %2 bytes)</translation>
+    </message>
+    <message>
+        <source>文字中有文本文件存不下的字符“%1”，文件 %2 没有写入。</source>
+        <translation>The text holds characters a text file cannot store: “%1”. The file %2 was not written.</translation>
     </message>
 </context>
 <context>
@@ -742,6 +755,13 @@
     </message>
 </context>
 <context>
+    <name>PortAddressBox</name>
+    <message>
+        <source>“%1”不是串口设备或网络地址：请输入串口（如 /dev/ttyUSB0）、tcp://主机:端口 或选择“虚拟显示屏”。</source>
+        <translation>“%1” is neither a serial device nor a network address: type a serial port (such as /dev/ttyUSB0) or tcp://host:port, or choose “Virtual sign”.</translation>
+    </message>
+</context>
+<context>
     <name>Preflight</name>
     <message>
         <source>显示屏宽度 %1 不是 8 的倍数，最右边 %2 列不会发送到显示屏。</source>
@@ -887,6 +907,26 @@
         <source>%1：%2 发送时显示分区保存的文字。</source>
         <translation>%1: %2 When sent, the zone shows its own stored text.</translation>
     </message>
+    <message>
+        <source>节目%1</source>
+        <translation>Program %1</translation>
+    </message>
+    <message>
+        <source>%1的文字中有换行：显示屏不按换行分行，每个换行显示为两个空白字位，后面的文字接着显示。</source>
+        <translation>The text of %1 has line breaks: the sign does not start a new line there; each line break shows as two blank cells and the text runs on after them.</translation>
+    </message>
+    <message>
+        <source>第 %1 页</source>
+        <translation>page %1</translation>
+    </message>
+    <message>
+        <source>第 %1–%2 页</source>
+        <translation>pages %1–%2</translation>
+    </message>
+    <message>
+        <source>%1 有 %2 页，节目只播放 %3 页，%4不会显示</source>
+        <translation>%1 has %2 pages, but the program plays only %3; %4 will not be shown</translation>
+    </message>
 </context>
 <context>
     <name>ProgramRules</name>
@@ -931,6 +971,10 @@
     <message>
         <source>项目文件中的节目数 %1 超过了最大节目数 %2，只打开前 %2 个节目。</source>
         <translation>The project file has %1 programs, more than the maximum of %2; only the first %2 programs are opened.</translation>
+    </message>
+    <message>
+        <source>%1的文字中有文本文件存不下的字符“%2”，项目没有保存。请删去或换掉这些字符后再保存。</source>
+        <translation>The text of %1 holds characters a text file cannot store: “%2”. The project was not saved. Delete or replace these characters, then save again.</translation>
     </message>
 </context>
 <context>
@@ -1843,12 +1887,6 @@ The user is responsible for the content sent to a sign with this software.</tran
         <translation>This computer may have no serial port. Please check it and try again.</translation>
     </message>
     <message>
-        <source>请确定是否发送当前这些节目到显示屏内?<byte value="xd"/>
-发送按&apos;Yes&apos;,不发送按&apos;NO&apos;.</source>
-        <translation>Send these programs to the sign now?
-Press &apos;Yes&apos; to send, &apos;No&apos; not to send.</translation>
-    </message>
-    <message>
         <source>节目 %1/%2</source>
         <translation>Program %1/%2</translation>
     </message>
@@ -1943,14 +1981,14 @@ Press &apos;Yes&apos; to send, &apos;No&apos; not to send.</translation>
         <translation>Continue</translation>
     </message>
     <message>
-        <source>取消</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
         <source>节目中有错误，显示屏可能无法正确显示。<byte value="xd"/>
 仍然继续按&apos;Yes&apos;,不继续按&apos;NO&apos;.</source>
         <translation>The programs contain errors; the sign may not show them correctly.
 Press &apos;Yes&apos; to continue anyway, &apos;No&apos; to stop.</translation>
+    </message>
+    <message>
+        <source>返回</source>
+        <translation>Back</translation>
     </message>
 </context>
 <context>
@@ -2009,6 +2047,10 @@ Press &apos;Yes&apos; to continue anyway, &apos;No&apos; to stop.</translation>
     <message>
         <source>关闭</source>
         <translation>Close</translation>
+    </message>
+    <message>
+        <source>每块显示屏发送结束后，这里显示它的完整结果，可以选中复制。</source>
+        <translation>When a sign has finished, its whole result shows here, to read and to copy.</translation>
     </message>
 </context>
 <context>
@@ -2920,6 +2962,10 @@ Press &apos;Yes&apos; to delete, &apos;No&apos; to keep it.</translation>
         <source>数据文件读不出，分区显示下面自己的文字：%1</source>
         <translation>The data file cannot be read, the zone shows its own text below: %1</translation>
     </message>
+    <message>
+        <source>显示屏不按回车换行：每个换行在显示屏上显示为两个空白字位，文字按分区宽度自动换行。</source>
+        <translation>The sign does not start a new line at Enter: each line break shows on the sign as two blank cells; lines break at the width of the zone.</translation>
+    </message>
 </context>
 <context>
     <name>dotsign::TimerDialog</name>
@@ -2987,10 +3033,6 @@ Press &apos;Yes&apos; to delete, &apos;No&apos; to keep it.</translation>
         <translation>Close</translation>
     </message>
     <message>
-        <source>正在下载节目%1</source>
-        <translation>Writing program %1</translation>
-    </message>
-    <message>
         <source>数据没有导入成功。
 %1 已不在电脑上，请插好U盘后重新选择。</source>
         <translation>The data was not exported.
@@ -3011,6 +3053,10 @@ Press &apos;Yes&apos; to delete, &apos;No&apos; to keep it.</translation>
     <message>
         <source>U盘数据没有导入成功（用时%1）</source>
         <translation>The data was not written to the USB disk (after %1)</translation>
+    </message>
+    <message>
+        <source>正在写入节目%1到U盘</source>
+        <translation>Writing program %1 to the USB disk</translation>
     </message>
 </context>
 <context>

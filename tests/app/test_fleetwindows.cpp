@@ -5,7 +5,11 @@
 // its reason and never overwritten.
 #include "app/devicecontext.h"
 #include "app/dialogs.h"
+#include "app/findingsdialog.h"
 #include "app/fleetwindows.h"
+#include "app/language.h"
+#include "app/portaddressbox.h"
+#include "download/contentcheck.h"
 #include "project/projectfile.h"
 #include "project/projectfolder.h"
 #include "render/fonts.h"
@@ -20,9 +24,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
+#include <QTranslator>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 #include <utility>
 
@@ -48,6 +56,31 @@ public:
 
     QStringList questions, informations, errors;
 };
+
+// Answers questions with `answer` and presses Enter in every dialog, as an
+// operator in a hurry would; records what was asked and shown.
+class EnterDialogs : public RecordingDialogs
+{
+public:
+    bool question(QWidget* parent, const QString& text) override
+    {
+        RecordingDialogs::question(parent, text);
+        return answer;
+    }
+    int exec(QDialog& dialog) override
+    {
+        shown << dialog.objectName();
+        dialog.show();
+        dialog.setResult(-1);
+        QTest::keyClick(&dialog, Qt::Key_Return);
+        return dialog.result();
+    }
+    bool answer = true;
+    QStringList shown;
+};
+
+const QString kSendQuestion =
+    QStringLiteral("请确定是否发送当前这些节目到显示屏内?\r\n发送按'Yes',不发送按'NO'.");
 
 class FleetWindowsTest : public ::testing::Test
 {
@@ -112,7 +145,7 @@ TEST_F(FleetWindowsTest, ChosenSignsGetTheProjectWithARowEach)
         EXPECT_TRUE(window->table()->item(row, 5)->text().startsWith(QStringLiteral("完成")));
         EXPECT_FALSE(window->table()->item(row, 3)->text().isEmpty()); // the estimate
     }
-    EXPECT_EQ(dialogs.questions, QStringList()) << "the group send asks nothing";
+    EXPECT_EQ(dialogs.questions, QStringList{kSendQuestion}) << "the group send asks what \"发送\" asks";
     EXPECT_EQ(dialogs.informations, QStringList());
     EXPECT_EQ(card.programs().size(), 3u);
     ASSERT_NE(context.virtualCard(), nullptr);
@@ -306,4 +339,170 @@ TEST_F(FleetWindowsTest, CommandsMenuSendsPowerBrightnessAndTheClockToTheChosenS
     EXPECT_EQ(card.power(), 1);
     EXPECT_TRUE(context.commands.isEnabled()) << "the device commands are given back";
     EXPECT_TRUE(levels.errors.isEmpty()) << "error boxes: " << levels.errors.join(" | ").toStdString();
+}
+
+// "发送到所选" is as careful as "发送": the pre-send check comes first, and
+// with an error listed (a data file gone) Enter goes back; a clean project
+// still gets the send question, and No sends nothing.
+TEST_F(FleetWindowsTest, AGroupSendChecksAndAsksAsTheSingleSendDoes)
+{
+    writeList("[door]\nlink = " + card.portPath().toUtf8() + "\nclass = C\naddress = 2\nbaud = 115200\n");
+    state.zone(1, 1).binding.file = QStringLiteral("gone.txt");
+    EnterDialogs asked;
+    DeviceContext context(state, asked, &planes);
+    SignListWindow list(context);
+    list.reload();
+    list.table()->selectAll();
+
+    list.sendToChosen();
+    EXPECT_EQ(asked.shown, QStringList{QStringLiteral("FindingsDialog")});
+    EXPECT_EQ(asked.questions, QStringList()) << "Enter went back to the project";
+    EXPECT_EQ(list.findChild<FleetSendWindow*>(), nullptr);
+
+    state.zone(1, 1).binding = DataBinding{};
+    asked.shown.clear();
+    asked.answer = false;
+    list.sendToChosen();
+    EXPECT_EQ(asked.shown, QStringList()) << "the sample checks clean";
+    EXPECT_EQ(asked.questions, QStringList{kSendQuestion});
+    EXPECT_EQ(list.findChild<FleetSendWindow*>(), nullptr);
+    EXPECT_TRUE(card.programs().empty());
+    EXPECT_TRUE(context.commands.isEnabled());
+}
+
+// The check window's Enter: back to the project while an error is listed,
+// on with warnings alone.
+TEST(FindingsDialogDefault, EnterIsSafeWhenErrorsAreListed)
+{
+    const Finding error{1, 1, Severity::Error, QStringLiteral("content-missing"), QStringLiteral("x")};
+    const Finding warning{1, 1, Severity::Warning, QStringLiteral("text-empty"), QStringLiteral("y")};
+    const struct
+    {
+        QList<Finding> findings;
+        int result;
+    } cases[] = {
+        {{error}, QDialog::Rejected},
+        {{warning, error}, QDialog::Rejected},
+        {{warning}, QDialog::Accepted},
+    };
+    for (const auto& c : cases) {
+        FindingsDialog dialog(c.findings);
+        dialog.show();
+        dialog.list()->setFocus();
+        dialog.setResult(-1); // neither: Enter must decide
+        QTest::keyClick(&dialog, Qt::Key_Return);
+        EXPECT_EQ(dialog.result(), c.result) << c.findings.size();
+    }
+}
+
+// The list shows each sign's latest result: a failure replaces the older
+// "通讯正常" of the same sign, a sign not reached keeps its own, and the
+// whole text can be selected and copied.
+TEST_F(FleetWindowsTest, TheListShowsEachSignsLatestResult)
+{
+    writeList("[door]\nlink = " + card.portPath().toUtf8() +
+              "\nclass = C\naddress = 2\nbaud = 115200\n\n[built-in]\nlink = 虚拟显示屏\nbaud = 115200\n");
+    DeviceContext context(state, dialogs, &planes);
+    SignListWindow list(context);
+    list.reload();
+    auto* results = list.findChild<QLabel*>(QStringLiteral("signResults"));
+    ASSERT_NE(results, nullptr);
+    EXPECT_TRUE(results->textInteractionFlags() & Qt::TextSelectableByMouse);
+
+    list.table()->selectAll();
+    list.testSigns();
+    QStringList lines = results->text().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 2) << results->text().toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("door：完成"))) << lines[0].toStdString();
+
+    // The door's line is unplugged (its device is gone); testing the door
+    // alone replaces its line only.
+    writeList("[door]\nlink = /dev/ttyDotSignGone0\nclass = C\naddress = 2\nbaud = 115200\n\n"
+              "[built-in]\nlink = 虚拟显示屏\nbaud = 115200\n");
+    list.reload();
+    list.table()->selectRow(0);
+    list.testSigns();
+    lines = results->text().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 2) << results->text().toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("door：失败"))) << lines[0].toStdString();
+    EXPECT_FALSE(lines[0].contains(QStringLiteral("完成"))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("built-in：完成"))) << lines[1].toStdString();
+}
+
+// In English windows the built-in sign reads "Virtual sign" in the list and
+// in the form, either name may be typed, and the list stores the one form
+// files already hold; the check names programs in English too.
+TEST_F(FleetWindowsTest, TheVirtualSignInEnglishWindows)
+{
+    ASSERT_TRUE(installUiLanguage(*QCoreApplication::instance(), UiLanguage::English));
+    const auto chineseBack = qScopeGuard([] {
+        for (QTranslator* t : QCoreApplication::instance()->findChildren<QTranslator*>()) {
+            QCoreApplication::removeTranslator(t);
+            delete t;
+        }
+    });
+    writeList("[window]\nlink = 虚拟显示屏\n\n[old]\nlink = Virtual sign\n");
+    DeviceContext context(state, dialogs, &planes);
+    SignListWindow list(context);
+    list.reload();
+    ASSERT_EQ(list.table()->rowCount(), 2);
+    EXPECT_EQ(list.table()->item(0, 1)->text(), QStringLiteral("Virtual sign"));
+    EXPECT_EQ(list.table()->item(1, 1)->text(), QStringLiteral("Virtual sign"));
+
+    Sign blank;
+    blank.link = QStringLiteral("虚拟显示屏");
+    for (const char* typed : {"Virtual sign", "虚拟显示屏", " Virtual sign "}) {
+        SignEditDialog form(blank);
+        auto* link = form.findChild<QLineEdit*>(QStringLiteral("signLink"));
+        ASSERT_NE(link, nullptr);
+        EXPECT_EQ(link->text(), QStringLiteral("Virtual sign")) << "pre-filled in the windows' language";
+        form.findChild<QLineEdit*>(QStringLiteral("signName"))->setText(QStringLiteral("door"));
+        link->setText(QString::fromUtf8(typed));
+        EXPECT_EQ(form.sign().link, QStringLiteral("虚拟显示屏")) << typed;
+    }
+
+    state.zone(1, 1).zoneText = QStringLiteral("今日特价\r\n鸡蛋");
+    const QList<Finding> findings = checkProject(state);
+    ASSERT_FALSE(findings.isEmpty());
+    for (const Finding& f : findings) {
+        EXPECT_TRUE(f.message.contains(QStringLiteral("Program 1 zone 1"))) << f.message.toStdString();
+        for (const QChar c : f.message)
+            EXPECT_FALSE(c.unicode() >= 0x3000 && c.unicode() <= 0x9fff) << f.message.toStdString();
+    }
+}
+
+// The form refuses a link that is no device and no address, and says why.
+TEST(SignForm, RefusesALinkThatIsNoDeviceAndNoAddress)
+{
+    const struct
+    {
+        const char* typed;
+        const char* stored; // nullptr: refused
+    } cases[] = {
+        {"/dev/ttyUSB0", "/dev/ttyUSB0"},
+        {"ttyS1", "ttyS1"},
+        {"COM3", "COM3"},
+        {"tcp://192.168.1.20:4001", "tcp://192.168.1.20:4001"},
+        {"虚拟显示屏", "虚拟显示屏"},
+        {"Virtual sign", "虚拟显示屏"},
+        {"hello world", nullptr},
+        {"今日特价：鸡蛋5.98元/斤", nullptr},
+        {"/dev/../etc/passwd", nullptr},
+        {"tcp://host", nullptr},
+        {"", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        QString reason;
+        const std::optional<QString> link = readTypedLink(QString::fromUtf8(c.typed), {}, &reason);
+        EXPECT_EQ(link.has_value(), c.stored != nullptr);
+        if (c.stored) {
+            EXPECT_EQ(link.value_or(QString()), QString::fromUtf8(c.stored));
+        } else if (*c.typed) {
+            EXPECT_FALSE(reason.isEmpty());
+        }
+    }
+    EXPECT_EQ(readTypedLink(QStringLiteral("myport"), {QStringLiteral("myport")}, nullptr),
+              std::optional<QString>(QStringLiteral("myport")))
+        << "a port the computer lists is taken as it is";
 }

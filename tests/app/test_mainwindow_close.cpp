@@ -83,19 +83,37 @@ TEST(MainWindowClose, EditedTextAsksToSaveAndSaves)
     EXPECT_EQ(g.state.program(1).zone(1).zoneText, normaliseZoneText(QStringLiteral("AB")));
 }
 
-TEST(MainWindowClose, MenuSaveKeepsTheModifiedMarkToolbarSaveClearsIt)
+// After either save nothing counts as changed: leaving asks only whether to
+// leave, not whether to save what was just saved.
+TEST(MainWindowClose, EverySaveClearsTheModifiedMark)
+{
+    for (const char* save : {"N_Save", "T_Save"}) {
+        SCOPED_TRACE(save);
+        WindowFixture f;
+        f.writeProject(128, 32, {1});
+        MainWindow& w = f.open();
+        QTest::keyClicks(w.findChild<TextPanel*>()->memo(), QStringLiteral("X"));
+        EXPECT_EQ(f.state.modifiedFlag, 100);
+        w.action(QString::fromLatin1(save))->trigger();
+        ASSERT_FALSE(f.dialogs.messages.empty());
+        EXPECT_EQ(f.dialogs.messages.back(), QStringLiteral("保存成功!"));
+        EXPECT_EQ(f.state.modifiedFlag, 0);
+        EXPECT_TRUE(w.edits().armed());
+        f.dialogs.answers = {true};
+        EXPECT_TRUE(w.close());
+        EXPECT_EQ(f.dialogs.questions, std::vector<QString>{kExitQuestion});
+        f.discard();
+    }
+}
+
+TEST(MainWindowClose, ToolbarSaveSelectsTheFirstZoneAgain)
 {
     WindowFixture f;
     f.writeProject(128, 32, {1});
     MainWindow& w = f.open();
     QTest::keyClicks(w.findChild<TextPanel*>()->memo(), QStringLiteral("X"));
-    w.action(QStringLiteral("N_Save"))->trigger();
-    ASSERT_FALSE(f.dialogs.messages.empty());
-    EXPECT_EQ(f.dialogs.messages.back(), QStringLiteral("保存成功!"));
-    EXPECT_EQ(f.state.modifiedFlag, 100);
     w.action(QStringLiteral("T_Save"))->trigger();
-    EXPECT_EQ(f.state.modifiedFlag, 0);
-    EXPECT_EQ(f.selectedLabel(), QStringLiteral("分区1*")); // the toolbar's save selects zone 1 again
+    EXPECT_EQ(f.selectedLabel(), QStringLiteral("分区1*"));
     EXPECT_TRUE(w.edits().armed());
 }
 
@@ -135,6 +153,7 @@ TEST(MainWindowClose, SavingOnCloseShowsTheSavingWindowAsTheMenuSaveDoes)
     EXPECT_EQ(watcher.log, (QStringList{QStringLiteral("show@0"), QStringLiteral("hide@0")}));
     EXPECT_EQ(f.dialogs.messages, std::vector<QString>{QStringLiteral("保存成功!")});
 
+    QTest::keyClicks(w.findChild<TextPanel*>()->memo(), QStringLiteral("C"));
     watcher.log.clear();
     f.dialogs.messages.clear();
     f.dialogs.answers = {true, true};
@@ -152,4 +171,41 @@ TEST(MainWindowClose, SavedBoxHasASingleYesButton)
     ASSERT_EQ(box->buttons().size(), 1);
     EXPECT_EQ(box->standardButton(box->buttons().first()), QMessageBox::Yes);
     EXPECT_EQ(box->icon(), QMessageBox::Information);
+}
+
+// A character the text file cannot hold stops the save with its name; the
+// zone file keeps its text (no "?"), the edit still counts as unsaved and
+// leaving with "save" keeps the window open.
+TEST(MainWindowClose, ASaveThatWouldLoseCharactersIsRefused)
+{
+    WindowFixture f;
+    f.writeProject(128, 32, {1});
+    MainWindow& w = f.open();
+    auto* memo = w.findChild<TextPanel*>()->memo();
+    memo->setPlainText(QStringLiteral("苹果"));
+    w.action(QStringLiteral("N_Save"))->trigger();
+    const QString textFile = zoneTextFilePath(f.state, 1, 1);
+    QFile before(textFile);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray saved = before.readAll();
+    before.close();
+
+    memo->setPlainText(QStringLiteral("苹果🍎"));
+    f.dialogs.messages.clear();
+    w.action(QStringLiteral("N_Save"))->trigger();
+    const std::vector<QString> refused = f.dialogs.takeErrors();
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_TRUE(refused.front().contains(QStringLiteral("🍎"))) << refused.front().toStdString();
+    EXPECT_EQ(f.dialogs.messages, refused) << "no 保存成功!";
+    QFile after(textFile);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), saved);
+    EXPECT_EQ(f.state.modifiedFlag, 100);
+
+    f.dialogs.answers = {true, true};
+    EXPECT_FALSE(w.close());
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(f.dialogs.takeErrors().size(), 1u) << "saving on the way out is refused the same way";
+    EXPECT_EQ(f.state.zone(1, 1).zoneText, QStringLiteral("苹果🍎"));
+    f.discard();
 }

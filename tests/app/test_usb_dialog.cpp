@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -53,10 +54,11 @@ TEST(UsbDialog, ExportsToTheChosenVolumeAndNamesIt)
         EXPECT_TRUE(d.programPanel()->text().isEmpty()) << "no progress before the export starts";
         EXPECT_TRUE(d.percentPanel()->text().isEmpty());
         EXPECT_TRUE(d.noVolumeLabel()->isHidden());
+        EXPECT_FALSE(d.bar()->isHidden());
         d.volumeBox()->setCurrentIndex(1);
         d.borderBox()->setChecked(true);
         clickButton(d, QStringLiteral("保存"));
-        EXPECT_EQ(d.programPanel()->text(), QStringLiteral("正在下载节目1"));
+        EXPECT_EQ(d.programPanel()->text(), QStringLiteral("正在写入节目1到U盘"));
         EXPECT_EQ(d.percentPanel()->text(), QStringLiteral("100%"));
         return int(QDialog::Rejected);
     });
@@ -107,8 +109,10 @@ TEST(UsbDialog, NoVolumeNothingToSave)
     bool saveEnabled = true;
     QString said;
     bool listShown = true;
+    bool barShown = true;
     rig.onDialog<UsbExportDialog>([&](UsbExportDialog& d) {
         saveEnabled = d.saveButton()->isEnabled();
+        barShown = !d.bar()->isHidden();
         said = d.noVolumeLabel()->isHidden() ? QString() : d.noVolumeLabel()->text();
         listShown = !d.volumeBox()->isHidden();
         return int(QDialog::Rejected);
@@ -116,6 +120,7 @@ TEST(UsbDialog, NoVolumeNothingToSave)
     rig.trigger("T_Usb");
     EXPECT_FALSE(saveEnabled);
     EXPECT_FALSE(listShown);
+    EXPECT_FALSE(barShown) << "no progress bar without a disk";
     EXPECT_TRUE(said.startsWith(QStringLiteral("没有找到U盘。"))) << said.toStdString();
     EXPECT_TRUE(rig.fx.dialogs.messages.empty());
     EXPECT_TRUE(rig.fx.window->outcomeText().isEmpty()) << "nothing was exported";

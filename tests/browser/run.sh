@@ -50,7 +50,7 @@ cp -r "$src/samples/Project" "$work/shop"
 project="$work/shop/Project.kvp"
 printf '今日特价：鸡蛋5.98元/斤\n' > "$work/shop/price.txt"
 "$cli" bind "$project" --program 1 --zone 1 --file '' --editable yes
-"$cli" bind "$project" --program 2 --zone 1 --file "$work/shop/price.txt"
+"$cli" bind "$project" --program 2 --zone 2 --file "$work/shop/price.txt"
 
 # What a card receives for the project as it is (base) and with the new text (ref).
 cp -r "$work/shop" "$work/ref"
@@ -67,7 +67,7 @@ cp "$work/refcard.log" "$work/ref.log"
 # virtual sign, with a data file that is missing and a zone with no text.
 cp -r "$work/shop" "$work/brief"
 "$cli" signs "$work/brief/Project.kvp" add window --link 虚拟显示屏 > /dev/null
-"$cli" bind "$work/brief/Project.kvp" --program 2 --zone 1 --file "$work/brief/gone.txt" > /dev/null
+"$cli" bind "$work/brief/Project.kvp" --program 2 --zone 2 --file "$work/brief/gone.txt" > /dev/null
 "$cli" set-text "$work/brief/Project.kvp" --program 3 --zone 2 --text ''
 
 start_card card

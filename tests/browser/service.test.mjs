@@ -141,7 +141,7 @@ test('log out, a wrong password is refused with the server\'s message, the right
 
 test('zones: the editable one saves with findings, the bound one is read-only with its data file', async () => {
   const editable = page.locator('.zone[data-program="1"][data-zone="1"]');
-  const bound = page.locator('.zone[data-program="2"][data-zone="1"]');
+  const bound = page.locator('.zone[data-program="2"][data-zone="2"]');
   await editable.waitFor();
   pictureBeforeEdit = await imageBytes(page, 'lobby');
   assert.equal(await bound.locator('textarea').getAttribute('readonly'), '');
@@ -247,7 +247,7 @@ test('findings: errors first in red, warnings in amber', async () => {
     lis.map((li) => ({ kind: li.className, text: li.textContent, color: getComputedStyle(li).color }))
   );
   assert.equal(items[0].kind, 'error');
-  assert.match(items[0].text, /^错误.*节目2 分区1.*gone\.txt/);
+  assert.match(items[0].text, /^错误.*节目2 分区2.*gone\.txt/);
   assert.equal(items[0].color, 'rgb(198, 40, 40)');
   const warning = items.find((i) => i.kind === 'warning');
   assert.ok(warning, `the empty zone is a warning: ${JSON.stringify(items)}`);

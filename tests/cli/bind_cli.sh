@@ -61,6 +61,6 @@ expect 2 bind "$bound" --program 1 --zone 1
 expect 2 bind "$bound" --program 1 --zone 1 --editable maybe
 expect 2 bind "$bound" --program 1 --zone 1 --field gold --editable yes
 expect 2 bind "$bound" --program 9 --zone 1 --file x.txt
-expect 1 bind "$bound" --program 2 --zone 2 --file x.txt
+expect 1 bind "$bound" --program 2 --zone 1 --file x.txt
 expect 1 bind "$bound" --program 1 --zone 1 --file x.txt --template "$(printf 'a\nb')"
 test "$(md5sum < "$bound")" = "$before"

@@ -11,11 +11,11 @@ kvp="$work/p/Project.kvp"
 "$cli" check "$kvp" > "$work/out"
 grep -q '没有发现问题' "$work/out"
 
-"$cli" set-text "$kvp" --program 2 --zone 1 --text "今日特价：鸡蛋4.98元/斤"
+"$cli" set-text "$kvp" --program 2 --zone 2 --text "今日特价：鸡蛋4.98元/斤"
 "$cli" dump "$kvp" | python3 -c '
 import json, sys
 d = json.load(sys.stdin)
-assert d["programs"][1]["zones"][0]["zoneText"] == "今日特价：鸡蛋4.98元/斤\r\n", d["programs"][1]["zones"][0]["zoneText"]
+assert d["programs"][1]["zones"][1]["zoneText"] == "今日特价：鸡蛋4.98元/斤\r\n", d["programs"][1]["zones"][1]["zoneText"]
 '
 printf 'GBK \xb2\xe2\xca\xd4\n' > "$work/gbk.txt"     # "测试" in GBK
 "$cli" set-text "$kvp" --program 1 --zone 1 --file "$work/gbk.txt"
@@ -23,7 +23,7 @@ test "$(head -c 9 "$work/p/0-0-1.txt" | od -An -tx1 | tr -d ' \n')" = "47424b20b
 
 # Refusals: a clock zone, a zone out of range, text the controller cannot show.
 refused() { if "$cli" set-text "$kvp" "$@" 2>/dev/null; then echo "set-text $* was accepted"; exit 1; fi; }
-refused --program 2 --zone 2 --text x
+refused --program 2 --zone 1 --text x
 refused --program 9 --zone 1 --text x
 refused --program 1 --zone 1 --text "😀"
 

@@ -28,12 +28,12 @@ refused "--address must be a number from 1 to 129" frame power on --address x
 
 # A value is the word after its option, whatever it looks like.
 "$cli" set-text "$kvp" --program 1 --zone 1 --text "-5 元"
-"$cli" set-text "$kvp" --program 2 --zone 1 --text --zone
+"$cli" set-text "$kvp" --program 2 --zone 2 --text --zone
 "$cli" dump "$kvp" | python3 -c '
 import json, sys
 d = json.load(sys.stdin)
 assert d["programs"][0]["zones"][0]["zoneText"] == "-5 元\r\n", d["programs"][0]["zones"][0]["zoneText"]
-assert d["programs"][1]["zones"][0]["zoneText"] == "--zone\r\n", d["programs"][1]["zones"][0]["zoneText"]
+assert d["programs"][1]["zones"][1]["zoneText"] == "--zone\r\n", d["programs"][1]["zones"][1]["zoneText"]
 '
 # A word with a single dash is an argument, never an option.
 cp "$kvp" "$work/p/-copy.kvp"

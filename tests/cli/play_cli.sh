@@ -44,8 +44,10 @@ cmp "$work/a.gif" "$work/d.gif"
 # A damaged data block: exit 1 and the offset of the byte. Playing still works.
 cp "$kv" "$work/bad.kv"
 printf 'Z' | dd of="$work/bad.kv" bs=1 seek=700 conv=notrunc status=none
-if "$cli" decode "$work/bad.kv" > "$work/bad.txt"; then echo "decode accepted a broken file"; exit 1; fi
-grep -q '^error at byte 700: program 1 block 2: byte 0x5A is not a hexadecimal digit' "$work/bad.txt"
+if "$cli" decode "$work/bad.kv" > "$work/bad.txt" 2> "$work/bad.decode.err"; then fail "decode accepted a broken file"; fi
+grep -q '^dotsign-cli: error at byte 700: program 1 block 2: byte 0x5A is not a hexadecimal digit' "$work/bad.decode.err"
+if grep -q 'error' "$work/bad.txt"; then fail "decode printed its error on standard output"; fi
+grep -q '^screen: 64 x 32' "$work/bad.txt"
 "$cli" play "$work/bad.kv" --seconds 1 --out "$work/bad.gif" 2> "$work/bad.err" > /dev/null
 grep -q 'byte 700' "$work/bad.err"
 

@@ -15,8 +15,8 @@ assert (s["screenWidth"], s["screenHeight"], s["cardModel"]) == (128, 32, "B类�
 assert len(d["programs"]) == s["programCount"] == 3
 p2 = d["programs"][1]
 assert p2["layoutTemplate"] == 2 and [z["slot"] for z in p2["zones"]] == [1, 2, 3, 4]
-assert p2["zones"][0]["zoneText"].startswith("今日特价"), p2["zones"][0]["zoneText"]
-assert p2["zones"][1]["zoneType"] == 1
+assert p2["zones"][0]["zoneType"] == 1
+assert p2["zones"][1]["zoneText"].startswith("今日特价"), p2["zones"][1]["zoneText"]
 PY
 
 # Saving elsewhere writes the texts beside the new file; a second save changes nothing.

@@ -25,7 +25,7 @@ PY
 test "$(png_size "$work/z11.png")" = 128x64
 
 # A clock zone reports where the controller draws its digits; the bitmap can be a BMP.
-"$cli" render "$kvp" --program 2 --zone 2 --mode preview --out "$work/clock.bmp" > "$work/clock.json"
+"$cli" render "$kvp" --program 2 --zone 1 --mode preview --out "$work/clock.bmp" > "$work/clock.json"
 python3 - "$work/clock.json" <<'PY'
 import json, sys
 d = json.load(open(sys.argv[1]))

@@ -16,7 +16,7 @@ test -e "$port"
 
 # --- the example ---
 PROJECT="$work/shop/Project.kvp"
-"$cli" set-text "$PROJECT" --program 2 --zone 1 --text "今日特价：鸡蛋4.98元/斤"
+"$cli" set-text "$PROJECT" --program 2 --zone 2 --text "今日特价：鸡蛋4.98元/斤"
 "$cli" check "$PROJECT"
 "$cli" send "$PROJECT" --port "$port" --yes
 # ---

@@ -253,9 +253,11 @@ TEST(Content, SampleAndSixteenProgramsRoundTrip)
 
 // The digests the service has journalled for these projects and variants of
 // them, worked out by the rendering before it became a value: a sign that
-// holds one is not sent to again after the service restarts.
+// holds one is not sent to again after the service restarts. The sample is
+// kept here as it was then (the bundled one has changed since).
 TEST(Content, DigestsStayWhatJournalsHold)
 {
+    const QString journalledSample = QStringLiteral(DOTSIGN_TEST_DATA "/project/journalled-sample");
     struct Case
     {
         QString folder;
@@ -270,10 +272,10 @@ TEST(Content, DigestsStayWhatJournalsHold)
         s.zone(2, std::clamp(s.program(2).zoneCount, 1, kZoneSlots)).zoneHeight = 0;
     };
     const Case cases[] = {
-        {kSample, "as it is", none, "7ba299536d52afd9aeaaea4d5787f86b1b3ed31e758ddd729bc6d39ffd619e2e"},
-        {kSample, "bad date", badDate, "b13ccc4dbee9c46e625f97d1c953cb38a76d5f793489e7091ad3ce95968aad26"},
-        {kSample, "no width", noWidth, "386a1ebf416004f93fe17d81b713e1aaa42c5f50ed1cd5abb6ce916597bae180"},
-        {kSample, "no height", noHeight, "98cabe7af2a83191292a51f180c3e9f7dea2e0da5974bba61b064e20a3df13bd"},
+        {journalledSample, "as it is", none, "7ba299536d52afd9aeaaea4d5787f86b1b3ed31e758ddd729bc6d39ffd619e2e"},
+        {journalledSample, "bad date", badDate, "b13ccc4dbee9c46e625f97d1c953cb38a76d5f793489e7091ad3ce95968aad26"},
+        {journalledSample, "no width", noWidth, "386a1ebf416004f93fe17d81b713e1aaa42c5f50ed1cd5abb6ce916597bae180"},
+        {journalledSample, "no height", noHeight, "98cabe7af2a83191292a51f180c3e9f7dea2e0da5974bba61b064e20a3df13bd"},
         {kSixteen, "as it is", none, "a9fcaa42c0860112d23353092cae0d07486c990ca4111b7719854e05554b2df6"},
         {kSixteen, "bad date", badDate, "99e95fa0aafdf58168bd7ed07396d6abf5b2f7b89bcea11c5deb6322dd26a699"},
         {kSixteen, "no height", noHeight, "fe947d90a0b024c329f6a68b068cf74939220b38f81e78ddb03ec3a1d61943cc"},

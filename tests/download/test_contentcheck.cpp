@@ -240,3 +240,159 @@ TEST(ContentCheck, ANeverSavedTextIsSentAndNotAnError)
     p.zone().zoneFile.clear();
     EXPECT_EQ(codes(checkProject(p.state)).join(QLatin1Char(' ')), QStringLiteral("1/1:content-missing"));
 }
+
+// A program plays as many frames as its last zone has pages: a zone beside a
+// one-page clock shows its first page only. The check names the zone, its
+// pages and the program's, whatever fills the zone.
+TEST(ContentCheck, AZoneWithMorePagesThanTheProgramPlaysIsNamed)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(CleanProject&, ZoneRecord&)> fill;
+        const char* message; // "" for none
+    };
+    const auto text = [](const char* shown) {
+        return [shown](CleanProject& p, ZoneRecord& z) {
+            ASSERT_TRUE(testsupport::setZoneText(p.state, 1, 1, QString::fromUtf8(shown)));
+            (void)z;
+        };
+    };
+    const Case cases[] = {
+        // Eight 16-LED characters make a line of the 128-LED zone, one line a page.
+        {"text on two pages", text("今日特价：鸡蛋五元一斤"),
+         "节目1 分区1 有 2 页，节目只播放 1 页，第 2 页不会显示"},
+        {"text on three pages", text("今日特价：鸡蛋五元一斤，牛奶三元一盒，欢迎"),
+         "节目1 分区1 有 3 页，节目只播放 1 页，第 2–3 页不会显示"},
+        {"text on one page", text("今日特价"), ""},
+        {"data on two pages",
+         [](CleanProject& p, ZoneRecord& z) {
+             QFile data(p.dir.filePath(QStringLiteral("price.txt")));
+             ASSERT_TRUE(data.open(QIODevice::WriteOnly));
+             data.write(QStringLiteral("今日特价：鸡蛋五元一斤").toUtf8());
+             data.close();
+             z.binding.file = QStringLiteral("price.txt");
+         },
+         "节目1 分区1 有 2 页，节目只播放 1 页，第 2 页不会显示"},
+        {"document on two pages",
+         [](CleanProject& p, ZoneRecord& z) {
+             QFile doc(p.dir.filePath(QStringLiteral("notes.rtf")));
+             ASSERT_TRUE(doc.open(QIODevice::WriteOnly));
+             doc.write("{\\rtf1\\fs24 one\\par two\\par three\\par four\\par five\\par six\\par}");
+             doc.close();
+             z.zoneType = ZoneDocument;
+             z.zoneFile = QStringLiteral("notes.rtf");
+         },
+         "节目1 分区1 有 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CleanProject p;
+        ZoneRecord& top = p.zone();
+        top.zoneHeight = 16;
+        c.fill(p, top);
+        // Zone 2, the program's last, is a one-page clock under it.
+        p.state.program(1).zoneCount = 2;
+        ZoneRecord& clock = p.state.zone(1, 2);
+        clock = top;
+        clock.binding = DataBinding{};
+        clock.zoneType = ZoneClock;
+        clock.zoneY = 16;
+        clock.clockOptions = kTime;
+        clock.zoneFontSize = 1;
+        clock.zoneFile = zoneBitmapFilePath(p.state, 1, 2);
+
+        const QList<Finding> findings = checkProject(p.state);
+        QStringList cut;
+        for (const Finding& f : findings)
+            if (f.code == QStringLiteral("zone-pages-cut")) {
+                EXPECT_EQ(f.program, 1);
+                EXPECT_EQ(f.zone, 1);
+                EXPECT_EQ(f.severity, Severity::Warning);
+                cut << f.message;
+            }
+        const QString expected = QString::fromUtf8(c.message);
+        if (expected.isEmpty()) {
+            EXPECT_EQ(cut.join(QLatin1Char('|')), QString()) << codes(findings).join(' ').toStdString();
+            continue;
+        }
+        ASSERT_EQ(cut.size(), 1) << codes(findings).join(' ').toStdString();
+        EXPECT_TRUE(cut.first().startsWith(expected)) << cut.first().toStdString();
+        EXPECT_TRUE(cut.first().contains(QStringLiteral("节目只播放 1 页"))) << cut.first().toStdString();
+    }
+}
+
+// The marked zone itself sets the frames: a long text there plays every page,
+// and a zone left without content has nothing to lose.
+TEST(ContentCheck, TheMarkedZoneAndAnEmptyZoneAreNotCut)
+{
+    CleanProject p;
+    p.zone().zoneHeight = 16;
+    p.state.program(1).zoneCount = 2;
+    ZoneRecord& below = p.state.zone(1, 2);
+    below = p.zone();
+    below.zoneY = 16;
+    ASSERT_TRUE(
+        testsupport::setZoneText(p.state, 1, 2, QStringLiteral("今日特价：鸡蛋五元一斤，牛奶三元一盒")));
+    EXPECT_EQ(codes(checkProject(p.state)).join(QLatin1Char(' ')), QString());
+
+    // Zone 1 has no file, however tall a stale content height says it is.
+    p.zone().zoneFile.clear();
+    p.zone().zoneInfoHeight = 160;
+    EXPECT_FALSE(codes(checkProject(p.state)).contains(QStringLiteral("1/1:zone-pages-cut")));
+}
+
+// The card takes CR and LF as two blank characters of its layout. A break
+// that leaves blanks inside a line (or at the start of one) is reported; one
+// that falls where the layout ends a line anyway shows as the operator meant.
+// The zone is 128 LEDs wide: 16 bytes a line in 16-LED characters.
+TEST(ContentCheck, LineBreaksThatShowAsBlanksAreReported)
+{
+    struct Case
+    {
+        const char* name;
+        const char* text;
+        int effect;
+        int stay;
+        int singleLine;
+        bool reported;
+    };
+    const Case cases[] = {
+        {"break in the middle of a line", "今日特价\r\n鸡蛋", 1, 4, 0, true},
+        {"break filling the end of a line", "欢迎光临本店！\r\n每天营业时间", 1, 4, 0, false},
+        {"breaks after the text", "今日特价\r\n\r\n", 1, 4, 0, false},
+        {"break at the start of a line", "欢迎光临本店特价\r\n鸡蛋", 1, 4, 0, true},
+        {"no break", "今日特价鸡蛋", 1, 4, 0, false},
+        {"a strip runs the break along its line", "欢迎光临本店！\r\n每天营业时间", 1, 0, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CleanProject p;
+        p.zone().zoneEffect = c.effect;
+        p.zone().zoneStay = c.stay;
+        p.zone().zonePlainText = c.singleLine;
+        ASSERT_TRUE(testsupport::setZoneText(p.state, 1, 1, QString::fromUtf8(c.text)));
+        const QList<Finding> findings = checkProject(p.state);
+        const QStringList found = codes(findings);
+        EXPECT_EQ(found.contains(QStringLiteral("1/1:text-line-break")), c.reported)
+            << found.join(' ').toStdString();
+        for (const Finding& f : findings)
+            if (f.code == QStringLiteral("text-line-break")) {
+                EXPECT_EQ(f.severity, Severity::Warning);
+                EXPECT_TRUE(f.message.contains(QStringLiteral("节目1 分区1"))) << f.message.toStdString();
+                EXPECT_TRUE(f.message.contains(QStringLiteral("两个空白"))) << f.message.toStdString();
+            }
+    }
+}
+
+// A zone fed by a data file is checked with the data it shows.
+TEST(ContentCheck, LineBreaksInBoundDataAreReported)
+{
+    CleanProject p;
+    QFile data(p.dir.filePath(QStringLiteral("price.txt")));
+    ASSERT_TRUE(data.open(QIODevice::WriteOnly));
+    data.write("\xe4\xbb\x8a\xe6\x97\xa5\xe7\x89\xb9\xe4\xbb\xb7\n5.98");
+    data.close();
+    p.zone().binding.file = QStringLiteral("price.txt");
+    EXPECT_TRUE(codes(checkProject(p.state)).contains(QStringLiteral("1/1:text-line-break")));
+}

@@ -174,8 +174,9 @@ TEST(Golden, SampleProjectMeansWhatItsFilesSay)
     };
     // Two colours, 128 LEDs: 32 bytes a row, 16 rows a 512-byte block.
     // Program 1: three 16-row lines in a 32-row zone are two pages, 64 rows:
-    // blocks 2..5, count 6. Programs 2 and 3 end with a one-page zone: 32
-    // rows, blocks 2 and 3, count 4. Speeds travel + 1 to a B-class card.
+    // blocks 2..5, count 6. Program 2 ends with its two-page price line: the
+    // same. Program 3 ends with a one-page zone: 32 rows, blocks 2 and 3,
+    // count 4. Speeds travel + 1 to a B-class card.
     const Expected expected[3] = {
         {1,
          1,
@@ -193,23 +194,25 @@ TEST(Golden, SampleProjectMeansWhatItsFilesSay)
          8,
          {2, 3, 4, 5},
          6},
-        // The price line is wider than 128 LEDs: it wraps to a second 16-row page.
+        // A clock on top, and under it the price line, wider than 128 LEDs:
+        // it wraps to a second 16-row page, and as the last zone it gives
+        // the program both.
         {2,
          2,
-         2,
+         1,
          {1, 1, 0, 0},
-         {0, 1, 0, 0},
+         {1, 0, 0, 0},
          {0, 0, 8, 0},
          {0, 16, 16, 32},
          {16, 16, 8, 16},
          {2, 2, 2, 2},
          {1, 1, 1, 1},
          {4, 4, 4, 4},
-         {3, 4, 4, 4},
-         {3, 2, 1, 1},
-         4,
-         {2, 3},
-         4},
+         {4, 3, 4, 4},
+         {2, 3, 1, 1},
+         2,
+         {2, 3, 4, 5},
+         6},
         {4,
          3,
          3,
@@ -260,13 +263,16 @@ TEST(Golden, SampleProjectMeansWhatItsFilesSay)
     EXPECT_TRUE(one.lit(0, 16, 32)) << "每天营业时间：";
     EXPECT_TRUE(one.lit(0, 32, 64)) << "早8:00-晚22:00";
 
-    // Program 2: the yellow price line (颜色1=3: red and green together) over a green clock (颜色2=2).
+    // Program 2: a green clock (颜色1=2) over the yellow price line (颜色2=3:
+    // red and green together), whose second page is the lower half of frame 2.
     const ProgramRows two = rowsOf(programs.at(2));
-    ASSERT_EQ(two.rows(), 32);
-    EXPECT_TRUE(two.lit(0, 0, 16));
-    EXPECT_TRUE(two.sameColours(0, 16)) << "yellow lights red and green alike";
-    EXPECT_FALSE(two.lit(0, 16, 32)) << "the clock is green only";
-    EXPECT_TRUE(two.lit(1, 16, 32));
+    ASSERT_EQ(two.rows(), 64);
+    EXPECT_FALSE(two.lit(0, 0, 16)) << "the clock is green only";
+    EXPECT_TRUE(two.lit(1, 0, 16));
+    EXPECT_TRUE(two.lit(0, 16, 32)) << "今日特价：鸡蛋5.";
+    EXPECT_TRUE(two.sameColours(16, 32)) << "yellow lights red and green alike";
+    EXPECT_TRUE(two.lit(0, 48, 64)) << "98元/斤";
+    EXPECT_TRUE(two.sameColours(48, 64));
 
     // Program 3: the document in red, yellow and green; "店庆" green in
     // columns 0..31; a red clock in columns 32..127.

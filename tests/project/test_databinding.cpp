@@ -157,7 +157,7 @@ TEST_F(DataBindingTest, KeptInTheProjectFileOnlyWhereSet)
     const QByteArray unbound = readAll(path);
     EXPECT_FALSE(unbound.contains(toGbk(QStringLiteral("数据绑定"))));
 
-    ASSERT_TRUE(bindZone(state, 2, 1,
+    ASSERT_TRUE(bindZone(state, 2, 2,
                          DataBinding{QStringLiteral("data/金价.json"), QStringLiteral("gold"),
                                      QStringLiteral("今日金价 {gold} 元/克")})
                     .ok);
@@ -170,22 +170,22 @@ TEST_F(DataBindingTest, KeptInTheProjectFileOnlyWhereSet)
     ProjectDocument reloaded;
     reloaded.setProjectFile(path);
     ASSERT_TRUE(LoadProject(reloaded, path).ok);
-    EXPECT_EQ(reloaded.zone(2, 1).binding.file, QStringLiteral("data/金价.json"));
-    EXPECT_EQ(reloaded.zone(2, 1).binding.field, QStringLiteral("gold"));
-    EXPECT_EQ(reloaded.zone(2, 1).binding.templateText, QStringLiteral("今日金价 {gold} 元/克"));
+    EXPECT_EQ(reloaded.zone(2, 2).binding.file, QStringLiteral("data/金价.json"));
+    EXPECT_EQ(reloaded.zone(2, 2).binding.field, QStringLiteral("gold"));
+    EXPECT_EQ(reloaded.zone(2, 2).binding.templateText, QStringLiteral("今日金价 {gold} 元/克"));
     EXPECT_TRUE(reloaded.zone(1, 1).webEditable);
     EXPECT_FALSE(reloaded.zone(1, 1).binding.isBound());
-    EXPECT_FALSE(reloaded.zone(2, 1).webEditable);
+    EXPECT_FALSE(reloaded.zone(2, 2).webEditable);
     EXPECT_EQ(boundDataFiles(reloaded), QStringList{dataPath(QStringLiteral("data/金价.json"))});
 
     // Unbinding empties the keys the file holds; loading reads them as unbound.
-    ASSERT_TRUE(bindZone(reloaded, 2, 1, DataBinding{}).ok);
+    ASSERT_TRUE(bindZone(reloaded, 2, 2, DataBinding{}).ok);
     reloaded.zone(1, 1).webEditable = false;
     ASSERT_TRUE(SaveProject(reloaded, path).ok);
     ProjectDocument again;
     again.setProjectFile(path);
     ASSERT_TRUE(LoadProject(again, path).ok);
-    EXPECT_FALSE(again.zone(2, 1).binding.isBound());
+    EXPECT_FALSE(again.zone(2, 2).binding.isBound());
     EXPECT_FALSE(again.zone(1, 1).webEditable);
     EXPECT_TRUE(boundDataFiles(again).isEmpty());
     // A second save of the same records writes the same bytes.
@@ -196,7 +196,7 @@ TEST_F(DataBindingTest, KeptInTheProjectFileOnlyWhereSet)
 
 TEST_F(DataBindingTest, OnlyTextZonesOnOneLine)
 {
-    const int clockProgram = 2, clockSlot = 2; // the sample's clock
+    const int clockProgram = 2, clockSlot = 1; // the sample's clock
     ASSERT_EQ(state.zone(clockProgram, clockSlot).zoneType, ZoneClock);
     EXPECT_FALSE(bindZone(state, clockProgram, clockSlot, DataBinding{QStringLiteral("a.txt"), {}, {}}).ok);
     EXPECT_FALSE(bindZone(state, 9, 1, DataBinding{QStringLiteral("a.txt"), {}, {}}).ok);

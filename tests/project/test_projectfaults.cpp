@@ -117,3 +117,43 @@ TEST(ProjectFaults, DamagedNumbers)
         }
     }
 }
+
+// A character GBK has no code for would become "?" in the text file, and the
+// operator's text would be gone after reopening: the save stops and names
+// it, and every file stays as it was.
+TEST(ProjectFaults, TextTheFileCannotHoldRefusesTheSave)
+{
+    QTemporaryDir dir;
+    ProjectDocument state;
+    makeProject(state, dir.path());
+    const QByteArray project = readAll(state.projectFilePath);
+    const QByteArray text1 = readAll(zoneTextFilePath(state, 1, 1));
+    const QByteArray text2 = readAll(zoneTextFilePath(state, 2, 1));
+
+    state.zone(1, 1).zoneText = QStringLiteral("新的文字");
+    state.zone(2, 1).zoneText = QStringLiteral("苹果🍎特价😀");
+    const Status status = SaveProject(state, state.projectFilePath);
+    EXPECT_FALSE(status.ok);
+    EXPECT_TRUE(status.message.contains(QStringLiteral("🍎😀"))) << status.message.toStdString();
+    EXPECT_TRUE(status.message.contains(QStringLiteral("分区1"))) << status.message.toStdString();
+    EXPECT_EQ(readAll(state.projectFilePath), project);
+    EXPECT_EQ(readAll(zoneTextFilePath(state, 1, 1)), text1);
+    EXPECT_EQ(readAll(zoneTextFilePath(state, 2, 1)), text2);
+    EXPECT_FALSE(readAll(zoneTextFilePath(state, 2, 1)).contains('?'));
+
+    // The euro sign and the other characters GBK carries save as before.
+    state.zone(2, 1).zoneText = QStringLiteral("苹果特价9.90€");
+    ASSERT_TRUE(SaveProject(state, state.projectFilePath).ok);
+    ProjectDocument reopened;
+    reopened.setProjectFile(state.projectFilePath);
+    ASSERT_TRUE(LoadProject(reopened, state.projectFilePath).ok);
+    EXPECT_EQ(reopened.zone(2, 1).zoneText, QStringLiteral("苹果特价9.90€\r\n"));
+    EXPECT_EQ(reopened.zone(1, 1).zoneText, QStringLiteral("新的文字\r\n"));
+
+    // The single-file writer refuses the same way.
+    const QString single = dir.filePath(QStringLiteral("single.txt"));
+    ASSERT_TRUE(writeZoneTextFile(single, QStringLiteral("特价")).ok);
+    const QByteArray before = readAll(single);
+    EXPECT_FALSE(writeZoneTextFile(single, QStringLiteral("特价🍎")).ok);
+    EXPECT_EQ(readAll(single), before);
+}

@@ -42,7 +42,7 @@ ServiceProject::ServiceProject()
     first.zone(2).zoneType = ZoneText;
     first.zone(2).zoneText = QStringLiteral("欢迎光临");
     first.zone(2).webEditable = true;
-    state.zone(2, 1).webEditable = false;
+    state.zone(2, 2).webEditable = false;
     DataBinding binding;
     binding.file = QStringLiteral("price.txt");
     if (!bindZone(state, 1, 1, binding).ok || !SaveProject(state, file).ok)

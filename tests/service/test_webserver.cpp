@@ -258,7 +258,7 @@ TEST_F(WebServerTest, ZoneEditsAreCheckedBeforeAnythingIsWritten)
     const Case cases[] = {
         {"/api/zones/9/1", QStringLiteral("x"), 404, QStringLiteral("节目9分区1")},
         {"/api/zones/1/x", QStringLiteral("x"), 404, QString()},
-        {"/api/zones/2/1", QStringLiteral("x"), 403, QStringLiteral("节目2分区1")},
+        {"/api/zones/2/2", QStringLiteral("x"), 403, QStringLiteral("节目2分区2")},
         {"/api/zones/1/1", QStringLiteral("x"), 403, QStringLiteral("数据文件")},
         {"/api/zones/1/2", QStringLiteral("新品😀上市"), 400,
          QStringLiteral("节目1分区2: 显示屏不能显示这些字符: 😀")},
@@ -274,9 +274,9 @@ TEST_F(WebServerTest, ZoneEditsAreCheckedBeforeAnythingIsWritten)
     Headers english = page();
     english.append(qMakePair(QByteArray("Accept-Language"), QByteArray("en")));
     EXPECT_EQ(
-        object(call("PUT", "/api/zones/2/1", json({{QStringLiteral("text"), QStringLiteral("x")}}), english))
+        object(call("PUT", "/api/zones/2/2", json({{QStringLiteral("text"), QStringLiteral("x")}}), english))
             .value(QStringLiteral("error")),
-        QStringLiteral("program 2 zone 1 may not be changed on the page"));
+        QStringLiteral("program 2 zone 2 may not be changed on the page"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), before);
     EXPECT_TRUE(journalLines(service->journalPath()).size() == 1); // the first send only

@@ -12,6 +12,7 @@
 #include "app/discoverydialog.h"
 #include "app/downloaddialog.h"
 #include "app/findingsdialog.h"
+#include "app/fleetwindows.h"
 #include "app/hardwaredialog.h"
 #include "app/language.h"
 #include "app/lightdialog.h"
@@ -36,13 +37,17 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QDockWidget>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <cstdio>
 #include <cstdlib>
@@ -143,7 +148,7 @@ void firstStartAndZones(Session& s)
     s.picture(s.window, "main-window");
     s.select(1, 1);
     s.picture(s.window, "text-zone");
-    s.select(2, 2);
+    s.select(2, 1);
     s.picture(s.window, "clock-zone");
     // At the first start the last zone of the last program is selected: the
     // graphic-text zone of program 3, pictured as "main-window".
@@ -342,6 +347,66 @@ void templates(Session& s)
     savePicture(&holder, s.out, QStringLiteral("templates"));
 }
 
+// "数据..." on program 1's text zone, bound to a price file beside the project.
+void dataBinding(Session& s)
+{
+    QFile price(QFileInfo(s.state.projectFilePath).dir().filePath(QStringLiteral("price.json")));
+    if (price.open(QIODevice::WriteOnly))
+        price.write("{\"gold\": 485}\n");
+    price.close();
+    s.select(1, 1);
+    s.dialogs.onExec = [&s](QDialog& d) {
+        if (auto* file = d.findChild<QLineEdit*>(QStringLiteral("dataFileEdit")))
+            file->setText(QStringLiteral("price.json"));
+        if (auto* field = d.findChild<QLineEdit*>(QStringLiteral("dataFieldEdit")))
+            field->setText(QStringLiteral("gold"));
+        if (auto* pattern = d.findChild<QLineEdit*>(QStringLiteral("dataTemplateEdit")))
+            pattern->setText(QStringLiteral("今日金价 {gold} 元/克"));
+        settle(300);
+        s.picture(&d, "data-binding");
+        return int(QDialog::Rejected);
+    };
+    if (auto* data = s.window->findChild<QToolButton*>(QStringLiteral("dataBindingButton")))
+        data->click();
+    settle(200);
+}
+
+// A text longer than the program plays: the check names the pages it loses.
+void pageCutFinding(Session& s)
+{
+    ZoneRecord& zone = s.state.zone(3, 2);
+    const QString kept = zone.zoneText;
+    zone.zoneText = QStringLiteral("会员日全场八折");
+    s.dialogs.onExec = [&s](QDialog& d) {
+        if (as<FindingsDialog>(d))
+            s.picture(&d, "send-page-cut");
+        return int(QDialog::Rejected);
+    };
+    s.trigger("T_Send");
+    zone.zoneText = kept;
+}
+
+// "显示屏列表" with the built-in sign and one whose line is unplugged,
+// after a communication test of both.
+void signList(Session& s)
+{
+    QFile signs(QFileInfo(s.state.projectFilePath).dir().filePath(QStringLiteral("signs.ini")));
+    if (signs.open(QIODevice::WriteOnly))
+        signs.write("[门口]\nlink = 虚拟显示屏\ngroups = 一楼\n\n"
+                    "[收银台]\nlink = /dev/ttyUSB9\naddress = 2\ngroups = 一楼\n");
+    signs.close();
+    s.trigger("signListCommand");
+    auto* list = s.window->findChild<SignListWindow*>();
+    if (!list)
+        return;
+    list->resize(760, 380);
+    list->table()->selectAll();
+    list->testSigns();
+    settle(500);
+    s.picture(list, "sign-list");
+    list->close();
+}
+
 } // namespace
 
 } // namespace dotsign::shots
@@ -396,7 +461,10 @@ int main(int argc, char** argv)
         usbExport(session);
         hardware(session);
         linkFaults(session);
-        templates(session);
+        dataBinding(session);
+        pageCutFinding(session);
+        signList(session);
+        templates(session); // adds programs: last
     }
     root.removeRecursively();
     return 0;
