@@ -274,6 +274,14 @@ Status saveCardMemory(const CardMemory& memory, const QString& path)
     return Status::success();
 }
 
+std::optional<QByteArray> readCardMemoryBytes(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileBytes)
+        return std::nullopt;
+    return file.read(kMaxFileBytes + 1);
+}
+
 QString virtualCardStorePath(const QString& projectFile)
 {
     const QFileInfo project(projectFile);

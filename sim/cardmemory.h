@@ -71,6 +71,9 @@ struct LoadedMemory
 LoadedMemory loadCardMemory(const QString& path, int address);
 // Replaces the file atomically; the failure carries the system's reason.
 Status saveCardMemory(const CardMemory& memory, const QString& path);
+// The file's bytes as they stand, when it can be read and is not larger than
+// a card memory may be; nothing otherwise. Nothing is set aside.
+std::optional<QByteArray> readCardMemoryBytes(const QString& path);
 
 // Where the built-in card of the project `projectFile` keeps its memory: a
 // file beside the project, so that a copied project folder takes it along.

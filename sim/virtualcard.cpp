@@ -361,6 +361,39 @@ void VirtualCard::useStore(const QString& path)
         m_storeNote = QCoreApplication::translate("VirtualCard", "虚拟控制卡里还没有节目，请先发送。");
     else
         m_storeNote.clear();
+    m_stored = readCardMemoryBytes(path).value_or(QByteArray());
+    watchStore();
+    emit contentChanged(true);
+}
+
+void VirtualCard::watchStore()
+{
+    m_storeWatcher = std::make_unique<QFileSystemWatcher>();
+    // The directory too: a save replaces the file by a rename, which ends a
+    // watch on the file itself.
+    const QString folder = QFileInfo(m_storePath).absolutePath();
+    m_storeWatcher->addPath(folder);
+    if (QFileInfo::exists(m_storePath))
+        m_storeWatcher->addPath(m_storePath);
+    connect(m_storeWatcher.get(), &QFileSystemWatcher::fileChanged, this, &VirtualCard::onStoreChanged);
+    connect(m_storeWatcher.get(), &QFileSystemWatcher::directoryChanged, this, &VirtualCard::onStoreChanged);
+}
+
+void VirtualCard::onStoreChanged()
+{
+    if (QFileInfo::exists(m_storePath) && !m_storeWatcher->files().contains(m_storePath))
+        m_storeWatcher->addPath(m_storePath);
+    const std::optional<QByteArray> bytes = readCardMemoryBytes(m_storePath);
+    if (!bytes || *bytes == m_stored)
+        return; // gone, unreadable, or what this card wrote itself
+    std::optional<CardMemory> memory = parseCardMemory(*bytes);
+    if (!memory)
+        return;
+    m_stored = *bytes;
+    m_memory = std::move(*memory);
+    m_options.address = m_memory.address;
+    m_new = false;
+    m_storeNote.clear();
     emit contentChanged(true);
 }
 
@@ -392,6 +425,8 @@ void VirtualCard::remember(bool programs)
     if (!m_storePath.isEmpty()) {
         m_memory.address = m_options.address;
         const Status saved = saveCardMemory(m_memory, m_storePath);
+        if (saved)
+            m_stored = cardMemoryJson(m_memory);
         if (!saved)
             m_storeNote = QCoreApplication::translate("VirtualCard", "虚拟控制卡的存储文件写不进去：%1")
                               .arg(saved.message);

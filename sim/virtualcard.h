@@ -20,6 +20,7 @@
 #include "sim/pty.h"
 
 #include <QElapsedTimer>
+#include <QFileSystemWatcher>
 #include <QObject>
 #include <QSocketNotifier>
 #include <functional>
@@ -82,6 +83,12 @@ public:
     // file holds replaces what the card held (a missing file is a new, empty
     // card; a damaged one is set aside and the card starts empty, with a
     // note). The same path again changes nothing.
+    //
+    // The card also follows the file: the window's virtual sign and the
+    // sign service each run a card on the project's store, and what one of
+    // them is sent and writes there replaces what the other holds, so both
+    // show the one card. A file that does not read as a card memory (being
+    // written by hand, say) is passed over until it does.
     void useStore(const QString& path);
     const QString& storePath() const { return m_storePath; }
     // Why the card started empty or could not keep its memory; empty when
@@ -144,6 +151,8 @@ private:
     void storeSettings(const QByteArray& frame);
     void setClockFrom(const QByteArray& timerFrame);
     void remember(bool programs);
+    void watchStore();
+    void onStoreChanged();
     void sendReply(const QByteArray& reply);
     qint64 byteUs() const;
     // Runs `what` `delayUs` from now (at once when not positive), on the
@@ -170,6 +179,8 @@ private:
 
     CardMemory m_memory;
     QString m_storePath;
+    QByteArray m_stored; // the store's bytes as this card last wrote or read them
+    std::unique_ptr<QFileSystemWatcher> m_storeWatcher;
     QString m_storeNote;
     bool m_new = true;
     std::vector<LoggedFrame> m_log;

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <termios.h>
@@ -452,4 +453,58 @@ TEST(VirtualCardMemory, AShorterDownloadLeavesNoStalePrograms)
     sendProgram(*rig.host, 1, 1, '\x07');
     ASSERT_EQ(rig.card.programs().size(), 1u);
     EXPECT_EQ(rig.card.programs().at(1).blocks.at(2), QByteArray(kBlockDataSize, '\x07'));
+}
+
+namespace {
+
+// Runs the event loop until `done` or `ms` pass.
+bool settle(const std::function<bool()>& done, int ms = 5000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms) {
+        QEventLoop loop;
+        QTimer::singleShot(10, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return done();
+}
+
+} // namespace
+
+// The window's virtual sign and the sign service each run a card on the
+// project's store: what one is sent, the other shows.
+TEST(VirtualCardMemory, CardsOnOneStoreFollowWhatEitherIsSent)
+{
+    QTemporaryDir dir;
+    const QString store = dir.filePath(QStringLiteral("Project.virtualcard"));
+    Rig service;
+    service.card.useStore(store);
+    Rig window;
+    window.card.useStore(store);
+    QSignalSpy windowChanged(&window.card, &VirtualCard::contentChanged);
+
+    service.card.followScreen(screenFrame(1));
+    sendProgram(*service.host, 1, 2, '\x33');
+    ASSERT_TRUE(settle([&] { return window.card.programs() == service.card.programs(); }));
+    EXPECT_EQ(window.card.programs().at(1).blocks.at(2), QByteArray(kBlockDataSize, '\x33'));
+    EXPECT_FALSE(windowChanged.isEmpty()) << "the window's player hears of it";
+    EXPECT_FALSE(window.card.isNew());
+
+    // And the other way round, later, with other content.
+    sendProgram(*window.host, 1, 2, '\x44');
+    ASSERT_TRUE(settle([&] { return service.card.programs() == window.card.programs(); }));
+    EXPECT_EQ(service.card.programs().at(1).blocks.at(2), QByteArray(kBlockDataSize, '\x44'));
+
+    // A file that is not a card memory (someone editing it) changes nothing
+    // and is not set aside from under the other card.
+    const auto held = service.card.programs();
+    {
+        QFile f(store);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("{\"format\":");
+    }
+    settle([] { return false; }, 300);
+    EXPECT_EQ(service.card.programs(), held);
+    EXPECT_FALSE(QFile::exists(store + QStringLiteral(".damaged")));
 }
