@@ -269,6 +269,8 @@ void MainWindow::createPropertyDock()
     connect(m_textPanel, &TextPanel::renderRequested, this, &MainWindow::textChanged);
     connect(m_textPanel, &TextPanel::openRequested, this, &MainWindow::openTextFile);
     connect(m_textPanel, &TextPanel::bindingRequested, this, &MainWindow::openDataBinding);
+    connect(&m_boundData, &QFileSystemWatcher::fileChanged, this, &MainWindow::boundDataFileChanged);
+    connect(&m_boundData, &QFileSystemWatcher::directoryChanged, this, &MainWindow::boundDataFileChanged);
     connect(m_clockPanel, &ClockPanel::drawn, this, &MainWindow::clockDrawn);
     connect(m_playback, &PlaybackGroup::stayStored, this, &MainWindow::stayChanged);
     connect(m_coordinates, &CoordinateGroup::fieldChanged, this, &MainWindow::geometryFieldChanged);

@@ -15,6 +15,7 @@
 #include "project/projectstate.h"
 #include "project/status.h"
 
+#include <QFileSystemWatcher>
 #include <QMainWindow>
 #include <QPoint>
 #include <QStringList>
@@ -197,6 +198,10 @@ private:
     void previewDocumentZone();
     void editDocumentZone();
     void renderCurrentZone();
+    // Watches the data file of the current zone, when it is bound to one, so
+    // its preview follows the file as a script rewrites it.
+    void followBoundDataFile(const ZoneRecord& zone);
+    void boundDataFileChanged();
     void showZoneImage(const ZonePreviewImage& preview);
     void saveZoneBitmap(const QImage& image);
     void drawPageMarks();
@@ -213,6 +218,8 @@ private:
     DeviceContext& m_devices;
     LedPlanes* m_planes = nullptr;
     EditArming m_edits;
+    QFileSystemWatcher m_boundData;
+    QString m_boundDataSeen; // the watched data file's path, size and time when last shown
     bool m_firstShow = true;
     bool m_closing = false;
 

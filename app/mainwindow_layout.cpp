@@ -244,7 +244,9 @@ void MainWindow::openDataBinding()
     }
     m_state.currentZoneRecord().webEditable = dialog.webEditable();
     m_state.modifiedFlag = 100;
-    renderCurrentZone();
+    // The whole preview, its picture saved, so the screen's preview shows
+    // the bound text at once.
+    previewCurrentZone();
 }
 
 } // namespace dotsign

@@ -22,6 +22,7 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QPointer>
+#include <QSet>
 #include <QStatusBar>
 
 namespace dotsign {
@@ -130,10 +131,61 @@ void MainWindow::renderCurrentZone()
         } else {
             m_textPanel->showBinding(QString(), QString(), true);
         }
+        followBoundDataFile(zone);
     }
     showZoneImage(preview);
     if (m_state.currentZoneRecord().zoneType == ZoneClock)
         saveZoneBitmap(preview.image);
+}
+
+namespace {
+
+QString fileStamp(const QString& path)
+{
+    const QFileInfo info(path);
+    return path + QLatin1Char('|') + QString::number(info.exists() ? info.size() : -1) + QLatin1Char('|') +
+           QString::number(info.lastModified().toMSecsSinceEpoch());
+}
+
+} // namespace
+
+void MainWindow::followBoundDataFile(const ZoneRecord& zone)
+{
+    QStringList wanted;
+    m_boundDataSeen.clear();
+    if (zone.binding.isBound()) {
+        const QString file = QFileInfo(dataFilePath(m_state, zone.binding)).absoluteFilePath();
+        m_boundDataSeen = fileStamp(file);
+        // The folder too: a script that replaces the file by a rename ends a
+        // watch on the file itself.
+        wanted << QFileInfo(file).absolutePath();
+        if (QFileInfo::exists(file))
+            wanted << file;
+    }
+    const QStringList watched = m_boundData.files() + m_boundData.directories();
+    if (QSet<QString>(wanted.begin(), wanted.end()) == QSet<QString>(watched.begin(), watched.end()))
+        return;
+    if (!watched.isEmpty())
+        m_boundData.removePaths(watched);
+    if (!wanted.isEmpty())
+        m_boundData.addPaths(wanted);
+}
+
+void MainWindow::boundDataFileChanged()
+{
+    if (m_state.currentProgram < 1 || m_state.currentProgram > m_state.screen.programCount)
+        return;
+    const ZoneRecord& zone = m_state.currentZoneRecord();
+    if (zone.zoneType != ZoneText || !zone.binding.isBound())
+        return;
+    // Other files of the folder change too (the project's own saves).
+    if (fileStamp(QFileInfo(dataFilePath(m_state, zone.binding)).absoluteFilePath()) == m_boundDataSeen)
+        return;
+    // The zone's own text in the panel stays as the operator left it.
+    renderCurrentZone();
+    saveZoneBitmap(m_preview->image());
+    drawPageMarks();
+    refreshThumbnails();
 }
 
 void MainWindow::showZoneImage(const ZonePreviewImage& preview)

@@ -1,6 +1,7 @@
 // The data binding dialog shows what the zone would show as the operator types,
 // and hands back the binding only when a file is named.
 #include "app/databindingdialog.h"
+#include "app/pixelimage.h"
 #include "app/support_window.h"
 #include "app/textpanel.h"
 #include "project/projectfile.h"
@@ -10,10 +11,12 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -87,4 +90,52 @@ TEST(DataBindingDialog, TheTextPanelBindsTheCurrentZone)
     loaded.setProjectFile(f.state.projectFilePath);
     ASSERT_TRUE(LoadProject(loaded, f.state.projectFilePath).ok);
     EXPECT_EQ(loaded.zone(1, 1).binding.templateText, QStringLiteral("请 {} 号"));
+}
+
+// The preview follows the data file as a script rewrites it, without the
+// operator selecting another zone; the zone's picture for the screen's
+// preview is written at once after binding and after each change.
+TEST(DataBindingDialog, ThePreviewFollowsTheDataFile)
+{
+    WindowFixture f;
+    f.writeProject(128, 32, {1});
+    MainWindow& w = f.open();
+    const QString path = QDir(projectFolder(f.state)).filePath(QStringLiteral("queue.txt"));
+    const auto writeData = [&](const QByteArray& bytes) {
+        // As a script does it: a new file renamed over the old one.
+        QFile next(path + QStringLiteral(".new"));
+        ASSERT_TRUE(next.open(QIODevice::WriteOnly));
+        next.write(bytes);
+        next.close();
+        QFile::remove(path);
+        ASSERT_TRUE(QFile::rename(next.fileName(), path));
+    };
+    writeData("A017\n");
+    auto* label = w.findChild<TextPanel*>()->findChild<QLabel*>(QStringLiteral("boundDataLabel"));
+    ASSERT_NE(label, nullptr);
+    const QImage before = w.zonePreview()->image();
+    const QString bitmap = zoneBitmapFilePath(f.state, 1, 1);
+    const auto bitmapBytes = [&] {
+        QFile file(bitmap);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray unbound = bitmapBytes();
+    f.dialogs.onExec = [](QDialog& d) {
+        auto& dialog = dynamic_cast<DataBindingDialog&>(d);
+        dialog.fileEdit()->setText(QStringLiteral("queue.txt"));
+        dialog.templateEdit()->setText(QStringLiteral("请 {} 号"));
+        return int(QDialog::Accepted);
+    };
+    w.findChild<TextPanel*>()->findChild<QToolButton*>(QStringLiteral("dataBindingButton"))->click();
+    const QImage bound = w.zonePreview()->image();
+    EXPECT_NE(bound, before);
+    const QByteArray boundBitmap = bitmapBytes();
+    EXPECT_FALSE(boundBitmap.isEmpty());
+    EXPECT_NE(boundBitmap, unbound) << "the screen's preview shows the bound text right after binding";
+
+    writeData("B204\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return label->text().contains(QStringLiteral("请 B204 号")); }, 5000))
+        << label->text().toStdString();
+    EXPECT_NE(w.zonePreview()->image(), bound);
+    EXPECT_NE(bitmapBytes(), boundBitmap) << "and follows the data file";
 }
