@@ -114,6 +114,35 @@ FrameCounts SignConnection::begin(int replyAddress)
     return m_exchange->counts();
 }
 
+SendOutcome sendOutcome(const Status& status, const FrameCounts& frames, bool lineFailed)
+{
+    if (lineFailed || !status)
+        return SendOutcome::Failed;
+    if (frames.sent > 0 && frames.acknowledged == 0)
+        return SendOutcome::Failed;
+    if (frames.acknowledged < frames.sent)
+        return SendOutcome::Unconfirmed;
+    return SendOutcome::Done;
+}
+
+SendOutcome SendResult::outcome() const
+{
+    return sendOutcome(status, frames, lineFailed());
+}
+
+const char* outcomeWord(SendOutcome outcome)
+{
+    switch (outcome) {
+    case SendOutcome::Done:
+        return "done";
+    case SendOutcome::Unconfirmed:
+        return "unconfirmed";
+    case SendOutcome::Failed:
+        return "failed";
+    }
+    return "failed";
+}
+
 SendResult SignConnection::finish(const Status& status, const FrameCounts& before) const
 {
     SendResult result;
