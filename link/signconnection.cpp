@@ -143,6 +143,19 @@ const char* outcomeWord(SendOutcome outcome)
     return "failed";
 }
 
+QString unansweredNote(const FrameCounts& frames)
+{
+    const int missing = frames.sent - frames.acknowledged;
+    if (missing <= 0)
+        return QString();
+    if (frames.acknowledged == 0)
+        return QCoreApplication::translate("SendOutcome", "控制卡没有应答：发出的%1帧都没有得到确认")
+            .arg(frames.sent);
+    return QCoreApplication::translate("SendOutcome", "%1帧控制卡没有应答（共%2帧），请查看显示屏是否已更新")
+        .arg(missing)
+        .arg(frames.sent);
+}
+
 SendResult SignConnection::finish(const Status& status, const FrameCounts& before) const
 {
     SendResult result;

@@ -81,6 +81,10 @@ struct SendResult
 SendOutcome sendOutcome(const Status& status, const FrameCounts& frames, bool lineFailed);
 // "done", "unconfirmed" or "failed": the word scripts read.
 const char* outcomeWord(SendOutcome outcome);
+// What the operator is told first about frames the card left unanswered:
+// that none was answered, or how many were not and that the sign is to be
+// looked at; empty when every frame was answered.
+QString unansweredNote(const FrameCounts& frames);
 
 // Hands a download's frames to the card sink the connection offers: the
 // open project's programs rendered one by one, or a rendering sent to many.
