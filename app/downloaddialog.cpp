@@ -34,14 +34,27 @@ QList<qint64> streamSizes(const ProjectState& state)
 
 } // namespace
 
-QString downloadOutcome(const Status& result, int programs, int unanswered, qint64 ms)
+QString downloadOutcome(const SendResult& result, int programs, int unanswered, qint64 ms)
 {
-    if (!result)
-        return DownloadProgress::tr("节目没有发送完：%1（用时%2）").arg(result.message, durationText(ms));
-    QString text = DownloadProgress::tr("已发送%1个节目到显示屏，用时%2").arg(programs).arg(durationText(ms));
-    if (unanswered > 0)
-        text += DownloadProgress::tr("；其中%1个节目控制卡没有应答").arg(unanswered);
-    return text;
+    const Status& status = result.status;
+    if (!status)
+        return DownloadProgress::tr("节目没有发送完：%1（用时%2）").arg(status.message, durationText(ms));
+    const QString sent =
+        DownloadProgress::tr("已发送%1个节目到显示屏，用时%2").arg(programs).arg(durationText(ms));
+    switch (result.outcome()) {
+    case SendOutcome::Done:
+        return sent;
+    case SendOutcome::Failed:
+        return DownloadProgress::tr("控制卡没有应答：%1个节目都没有得到确认，用时%2")
+            .arg(programs)
+            .arg(durationText(ms));
+    case SendOutcome::Unconfirmed:
+        break;
+    }
+    const QString missing = unanswered > 0
+                                ? DownloadProgress::tr("%1个节目控制卡没有应答").arg(unanswered)
+                                : DownloadProgress::tr("%1帧控制卡没有应答").arg(result.unacknowledged());
+    return missing + DownloadProgress::tr("；") + sent;
 }
 
 DownloadProgress::DownloadProgress(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint)
@@ -144,6 +157,8 @@ void startDownload(DeviceContext& context, MainWindow& window, DownloadProgress&
     if (!confirmSendQuestion(context, &window))
         return;
     if (!context.planes) {
+        window.showOutcome(downloadOutcome(SendResult{Status::failure(sendFailedMessage()), {}, {}},
+                                           state.screen.programCount, 0, 0));
         context.dialogs.error(&window, QString(), sendFailedMessage());
         return;
     }
@@ -166,16 +181,14 @@ void startDownload(DeviceContext& context, MainWindow& window, DownloadProgress&
     observer.rendered = writeBack.hook();
     QElapsedTimer took;
     took.start();
-    const Status st =
-        context.connection
-            ->download(
-                [&](DownloadSink& sink) { return downloadProject(state, *context.planes, sink, observer); },
-                observer.note)
-            .status;
+    const SendResult sent = context.connection->download(
+        [&](DownloadSink& sink) { return downloadProject(state, *context.planes, sink, observer); },
+        observer.note);
+    const Status& st = sent.status;
     if (st)
         progress.finish();
     progress.hide();
-    window.showOutcome(downloadOutcome(st, state.screen.programCount, unanswered, took.elapsed()));
+    window.showOutcome(downloadOutcome(sent, state.screen.programCount, unanswered, took.elapsed()));
     if (!st)
         context.dialogs.error(&window, st.caption, st.message);
 }

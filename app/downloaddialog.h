@@ -2,6 +2,7 @@
 // The program download as the operator starts it ("发送", "发送节目") and
 // the progress window that stays on top while it runs.
 
+#include "link/signconnection.h"
 #include "project/status.h"
 
 #include <QList>
@@ -53,9 +54,11 @@ private:
     int m_current = 0;
 };
 
-// The status bar's line after a download: how many programs went to the
-// sign and how long it took, or where it stopped.
-QString downloadOutcome(const Status& result, int programs, int unanswered, qint64 ms);
+// The status bar's line after a download: what went wrong first (where it
+// stopped, or what the card left unanswered: `unanswered` programs whose end
+// it did not acknowledge, else the frames), then how many programs went to
+// the sign and how long it took.
+QString downloadOutcome(const SendResult& result, int programs, int unanswered, qint64 ms);
 
 // "发送": checks, pre-flight findings, confirmation, then the download of
 // every program with the progress window; the outcome goes to the status bar.

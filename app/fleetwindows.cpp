@@ -47,6 +47,8 @@ QString stateText(SignOutcome::State state)
         return QCoreApplication::translate("FleetWindows", "正在发送");
     case SignOutcome::Done:
         return QCoreApplication::translate("FleetWindows", "完成");
+    case SignOutcome::Unconfirmed:
+        return QCoreApplication::translate("FleetWindows", "未确认");
     case SignOutcome::Failed:
         return QCoreApplication::translate("FleetWindows", "失败");
     case SignOutcome::Cancelled:
@@ -252,8 +254,12 @@ void FleetSendWindow::showProgress(int sign, qint64 done, qint64 total)
 void FleetSendWindow::showEnd(int sign)
 {
     const SignOutcome& o = m_send->outcomes().at(sign);
+    auto* bar = static_cast<QProgressBar*>(m_table->cellWidget(sign, 2));
     if (o.state == SignOutcome::Done)
-        static_cast<QProgressBar*>(m_table->cellWidget(sign, 2))->setValue(1000);
+        bar->setValue(1000);
+    else if (o.frames.sent > 0 && o.unacknowledged() > 0)
+        // The bar shows what the card confirmed, not what went out.
+        bar->setValue(static_cast<int>(qint64(bar->value()) * o.frames.acknowledged / o.frames.sent));
     m_table->item(sign, 4)->setText(QStringLiteral("—"));
     // The result says how long the sign took.
     QString text = stateText(o.state) + QStringLiteral("（%1）").arg(seconds(o.elapsedMs));
@@ -278,12 +284,35 @@ void FleetSendWindow::showDetails()
 
 void FleetSendWindow::allEnded()
 {
-    int done = 0;
-    for (const SignOutcome& o : m_send->outcomes())
-        done += o.state == SignOutcome::Done;
-    m_summary->setText(tr("完成 %1 块，失败或取消 %2 块。").arg(done).arg(m_signs.size() - done));
+    m_summary->setText(fleetSendSummary(m_send->outcomes()));
     m_cancel->setText(tr("关闭"));
     emit finished();
+}
+
+QString FleetSendWindow::summary() const
+{
+    return m_summary->text();
+}
+
+QString fleetSendSummary(const QList<SignOutcome>& outcomes)
+{
+    int done = 0;
+    int unconfirmed = 0;
+    for (const SignOutcome& o : outcomes) {
+        done += o.state == SignOutcome::Done;
+        unconfirmed += o.state == SignOutcome::Unconfirmed;
+    }
+    const auto notDone = static_cast<int>(outcomes.size()) - done - unconfirmed;
+    if (notDone == 0 && unconfirmed == 0)
+        return FleetSendWindow::tr("%1 块显示屏全部完成。").arg(done);
+    // What went wrong leads.
+    QStringList parts;
+    if (notDone > 0)
+        parts << FleetSendWindow::tr("失败或取消 %1 块").arg(notDone);
+    if (unconfirmed > 0)
+        parts << FleetSendWindow::tr("未确认 %1 块（请查看显示屏）").arg(unconfirmed);
+    parts << FleetSendWindow::tr("完成 %1 块").arg(done);
+    return parts.join(FleetSendWindow::tr("，")) + FleetSendWindow::tr("。");
 }
 
 void FleetSendWindow::reject()
@@ -591,8 +620,10 @@ void SignListWindow::sendToChosen()
         setBusy(false);
     });
     connect(m_sendWindow, &FleetSendWindow::finished, this, [this] {
-        if (m_sendWindow && m_sendWindow->send())
+        if (m_sendWindow && m_sendWindow->send()) {
             noteOutcomes(m_sendWindow->send()->outcomes());
+            emit outcome(tr("发送到显示屏列表：%1").arg(m_sendWindow->summary()));
+        }
     });
     setBusy(true);
     m_sendWindow->show();
@@ -609,6 +640,7 @@ QAction* createSignListCommand(MainWindow& window, DeviceContext& context)
         window.raise();
         window.activateWindow();
     });
+    QObject::connect(list, &SignListWindow::outcome, &window, &MainWindow::showOutcome);
     QObject::connect(action, &QAction::triggered, list, [list] {
         list->reload();
         list->show();

@@ -68,6 +68,8 @@ public:
     bool start();
     FleetSend* send() const { return m_send.get(); }
     QTableWidget* table() const { return m_table; }
+    // The line under the table: how many signs ended how, what went wrong first.
+    QString summary() const;
 
 signals:
     void finished();
@@ -89,6 +91,10 @@ private:
     QPlainTextEdit* m_details = nullptr;
     QList<QElapsedTimer> m_clocks;
 };
+
+// How many signs of a send ended how, what went wrong first ("失败或取消 1 块，
+// 未确认 1 块（请查看显示屏），完成 2 块。").
+QString fleetSendSummary(const QList<SignOutcome>& outcomes);
 
 class SignListWindow : public QDialog
 {
@@ -122,6 +128,10 @@ public:
     void sendPower(bool on);
     void sendBrightness();
     void sendClock();
+
+signals:
+    // A send to the chosen signs ended: its summary, for the main window's status bar.
+    void outcome(const QString& text);
 
 private:
     QPushButton* createCommandButton();

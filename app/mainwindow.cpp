@@ -10,6 +10,7 @@
 #include "app/icons.h"
 #include "app/layoutview.h"
 #include "app/managerdialog.h"
+#include "app/outcomelabel.h"
 #include "app/pixelimage.h"
 #include "app/playbackgroup.h"
 #include "app/portaddressbox.h"
@@ -295,12 +296,18 @@ void MainWindow::createStatusBar()
             label->hide();
             continue;
         }
-        bar->addWidget(label, i == PanelZoneFile ? 1 : 0);
+        if (i == PanelZoneFile) {
+            // The zone's file path gives way first: the outcome line beside
+            // it matters more after a send, and the tooltip has the path.
+            label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            bar->addWidget(label, 1);
+            continue;
+        }
+        bar->addWidget(label, 0);
     }
-    m_outcome = new QLabel(bar);
+    m_outcome = new OutcomeLabel(kOutcomeMaxWidth, bar);
     m_outcome->setObjectName(QStringLiteral("outcomeLine"));
     m_outcome->setContentsMargins(6, 0, 6, 0);
-    m_outcome->setMaximumWidth(kOutcomeMaxWidth);
     bar->addPermanentWidget(m_outcome);
     m_addressBox = new QComboBox(bar);
     m_addressBox->setObjectName(QStringLiteral("addressList"));
@@ -326,6 +333,8 @@ void MainWindow::refreshStatusBar()
         QLabel* label = m_statusLabels[static_cast<size_t>(i)];
         const QString& text = m_state.statusPanels[static_cast<size_t>(i)];
         label->setText(text);
+        if (i == PanelZoneFile)
+            label->setToolTip(text);
         if (i != PanelPort)
             label->setVisible(!text.isEmpty());
     }
@@ -334,18 +343,16 @@ void MainWindow::refreshStatusBar()
 
 void MainWindow::showOutcome(const QString& text)
 {
-    // A long line (a failure with the system's reason) is shortened; the
-    // tooltip has it whole.
-    m_outcome->setText(m_outcome->fontMetrics().elidedText(text, Qt::ElideRight, kOutcomeMaxWidth - 12));
-    m_outcomeFull = text;
-    // When it happened, for an operator who looks back a while later.
-    m_outcome->setToolTip(
-        QStringLiteral("%1  %2").arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")), text));
+    // A long line (a failure with the system's reason) is shortened to fit;
+    // the tooltip has it whole, with when it happened, for an operator who
+    // looks back a while later.
+    m_outcome->setOutcome(
+        text, QStringLiteral("%1  %2").arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")), text));
 }
 
 QString MainWindow::outcomeText() const
 {
-    return m_outcomeFull;
+    return m_outcome->outcome();
 }
 
 void MainWindow::showEvent(QShowEvent* event)

@@ -54,6 +54,7 @@ class LayoutView;
 class LedPlanes;
 class PixelImage;
 class PlaybackGroup;
+class OutcomeLabel;
 class PortAddressBox;
 class ProgramPage;
 class SaveProgress;
@@ -242,8 +243,7 @@ private:
     CoordinateGroup* m_coordinates = nullptr;
     ProgramPage* m_programPage = nullptr;
     std::array<QLabel*, kStatusPanels> m_statusLabels{};
-    QLabel* m_outcome = nullptr;
-    QString m_outcomeFull; // the outcome line before it was shortened to fit
+    OutcomeLabel* m_outcome = nullptr;
     PortAddressBox* m_portBox = nullptr;
     QComboBox* m_addressBox = nullptr;
     QList<QAction*> m_deleteCommands;

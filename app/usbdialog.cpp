@@ -87,6 +87,7 @@ void UsbExportDialog::save()
     const bool stillMounted = std::any_of(present.begin(), present.end(),
                                           [&](const UsbVolume& v) { return v.rootPath == volume.rootPath; });
     if (!stillMounted) {
+        emit outcome(tr("U盘数据没有导入成功：%1 已不在电脑上").arg(volume.name));
         m_context.dialogs.error(
             this, QString(),
             tr("数据没有导入成功。\n%1 已不在电脑上，请插好U盘后重新选择。").arg(volume.name));

@@ -101,7 +101,7 @@ int sendToMany(const QString& projectFile, const QString& selector, bool yes, bo
     QObject::connect(&send, &FleetSend::signFinished, &send, [&](int i) {
         if (terminal)
             std::fprintf(stderr, "%s: %s\n", chosen.at(i).name.toUtf8().constData(),
-                         send.outcomes().at(i).state == SignOutcome::Done ? "done" : "failed");
+                         stateWord(send.outcomes().at(i).state));
     });
     QEventLoop loop;
     QObject::connect(&send, &FleetSend::finished, &loop, &QEventLoop::quit);
@@ -157,8 +157,11 @@ static int send(const QStringList& args)
     const SendResult sent = connection.download(
         [&](DownloadSink& sink) { return downloadProject(state, planes, sink, observer); }, observer.note);
     bar.finish();
-    if (sent)
+    if (sent.outcome() == SendOutcome::Done)
         return 0;
+    // Frames the card left unanswered: it may show the programs or not.
+    if (sent)
+        return fail(unansweredNote(sent.frames));
     // A network link says which server failed and how.
     const ExchangeResult& line = sent.lineFailure;
     QString message = sent.status.message;
@@ -179,8 +182,10 @@ static const CliCommand
           "every sign of a group, or all signs of the project's sign list (see 'signs'), "
           "each with its own link, class, address and speed: signs on different links at "
           "the same time, signs sharing a link one after the other. One result line per "
-          "sign follows (a table, or JSON with --json); the exit status is 1 when any sign "
-          "failed. Asks for confirmation unless --yes is given.",
+          "sign follows (a table, or JSON with --json, whose \"outcome\" is done, unconfirmed or "
+          "failed and \"unacknowledged\" counts the frames the card left unanswered). A sign is done "
+          "only when its card acknowledged every frame; the exit status is 0 only when every sign "
+          "is done, 1 otherwise (2 for a usage error). Asks for confirmation unless --yes is given.",
           send);
 
 } // namespace dotsign::cli

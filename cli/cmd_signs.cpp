@@ -47,18 +47,11 @@ std::function<VirtualSignSetup()> virtualSignFor(const QString& projectFile, con
 
 namespace {
 
-const char* stateWord(SignOutcome::State state)
+// A cancelled sign, or one never sent, is not done: for scripts it failed.
+const char* outcomeWordOf(SignOutcome::State state)
 {
-    switch (state) {
-    case SignOutcome::Done:
-        return "done";
-    case SignOutcome::Failed:
-        return "failed";
-    case SignOutcome::Cancelled:
-        return "cancelled";
-    default:
-        return "not sent";
-    }
+    return state == SignOutcome::Done || state == SignOutcome::Unconfirmed ? stateWord(state)
+                                                                           : outcomeWord(SendOutcome::Failed);
 }
 
 // Columns on a terminal: Chinese characters take two.
@@ -85,7 +78,7 @@ int printOutcomes(const QList<Sign>& signs, const QList<SignOutcome>& outcomes, 
     for (const Sign& s : signs)
         nameWidth = std::max(nameWidth, columns(s.name));
     QString table =
-        padded(QStringLiteral("sign"), nameWidth) + QStringLiteral("  result     seconds  message\n");
+        padded(QStringLiteral("sign"), nameWidth) + QStringLiteral("  result       seconds  message\n");
     for (int i = 0; i < outcomes.size(); ++i) {
         const SignOutcome& o = outcomes.at(i);
         allDone = allDone && o.state == SignOutcome::Done;
@@ -93,12 +86,14 @@ int printOutcomes(const QList<Sign>& signs, const QList<SignOutcome>& outcomes, 
         array.append(QJsonObject{{QStringLiteral("name"), o.name},
                                  {QStringLiteral("link"), signs.at(i).link},
                                  {QStringLiteral("result"), QString::fromLatin1(stateWord(o.state))},
+                                 {QStringLiteral("outcome"), QString::fromLatin1(outcomeWordOf(o.state))},
+                                 {QStringLiteral("unacknowledged"), o.unacknowledged()},
                                  {QStringLiteral("seconds"), o.elapsedMs / 1000.0},
                                  {QStringLiteral("message"), o.message}});
         QString message = o.message;
         message.replace(QLatin1Char('\n'), QLatin1Char(' '));
         table += QStringLiteral("%1  %2 %3  %4\n")
-                     .arg(padded(o.name, nameWidth), padded(QString::fromLatin1(stateWord(o.state)), 9),
+                     .arg(padded(o.name, nameWidth), padded(QString::fromLatin1(stateWord(o.state)), 11),
                           seconds.rightJustified(8), message)
                      .trimmed() +
                  QLatin1Char('\n');

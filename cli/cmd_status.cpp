@@ -60,14 +60,14 @@ static int status(const QStringList& args)
     for (const auto& [name, line] : latest)
         width = std::max(width, static_cast<int>(padded(name, 0).size()));
     QString table = padded(QStringLiteral("sign"), width) +
-                    QStringLiteral("  outcome  time                        seconds  trigger / message\n");
+                    QStringLiteral("  outcome     time                        seconds  trigger / message\n");
     for (const auto& [name, line] : latest) {
         QString message = line.value(QStringLiteral("message")).toString();
         message.replace(QLatin1Char('\n'), QLatin1Char(' '));
         const QString trigger = line.value(QStringLiteral("trigger")).toString();
         table +=
             QStringLiteral("%1  %2 %3 %4  %5\n")
-                .arg(padded(name, width), padded(line.value(QStringLiteral("outcome")).toString(), 8),
+                .arg(padded(name, width), padded(line.value(QStringLiteral("outcome")).toString(), 11),
                      padded(localTime(line.value(QStringLiteral("time")).toString()), 26),
                      QString::number(line.value(QStringLiteral("durationMs")).toDouble() / 1000.0, 'f', 1)
                          .rightJustified(8),

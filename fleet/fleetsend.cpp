@@ -237,15 +237,52 @@ void FleetSend::sendOne(int index)
         observer.note);
     connection.transport().close();
     const Status& status = result.status;
-    QString message = status.message;
-    if (!status) {
-        message = withLineReason(message, result.lineFailure);
-    } else {
-        message = notes.join(QLatin1Char('\n'));
+    const QString message =
+        status ? notes.join(QLatin1Char('\n')) : withLineReason(status.message, result.lineFailure);
+    if (cancelled)
+        finishOne(index, SignOutcome::Cancelled, message, clock.elapsed(), result);
+    else
+        finishWith(index, message, clock.elapsed(), result);
+}
+
+SignOutcome::State endState(const SendResult& result)
+{
+    switch (result.outcome()) {
+    case SendOutcome::Done:
+        return SignOutcome::Done;
+    case SendOutcome::Unconfirmed:
+        return SignOutcome::Unconfirmed;
+    case SendOutcome::Failed:
+        break;
     }
-    const SignOutcome::State state =
-        cancelled ? SignOutcome::Cancelled : (status ? SignOutcome::Done : SignOutcome::Failed);
-    finishOne(index, state, message, clock.elapsed(), result);
+    return SignOutcome::Failed;
+}
+
+const char* stateWord(SignOutcome::State state)
+{
+    switch (state) {
+    case SignOutcome::Done:
+        return outcomeWord(SendOutcome::Done);
+    case SignOutcome::Unconfirmed:
+        return outcomeWord(SendOutcome::Unconfirmed);
+    case SignOutcome::Failed:
+        return outcomeWord(SendOutcome::Failed);
+    case SignOutcome::Cancelled:
+        return "cancelled";
+    case SignOutcome::Waiting:
+    case SignOutcome::Sending:
+        break;
+    }
+    return "not sent";
+}
+
+void FleetSend::finishWith(int index, QString message, qint64 elapsedMs, const SendResult& result)
+{
+    // What went wrong leads: the card's silence before the notes it caused.
+    const QString unanswered = result.status ? unansweredNote(result.frames) : QString();
+    if (!unanswered.isEmpty())
+        message = message.isEmpty() ? unanswered : unanswered + QLatin1Char('\n') + message;
+    finishOne(index, endState(result), message, elapsedMs, result);
 }
 
 void FleetSend::startOne(int index)
@@ -284,8 +321,7 @@ void FleetSend::commandOne(int index)
         finishOne(index, SignOutcome::Failed,
                   withLineReason(r.lineFailure.status(false).message, r.lineFailure), clock.elapsed(), r);
     else
-        finishOne(index, r.status ? SignOutcome::Done : SignOutcome::Failed, r.status.message,
-                  clock.elapsed(), r);
+        finishWith(index, r.status.message, clock.elapsed(), r);
 }
 
 SignCommand commTestCommand()

@@ -33,17 +33,28 @@ namespace dotsign {
 // How the send to one sign ended.
 struct SignOutcome
 {
-    enum State { Waiting, Sending, Done, Failed, Cancelled };
+    // Done, Unconfirmed and Failed are the connection's SendOutcome.
+    enum State { Waiting, Sending, Done, Unconfirmed, Failed, Cancelled };
     QString name;
     State state = Waiting;
-    QString message; // why it failed; notes that did not stop it
+    // Why it failed or is unconfirmed (what the card left unanswered first);
+    // notes that did not stop it.
+    QString message;
     qint64 elapsedMs = 0;
     qint64 estimateMs = 0; // the longest the send should take at the sign's speed
     // What the sign's connection counted: the frames sent and acknowledged,
     // and whether its line failed.
     FrameCounts frames;
     bool lineFailed = false;
+
+    int unacknowledged() const { return frames.sent - frames.acknowledged; }
 };
+
+// The state a sign's send ended in, from what its connection did.
+SignOutcome::State endState(const SendResult& result);
+// "done", "unconfirmed", "failed", "cancelled" (or "not sent" for a sign that
+// has not ended): the word scripts read.
+const char* stateWord(SignOutcome::State state);
 
 // How the connection reaches a sign of the list, whose link opens `device`
 // (the link itself, or what a resolver made of a name such as "虚拟显示屏"):
@@ -109,6 +120,8 @@ private:
     void commandOne(int index);
     void finishOne(int index, SignOutcome::State state, const QString& message, qint64 elapsedMs,
                    const SendResult& result);
+    // Ends a sign as its connection's outcome says.
+    void finishWith(int index, QString message, qint64 elapsedMs, const SendResult& result);
     template <typename F> void post(F&& f);
 
     std::shared_ptr<const ScreenContent> m_project;

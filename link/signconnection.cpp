@@ -114,6 +114,48 @@ FrameCounts SignConnection::begin(int replyAddress)
     return m_exchange->counts();
 }
 
+SendOutcome sendOutcome(const Status& status, const FrameCounts& frames, bool lineFailed)
+{
+    if (lineFailed || !status)
+        return SendOutcome::Failed;
+    if (frames.sent > 0 && frames.acknowledged == 0)
+        return SendOutcome::Failed;
+    if (frames.acknowledged < frames.sent)
+        return SendOutcome::Unconfirmed;
+    return SendOutcome::Done;
+}
+
+SendOutcome SendResult::outcome() const
+{
+    return sendOutcome(status, frames, lineFailed());
+}
+
+const char* outcomeWord(SendOutcome outcome)
+{
+    switch (outcome) {
+    case SendOutcome::Done:
+        return "done";
+    case SendOutcome::Unconfirmed:
+        return "unconfirmed";
+    case SendOutcome::Failed:
+        return "failed";
+    }
+    return "failed";
+}
+
+QString unansweredNote(const FrameCounts& frames)
+{
+    const int missing = frames.sent - frames.acknowledged;
+    if (missing <= 0)
+        return QString();
+    if (frames.acknowledged == 0)
+        return QCoreApplication::translate("SendOutcome", "控制卡没有应答：发出的%1帧都没有得到确认")
+            .arg(frames.sent);
+    return QCoreApplication::translate("SendOutcome", "%1帧控制卡没有应答（共%2帧），请查看显示屏是否已更新")
+        .arg(missing)
+        .arg(frames.sent);
+}
+
 SendResult SignConnection::finish(const Status& status, const FrameCounts& before) const
 {
     SendResult result;

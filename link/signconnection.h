@@ -55,6 +55,15 @@ struct SignEndpoint
 // test address lists stand at "1".
 SignEndpoint projectEndpoint(const ProjectDocument& state);
 
+// How a command or a download to one card ended, as the operator is told:
+// done when the card acknowledged every frame (an A-class card, which never
+// answers, counts its frames acknowledged once they went out); unconfirmed
+// when some frames went unacknowledged, so the card may show them or not and
+// only a look at the sign tells; failed when the line broke, the command
+// itself failed (a download stopped part-way is failed, whatever arrived),
+// or the card acknowledged nothing.
+enum class SendOutcome { Done, Unconfirmed, Failed };
+
 // What one command or one download through the connection did.
 struct SendResult
 {
@@ -64,8 +73,18 @@ struct SendResult
 
     bool lineFailed() const { return lineFailure.portFailed; }
     int unacknowledged() const { return frames.sent - frames.acknowledged; }
+    SendOutcome outcome() const;
     explicit operator bool() const { return status.ok; }
 };
+
+// The outcome of `status`, `frames` and whether the line failed.
+SendOutcome sendOutcome(const Status& status, const FrameCounts& frames, bool lineFailed);
+// "done", "unconfirmed" or "failed": the word scripts read.
+const char* outcomeWord(SendOutcome outcome);
+// What the operator is told first about frames the card left unanswered:
+// that none was answered, or how many were not and that the sign is to be
+// looked at; empty when every frame was answered.
+QString unansweredNote(const FrameCounts& frames);
 
 // Hands a download's frames to the card sink the connection offers: the
 // open project's programs rendered one by one, or a rendering sent to many.

@@ -5,8 +5,11 @@
 // it with `tail` and a script with a JSON reader. Past 1 MB the file is
 // renamed to ".1" (replacing the older one) and a new one is started.
 //
-// A send line: {"time","kind":"send","sign","outcome":"done|failed|skipped",
+// A send line: {"time","kind":"send","sign",
+//               "outcome":"done|unconfirmed|failed|skipped",
 //               "message","durationMs","trigger","digest"}
+// "unconfirmed": the frames went out but the card left some unanswered; the
+// digest stays empty, as for a failure, and the sign is sent to again.
 // A change line: {"time","kind":"change","origin","program","zone",
 //                 "oldLength","newLength"}
 

@@ -134,7 +134,8 @@ Status SignService::start()
         }
         if (const auto it = latest.find(name); it != latest.end()) {
             const QString outcome = it->second.value(QStringLiteral("outcome")).toString();
-            if (outcome == QLatin1String("done") || outcome == QLatin1String("failed"))
+            if (outcome == QLatin1String("done") || outcome == QLatin1String("unconfirmed") ||
+                outcome == QLatin1String("failed"))
                 slot.view.lastOutcome = outcome;
         }
     }
@@ -413,10 +414,15 @@ void SignService::onSignFinished(int index)
     const SignOutcome outcome = m_fleet->outcomes().at(index);
     const QString name = m_sendingNames.value(index);
     const bool done = outcome.state == SignOutcome::Done;
+    // A cancelled send is a failed one to the journal and the page.
+    const SendOutcome ended = done                                        ? SendOutcome::Done
+                              : outcome.state == SignOutcome::Unconfirmed ? SendOutcome::Unconfirmed
+                                                                          : SendOutcome::Failed;
+    const QString word = QString::fromLatin1(outcomeWord(ended));
     m_journal.append(
         {{QStringLiteral("kind"), QStringLiteral("send")},
          {QStringLiteral("sign"), name},
-         {QStringLiteral("outcome"), done ? QStringLiteral("done") : QStringLiteral("failed")},
+         {QStringLiteral("outcome"), word},
          {QStringLiteral("message"), outcome.message},
          {QStringLiteral("durationMs"), outcome.elapsedMs},
          {QStringLiteral("trigger"), m_sendingTriggers.value(index)},
@@ -425,10 +431,10 @@ void SignService::onSignFinished(int index)
     if (it == m_slots.end())
         return;
     Slot& slot = it->second;
-    slot.view.lastOutcome = done ? QStringLiteral("done") : QStringLiteral("failed");
+    slot.view.lastOutcome = word;
     slot.view.message = outcome.message;
+    slot.view.state = word;
     if (done) {
-        slot.view.state = QStringLiteral("done");
         slot.view.progress = 100;
         slot.view.lastSent = QDateTime::currentDateTimeUtc();
         slot.heldDigest = m_sendingDigest;
@@ -436,8 +442,8 @@ void SignService::onSignFinished(int index)
         slot.heldPicture.clear();
         slot.failures = 0;
     } else {
-        slot.view.state = QStringLiteral("failed");
-        // What the card holds now is not known: a part of the programs may have arrived.
+        // What the card holds now is not known: a part of the programs may
+        // have arrived, or all of them unconfirmed. It is sent again.
         slot.heldDigest.clear();
         scheduleRetry(name, slot);
     }

@@ -51,11 +51,13 @@ struct ServiceOptions
 struct SignView
 {
     Sign sign;
-    QString state = QStringLiteral("idle"); // idle, waiting, sending, done, failed
-    int progress = 0;                       // 0..100 while sending
+    // idle, waiting, sending, done, unconfirmed (some frames went unanswered:
+    // look at the sign), failed
+    QString state = QStringLiteral("idle");
+    int progress = 0; // 0..100 while sending
     QString message;
     QDateTime lastSent;  // the last send that ended well
-    QString lastOutcome; // "done", "failed" or empty
+    QString lastOutcome; // "done", "unconfirmed", "failed" or empty
 };
 
 // A text zone as the page shows it.

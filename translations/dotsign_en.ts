@@ -346,6 +346,10 @@ Press &apos;Yes&apos; to send, &apos;No&apos; not to send.</translation>
         <source>显示屏列表</source>
         <translation>Sign list</translation>
     </message>
+    <message>
+        <source>未确认</source>
+        <translation>Unconfirmed</translation>
+    </message>
 </context>
 <context>
     <name>Icons</name>
@@ -1029,6 +1033,17 @@ Press &apos;Yes&apos; to send, &apos;No&apos; not to send.</translation>
     <message>
         <source>%1分%2秒</source>
         <translation>%1 min %2 s</translation>
+    </message>
+</context>
+<context>
+    <name>SendOutcome</name>
+    <message>
+        <source>控制卡没有应答：发出的%1帧都没有得到确认</source>
+        <translation>The card did not answer: none of the %1 frames sent was acknowledged</translation>
+    </message>
+    <message>
+        <source>%1帧控制卡没有应答（共%2帧），请查看显示屏是否已更新</source>
+        <translation>The card did not answer %1 of %2 frames; check whether the sign shows the new content</translation>
     </message>
 </context>
 <context>
@@ -1895,12 +1910,24 @@ The user is responsible for the content sent to a sign with this software.</tran
         <translation>Sent %1 programs to the sign in %2</translation>
     </message>
     <message>
-        <source>；其中%1个节目控制卡没有应答</source>
-        <translation>; the card did not answer for %1 of them</translation>
-    </message>
-    <message>
         <source>节目没有发送完：%1（用时%2）</source>
         <translation>The programs were not all sent: %1 (after %2)</translation>
+    </message>
+    <message>
+        <source>控制卡没有应答：%1个节目都没有得到确认，用时%2</source>
+        <translation>The card did not answer: none of the %1 programs was acknowledged, took %2</translation>
+    </message>
+    <message>
+        <source>%1个节目控制卡没有应答</source>
+        <translation>The card did not answer for %1 programs</translation>
+    </message>
+    <message>
+        <source>%1帧控制卡没有应答</source>
+        <translation>The card did not answer %1 frames</translation>
+    </message>
+    <message>
+        <source>；</source>
+        <translation>; </translation>
     </message>
 </context>
 <context>
@@ -2041,16 +2068,36 @@ Press &apos;Yes&apos; to continue anyway, &apos;No&apos; to stop.</translation>
         <translation>Sending to %1 signs…</translation>
     </message>
     <message>
-        <source>完成 %1 块，失败或取消 %2 块。</source>
-        <translation>%1 done, %2 failed or cancelled.</translation>
-    </message>
-    <message>
         <source>关闭</source>
         <translation>Close</translation>
     </message>
     <message>
         <source>每块显示屏发送结束后，这里显示它的完整结果，可以选中复制。</source>
         <translation>When a sign has finished, its whole result shows here, to read and to copy.</translation>
+    </message>
+    <message>
+        <source>%1 块显示屏全部完成。</source>
+        <translation>All %1 signs done.</translation>
+    </message>
+    <message>
+        <source>失败或取消 %1 块</source>
+        <translation>%1 failed or cancelled</translation>
+    </message>
+    <message>
+        <source>未确认 %1 块（请查看显示屏）</source>
+        <translation>%1 unconfirmed (look at the sign)</translation>
+    </message>
+    <message>
+        <source>完成 %1 块</source>
+        <translation>%1 done</translation>
+    </message>
+    <message>
+        <source>，</source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>。</source>
+        <translation>.</translation>
     </message>
 </context>
 <context>
@@ -2806,6 +2853,10 @@ Press &apos;Yes&apos; to delete, &apos;No&apos; to keep it.</translation>
         <source>校时</source>
         <translation>Set clock</translation>
     </message>
+    <message>
+        <source>发送到显示屏列表：%1</source>
+        <translation>Send to the sign list: %1</translation>
+    </message>
 </context>
 <context>
     <name>dotsign::TableSizeDialog</name>
@@ -3057,6 +3108,10 @@ Press &apos;Yes&apos; to delete, &apos;No&apos; to keep it.</translation>
     <message>
         <source>正在写入节目%1到U盘</source>
         <translation>Writing program %1 to the USB disk</translation>
+    </message>
+    <message>
+        <source>U盘数据没有导入成功：%1 已不在电脑上</source>
+        <translation>The USB disk export failed: %1 is no longer connected</translation>
     </message>
 </context>
 <context>

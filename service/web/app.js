@@ -34,14 +34,17 @@
       sending: '正在发送…',
       sendDone: '发送完成。',
       sendFailed: '有显示屏发送失败，请看下面的说明。',
+      sendUnconfirmed: '有显示屏没有确认收到全部内容，请到现场查看显示屏，并看下面的说明。',
       state_idle: '空闲',
       state_waiting: '等待发送',
       state_sending: '正在发送',
       state_done: '发送完成',
+      state_unconfirmed: '未确认',
       state_failed: '发送失败',
       lastSent: '上次发送：{time}，{outcome}',
       neverSent: '还没有发送过',
       outcome_done: '成功',
+      outcome_unconfirmed: '未确认',
       outcome_failed: '失败',
       signPicture: '{name} 现在显示的内容',
       zones: '文字',
@@ -88,14 +91,17 @@
       sending: 'Sending…',
       sendDone: 'Sent.',
       sendFailed: 'A sign could not be sent to; see its message below.',
+      sendUnconfirmed: 'A sign did not confirm all it was sent; look at the sign, and see its message below.',
       state_idle: 'Idle',
       state_waiting: 'Waiting',
       state_sending: 'Sending',
       state_done: 'Done',
+      state_unconfirmed: 'Unconfirmed',
       state_failed: 'Failed',
       lastSent: 'Last sent {time}: {outcome}',
       neverSent: 'Not sent yet',
       outcome_done: 'done',
+      outcome_unconfirmed: 'unconfirmed',
       outcome_failed: 'failed',
       signPicture: 'What {name} shows now',
       zones: 'Texts',
@@ -413,12 +419,13 @@
     stateEl.className = 'state state-' + (s.state || 'idle');
     const bar = card.querySelector('progress');
     const progress = Math.max(0, Math.min(100, Number(s.progress) || 0));
+    const wrong = s.state === 'failed' || s.state === 'unconfirmed';
     bar.value = s.state === 'done' ? 100 : progress;
-    bar.hidden = !(busy(s) || s.state === 'done' || s.state === 'failed');
-    bar.classList.toggle('failed', s.state === 'failed');
+    bar.hidden = !(busy(s) || s.state === 'done' || wrong);
+    bar.classList.toggle('failed', wrong);
     const message = q('message');
     message.textContent = s.message || '';
-    message.classList.toggle('error', s.state === 'failed');
+    message.classList.toggle('error', wrong);
     q('last').textContent = s.lastSent
       ? t('lastSent', { time: formatTime(s.lastSent), outcome: s.lastOutcome ? t('outcome_' + s.lastOutcome) : '' })
       : t('neverSent');
@@ -495,8 +502,9 @@
       if (!moved && quiet) return;
       renderSigns(signs, true);
       const failed = signs.some((s) => s.state === 'failed');
-      status.textContent = failed ? t('sendFailed') : t('sendDone');
-      status.classList.toggle('error', failed);
+      const unconfirmed = signs.some((s) => s.state === 'unconfirmed');
+      status.textContent = failed ? t('sendFailed') : unconfirmed ? t('sendUnconfirmed') : t('sendDone');
+      status.classList.toggle('error', failed || unconfirmed);
     };
     pollTimer = setTimeout(tick, POLL_MS);
   }

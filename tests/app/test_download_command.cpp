@@ -3,13 +3,22 @@
 
 #include "app/downloaddialog.h"
 #include "app/findingsdialog.h"
+#include "app/fleetwindows.h"
 #include "app/mainwindow.h"
+#include "fleet/fleetsend.h"
+#include "fleet/signlist.h"
 #include "link/signconnection.h"
 #include "support_devices.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFile>
 #include <QLabel>
 #include <QProgressBar>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -135,37 +144,106 @@ TEST(DownloadCommand, LostPortStopsWithTheFailureMessageAndEnablesCommands)
         << rig.fx.window->outcomeText().toStdString();
 }
 
-TEST(DownloadCommand, MissingEndAcknowledgementIsShownOncePerProgram)
+TEST(DownloadCommand, FrozenCardIsAFailureThatLeadsTheStatusBar)
 {
-    DeviceRig rig('A'); // silent card, B-class screen
-    rig.open(textPrograms(1));
+    DeviceRig rig('A'); // a card that never answers, behind a B-class screen
+    rig.open(textPrograms(2));
     rig.trigger("T_Send");
-    EXPECT_EQ(rig.fx.dialogs.messages, std::vector<QString>{QString::fromUtf8(kNoReplyMessage)});
-    EXPECT_EQ(rig.fx.dialogs.takeErrors(), std::vector<QString>{QString::fromUtf8(kNoReplyMessage)});
-    EXPECT_EQ(rig.card.programs().size(), 1u) << "the silent card still stored it";
-    EXPECT_TRUE(rig.fx.window->outcomeText().endsWith(QStringLiteral("；其中1个节目控制卡没有应答")))
-        << rig.fx.window->outcomeText().toStdString();
+    // Each program's missing end acknowledgement is still its own box.
+    const std::vector<QString> boxes(2, QString::fromUtf8(kNoReplyMessage));
+    EXPECT_EQ(rig.fx.dialogs.messages, boxes);
+    EXPECT_EQ(rig.fx.dialogs.takeErrors(), boxes);
+    EXPECT_EQ(rig.card.programs().size(), 2u) << "the silent card still stored them";
+    const QString line = rig.fx.window->outcomeText();
+    EXPECT_TRUE(line.startsWith(QStringLiteral("控制卡没有应答"))) << line.toStdString();
+    EXPECT_FALSE(line.contains(QStringLiteral("已发送"))) << line.toStdString();
+
+    // At the window's own size the line is on screen, whole or shortened
+    // from its end, so what went wrong shows; its tooltip has it all.
+    auto* shown = rig.fx.window->findChild<QLabel*>(QStringLiteral("outcomeLine"));
+    ASSERT_NE(shown, nullptr);
+    QStatusBar* bar = rig.fx.window->statusBar();
+    QCoreApplication::processEvents(); // the status bar lays itself out again
+    const QRect inBar(shown->mapTo(bar, QPoint(0, 0)), shown->size());
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_TRUE(bar->rect().contains(inBar)) << inBar.x() << "+" << inBar.width() << " of " << bar->width();
+    EXPECT_GE(shown->width(), shown->fontMetrics().horizontalAdvance(QStringLiteral("控制卡没有应答")));
+    EXPECT_TRUE(shown->text().startsWith(QStringLiteral("控制卡没有应答"))) << shown->text().toStdString();
+    EXPECT_TRUE(shown->toolTip().contains(line)) << shown->toolTip().toStdString();
 }
 
-TEST(DownloadCommand, OutcomeLineSaysHowManyWentAndHowLong)
+// The same frozen card as one sign of a group send: its row says it failed,
+// the summary counts it so, and the main window's status bar, which said
+// what the last single command did, now says what the group send did.
+TEST(DownloadCommand, GroupSendToAFrozenCardFailsItAndTellsTheStatusBar)
 {
+    DeviceRig rig('A');
+    rig.open(textPrograms(1));
+    {
+        QFile list(SignList::pathFor(rig.fx.state.projectFilePath));
+        ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+        list.write("[门口]\nlink = " + rig.portPath().toUtf8() + "\nclass = B\naddress = 1\nbaud = 115200\n");
+    }
+    rig.fx.window->showOutcome(QStringLiteral("已保存1个节目到U盘E:，用时1秒"));
+    rig.trigger("signListCommand");
+    auto* signs = rig.fx.window->findChild<SignListWindow*>();
+    ASSERT_NE(signs, nullptr);
+    ASSERT_EQ(signs->table()->rowCount(), 1);
+    signs->table()->selectAll();
+    signs->sendToChosen();
+    auto* window = signs->findChild<FleetSendWindow*>();
+    ASSERT_NE(window, nullptr);
+    QEventLoop loop;
+    QObject::connect(window, &FleetSendWindow::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    if (window->send()->isRunning())
+        loop.exec();
+    ASSERT_FALSE(window->send()->isRunning());
+    EXPECT_EQ(window->send()->outcomes().at(0).state, SignOutcome::Failed);
+    const QString row = window->table()->item(0, 5)->text();
+    EXPECT_TRUE(row.startsWith(QStringLiteral("失败"))) << row.toStdString();
+    EXPECT_TRUE(row.contains(QStringLiteral("控制卡没有应答"))) << row.toStdString();
+    auto* bar = static_cast<QProgressBar*>(window->table()->cellWidget(0, 2));
+    EXPECT_LT(bar->value(), bar->maximum()) << "nothing was confirmed";
+    EXPECT_TRUE(window->summary().startsWith(QStringLiteral("失败或取消 1 块")))
+        << window->summary().toStdString();
+    const QString line = rig.fx.window->outcomeText();
+    EXPECT_FALSE(line.contains(QStringLiteral("U盘"))) << line.toStdString();
+    EXPECT_TRUE(line.contains(window->summary())) << line.toStdString();
+    window->close();
+    QCoreApplication::processEvents();
+}
+
+TEST(DownloadCommand, OutcomeLineSaysWhatWentWrongFirstThenHowManyWentAndHowLong)
+{
+    const Status ok = Status::success();
     const struct
     {
         Status result;
+        FrameCounts frames;
         int programs;
         int unanswered;
         qint64 ms;
         const char* line;
     } cases[] = {
-        {Status::success(), 3, 0, 8000, "已发送3个节目到显示屏，用时8秒"},
-        {Status::success(), 16, 0, 125400, "已发送16个节目到显示屏，用时2分06秒"},
-        {Status::success(), 2, 1, 900, "已发送2个节目到显示屏，用时1秒；其中1个节目控制卡没有应答"},
-        {Status::failure(QStringLiteral("串口数据发送失败。")), 3, 0, 3000,
+        {ok, {30, 30}, 3, 0, 8000, "已发送3个节目到显示屏，用时8秒"},
+        {ok, {900, 900}, 16, 0, 125400, "已发送16个节目到显示屏，用时2分06秒"},
+        {ok, {20, 19}, 2, 1, 900, "1个节目控制卡没有应答；已发送2个节目到显示屏，用时1秒"},
+        // A data block went unanswered while every program's end was.
+        {ok, {20, 18}, 2, 0, 900, "2帧控制卡没有应答；已发送2个节目到显示屏，用时1秒"},
+        {ok, {30, 0}, 3, 3, 43000, "控制卡没有应答：3个节目都没有得到确认，用时43秒"},
+        {Status::failure(QStringLiteral("串口数据发送失败。")),
+         {4, 4},
+         3,
+         0,
+         3000,
          "节目没有发送完：串口数据发送失败。（用时3秒）"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(downloadOutcome(c.result, c.programs, c.unanswered, c.ms), QString::fromUtf8(c.line))
+    for (const auto& c : cases) {
+        const SendResult result{c.result, c.frames, {}};
+        EXPECT_EQ(downloadOutcome(result, c.programs, c.unanswered, c.ms), QString::fromUtf8(c.line))
             << c.line;
+    }
 }
 
 TEST(DownloadFindings, ErrorsAreListedAndNeedAConfirmation)

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace dotsign;
@@ -99,6 +100,56 @@ TEST(UsbDialog, FailedExportSaysSoAndKeepsTheDialogUsable)
     EXPECT_TRUE(rig.fx.dialogs.messages[0].startsWith(QStringLiteral("数据没有导入成功。")));
     EXPECT_EQ(rig.fx.dialogs.takeErrors(), rig.fx.dialogs.messages) << "the failed export is an error box";
     EXPECT_TRUE(saveEnabledAfter);
+}
+
+// The status bar says what the last export did: a failure after a success
+// does not leave "已保存…" standing, whether the stick was pulled before the
+// save or the export itself failed.
+TEST(UsbDialog, AFailedExportReplacesTheLastSuccessOnTheStatusBar)
+{
+    DeviceRig rig;
+    rig.open(onePageProgram());
+    QTemporaryDir stick;
+    bool pulled = false;
+    rig.context->volumes = [&] {
+        return pulled ? QList<UsbVolume>()
+                      : QList<UsbVolume>{{QStringLiteral("KINGSTON"), stick.path(), true}};
+    };
+    // A file where the export's folder goes: it cannot be written.
+    const auto block = [&] {
+        const QString folder = stick.filePath(QStringLiteral("zorva"));
+        QDir(folder).removeRecursively();
+        QFile blocker(folder);
+        EXPECT_TRUE(blocker.open(QIODevice::WriteOnly));
+    };
+    const auto exportOnce = [&](const std::function<void()>& beforeSave) {
+        rig.onDialog<UsbExportDialog>([&](UsbExportDialog& d) {
+            beforeSave();
+            clickButton(d, QStringLiteral("保存"));
+            return int(QDialog::Rejected);
+        });
+        rig.trigger("T_Usb");
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void()> fault;
+    } failures[] = {
+        {"the stick was pulled", [&] { pulled = true; }},
+        {"the export failed", block},
+    };
+    for (const auto& f : failures) {
+        SCOPED_TRACE(f.name);
+        pulled = false;
+        QFile::remove(stick.filePath(QStringLiteral("zorva")));
+        exportOnce([] {});
+        ASSERT_TRUE(rig.fx.window->outcomeText().startsWith(QStringLiteral("已保存1个节目到U盘")))
+            << rig.fx.window->outcomeText().toStdString();
+        exportOnce(f.fault);
+        EXPECT_TRUE(rig.fx.window->outcomeText().startsWith(QStringLiteral("U盘数据没有导入成功")))
+            << rig.fx.window->outcomeText().toStdString();
+        rig.fx.dialogs.takeErrors();
+    }
 }
 
 TEST(UsbDialog, NoVolumeNothingToSave)

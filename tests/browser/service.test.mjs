@@ -185,6 +185,36 @@ test('on a phone nothing runs off the screen sideways', async () => {
   await page.screenshot({ path: path.join(out, 'service-phone.png'), fullPage: true });
 });
 
+// Each state the service reports has its own caption, colour and outcome
+// word: a sign whose card left frames unanswered reads "未确认", never done.
+test('a sign the card did not confirm reads unconfirmed, apart from done and failed', async () => {
+  const cases = [
+    { state: 'unconfirmed', caption: '未确认', outcome: '未确认', error: true },
+    { state: 'failed', caption: '发送失败', outcome: '失败', error: true },
+    { state: 'done', caption: '发送完成', outcome: '成功', error: false },
+  ];
+  for (const c of cases) {
+    await page.route('**/api/signs', async (route) => {
+      const response = await route.fetch();
+      const signs = await response.json();
+      signs[0] = { ...signs[0], state: c.state, lastOutcome: c.state, message: c.error ? '12帧控制卡没有应答' : '' };
+      await route.fulfill({ response, json: signs });
+    });
+    await page.reload();
+    await visible(page, '#main');
+    const state = page.locator('.sign .state').first();
+    await page.locator('.sign .state', { hasText: c.caption }).first().waitFor();
+    assert.equal(await state.textContent(), c.caption, c.state);
+    assert.equal(await state.getAttribute('class'), 'state state-' + c.state);
+    const message = page.locator('.sign [data-role=message]').first();
+    assert.equal(await message.evaluate((el) => el.classList.contains('error')), c.error, c.state);
+    assert.match(await page.locator('.sign [data-role=last]').first().textContent(), new RegExp(c.outcome));
+    await page.unroute('**/api/signs');
+  }
+  await page.reload();
+  await visible(page, '#main');
+});
+
 test('forged requests are refused: no CSRF token, or a foreign Origin', async () => {
   const session = await (await page.request.get(new URL('/api/session', url).href)).json();
   assert.equal(session.authenticated, true);

@@ -2,7 +2,8 @@
 # dotsign-cli signs and send --to: three signs in the project's sign list (a
 # card on a pseudo-terminal, one behind ser2net, the built-in virtual card),
 # a group test and one send to the group with one result per sign; a sign
-# that fails leaves the others done and the exit status 1; a list file that
+# that fails leaves the others done and the exit status 1; a frozen card
+# fails and one that drops acknowledgements is unconfirmed; a list file that
 # cannot be read is refused with its line.
 set -euo pipefail
 cli=${DOTSIGN_CLI:?} src=${DOTSIGN_SRC:?}
@@ -109,6 +110,38 @@ expect_rc 1 "$cli" send "$PROJECT" --to all --yes
 grep -q '^lobby  *done' "$work/out"
 grep -q '^gone  *failed.*串口数据发送失败' "$work/out"
 expect_rc 1 "$cli" send "$PROJECT" --to nobody --yes
+
+# A sign is done only when its card acknowledged every frame. A frozen card
+# (an A card behind a B sign: connected, never answering) failed; a card
+# dropping some acknowledgements is unconfirmed; either makes the exit 1.
+"$cli" signs "$PROJECT" remove gone
+sim frozen --class A --address 1
+sim dropping --class B --address 1 --drop-every 7
+"$cli" signs "$PROJECT" add 门口 --link "$(cat "$work/frozen.port")" --baud 115200 --group 二楼
+"$cli" signs "$PROJECT" add 柜台 --link "$(cat "$work/dropping.port")" --baud 115200 --group 二楼
+"$cli" signs "$PROJECT" add 大厅 --link "$(cat "$work/lobby.port")" --baud 115200 --group 二楼
+expect_rc 1 "$cli" send "$PROJECT" --to 二楼 --yes --json
+python3 - "$work/out" <<'PY'
+import json, sys
+results = {r["name"]: r for r in json.load(open(sys.argv[1]))}
+want = {"门口": ("failed", "failed"), "柜台": ("unconfirmed", "unconfirmed"), "大厅": ("done", "done")}
+got = {n: (r["result"], r["outcome"]) for n, r in results.items()}
+assert got == want, got
+assert results["门口"]["unacknowledged"] > 0 and results["柜台"]["unacknowledged"] > 0, results
+assert results["大厅"]["unacknowledged"] == 0, results
+assert results["门口"]["message"].startswith("控制卡没有应答"), results["门口"]["message"]
+PY
+expect_rc 1 "$cli" send "$PROJECT" --to 门口 --yes
+grep -q '^门口  *failed.*控制卡没有应答' "$work/out" || fail "the frozen sign is not failed: $(cat "$work/out")"
+if grep -q ' done ' "$work/out"; then fail "a frozen sign reported done: $(cat "$work/out")"; fi
+expect_rc 0 "$cli" send "$PROJECT" --to 大厅 --yes
+# One sign through --port: exit 0 only when the card confirmed every frame.
+expect_rc 1 "$cli" send "$PROJECT" --port "$(cat "$work/frozen.port")" --yes
+grep -q '控制卡没有应答' "$work/err" || fail "no word of the silent card: $(cat "$work/err")"
+expect_rc 1 "$cli" send "$PROJECT" --port "$(cat "$work/dropping.port")" --yes
+grep -q '帧控制卡没有应答' "$work/err" || fail "no count of unanswered frames: $(cat "$work/err")"
+expect_rc 0 "$cli" send "$PROJECT" --port "$(cat "$work/lobby.port")" --yes
+expect_rc 2 "$cli" send "$PROJECT" --port "$(cat "$work/lobby.port")" --to 大厅 --yes
 
 # A list that cannot be read is refused with its line, and left as it was.
 printf '[broken]\nlink = /dev/ttyS0\nthis is not a key\n' >> "$LIST"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # dotsign-cli status: the table shows each send's time as the local time of
-# the PC with its offset; the JSON keeps the journal's ISO 8601 stamp.
+# the PC with its offset; the JSON keeps the journal's ISO 8601 stamp; an
+# unconfirmed send shows as such.
 set -euo pipefail
 cli=${DOTSIGN_CLI:?} src=${DOTSIGN_SRC:?}
 . "$(dirname "$0")/lib.bash"
@@ -9,7 +10,13 @@ trap 'rm -rf "$work"' EXIT
 cp -r "$src/samples/Project" "$work/shop"
 PROJECT="$work/shop/Project.kvp"
 printf '%s\n' '{"kind":"send","sign":"lobby","outcome":"done","time":"2026-12-13T22:30:05.250Z","durationMs":4200,"trigger":"start"}' \
+    '{"kind":"send","sign":"window","outcome":"unconfirmed","time":"2026-12-13T22:31:00.000Z","durationMs":30100,"trigger":"retry","message":"12帧控制卡没有应答（共40帧），请查看显示屏是否已更新"}' \
     > "$work/shop/.dotsign-service.journal"
+
+# A sign whose card left frames unanswered is unconfirmed, with why.
+TZ=UTC0 "$cli" status "$PROJECT" > "$work/status"
+grep -q "^window  *unconfirmed  *2026-12-13 22:31:00 +00:00  *30.1  retry / 12帧控制卡没有应答" "$work/status" ||
+    fail "the unconfirmed send is not shown: $(cat "$work/status")"
 
 # POSIX zone strings: no time zone database needed. Each row: zone, expected time.
 while read -r zone expected; do

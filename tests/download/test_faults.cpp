@@ -4,6 +4,7 @@
 // tells the operator one of the link's fixed messages.
 #include "download/cardsink.h"
 #include "exchange/linkrig.h"
+#include "link/signconnection.h"
 #include "project/zonefiles.h"
 #include "protocol/frames.h"
 #include "render/fonts.h"
@@ -62,8 +63,12 @@ struct DownloadRig : LinkRig
     {
         DownloadObserver observer;
         observer.note = [this](const Status& s) { notes.append(s); };
-        return downloadToCard(state, *exchange, planes, observer);
+        const Status s = downloadToCard(state, *exchange, planes, observer);
+        outcome = sendOutcome(s, exchange->counts(), exchange->lastFailure().portFailed);
+        return s;
     }
+    // What the operator is told the send came to, from what the card confirmed.
+    SendOutcome outcome = SendOutcome::Failed;
 };
 
 } // namespace
@@ -155,6 +160,7 @@ TEST(LinkFaults, ADownloadAfterTheLineCameBackSucceeds)
 // Noise in front of every answer makes every reply the wrong length: the
 // blocks still all go out (their answers are never checked) and only the
 // missing answer to the end of the program is reported, without stopping.
+// No answer could be read, so the send failed.
 TEST(LinkFaults, NoiseBeforeEveryAnswerIsReportedAtTheEndOfTheProgram)
 {
     const QByteArray noises[] = {hex("EE"), hex("600100600100"), QByteArray(40, '\x60')};
@@ -167,6 +173,7 @@ TEST(LinkFaults, NoiseBeforeEveryAnswerIsReportedAtTheEndOfTheProgram)
         EXPECT_TRUE(s.ok) << s.message.toStdString();
         ASSERT_EQ(rig.notes.size(), 1);
         EXPECT_EQ(rig.notes.front().message, kNoReply);
+        EXPECT_EQ(rig.outcome, SendOutcome::Failed) << "no answer could be read";
         ASSERT_EQ(rig.card.programs().size(), 1u);
         EXPECT_EQ(rig.card.programs().at(1).blocks.size(), 8u) << "every block still reached the card";
         EXPECT_FALSE(rig.transport->isOpen());
@@ -222,7 +229,7 @@ TEST(LinkFaults, AnswerArrivingByteByByteIsAcknowledged)
 
 // A peer that never stops sending: each wait still ends on its own timer,
 // the receive buffer never holds more than one settings reply and the
-// download finishes with the no-answer note.
+// download finishes with the no-answer note, failed: nothing was answered.
 TEST(LinkFaults, FloodingPeerDoesNotHangTheDownloadOrGrowTheBuffer)
 {
     CardOptions o;
@@ -240,6 +247,7 @@ TEST(LinkFaults, FloodingPeerDoesNotHangTheDownloadOrGrowTheBuffer)
     EXPECT_TRUE(s.ok) << s.message.toStdString();
     ASSERT_EQ(rig.notes.size(), 1);
     EXPECT_EQ(rig.notes.front().message, kNoReply);
+    EXPECT_EQ(rig.outcome, SendOutcome::Failed) << "the card answered nothing";
     EXPECT_LE(largest, 33);
     EXPECT_EQ(rig.blocksSeen, 8) << "the card still read every block between the noise";
     EXPECT_FALSE(rig.transport->isOpen());

@@ -26,8 +26,9 @@ struct Outcome
 {
     Status status;
     std::map<int, ProgramUpload> programs;
-    QString lineReason; // the transport's explanation of a failed line
-    QStringList notes;  // what the download told the operator on the way
+    QString lineReason;                        // the transport's explanation of a failed line
+    QStringList notes;                         // what the download told the operator on the way
+    SendOutcome outcome = SendOutcome::Failed; // what the card confirmed
 };
 
 // The sample project, loaded into a fresh folder once per test.
@@ -67,6 +68,7 @@ Outcome download(SampleProject& project, VirtualCard& card, const QString& addre
     if (onProgress)
         observer.progress = [&onProgress](qint64, qint64) { onProgress(); };
     out.status = downloadToCard(state, exchange, planes, observer);
+    out.outcome = sendOutcome(out.status, exchange.counts(), exchange.lastFailure().portFailed);
     if (exchange.lastFailure().explained)
         out.lineReason = exchange.lastFailure().reason;
     out.programs = card.programs();
@@ -296,12 +298,13 @@ TEST(NetworkLink, ServerThatNeverReadsTimesOut)
     transport.close();
 
     // The whole download against it ends too, in bounded time: no window
-    // would hang on it. The frames fit the kernel's buffers; the card's
-    // silence is what the operator is told.
+    // would hang on it. The frames fit the kernel's buffers or the line
+    // fails; either way nothing was confirmed and the send failed.
     SampleProject project;
     VirtualCard unused(cardB());
     const Outcome out = download(project, unused, QStringLiteral("tcp://127.0.0.1:%1").arg(silent.port()));
     EXPECT_TRUE(out.notes.contains(noReplyMessage()) || !out.status.ok) << out.notes.join('|').toStdString();
+    EXPECT_EQ(out.outcome, SendOutcome::Failed) << out.notes.join('|').toStdString();
 }
 
 // Peers that flood: bytes that are no reply, and telnet commands between the

@@ -133,10 +133,13 @@ TEST_F(FleetSendTest, SignsSharingALineTakeTurnsAndFailuresStayWithTheirSign)
     EXPECT_EQ(outcomes[2].state, SignOutcome::Failed);
     EXPECT_TRUE(outcomes[2].message.contains(QStringLiteral("127.0.0.1")))
         << outcomes[2].message.toStdString();
-    // Nobody answers address 4 on the shared line: the download goes on and
-    // says so, as a single download does.
-    EXPECT_EQ(outcomes[3].state, SignOutcome::Done);
-    EXPECT_FALSE(outcomes[3].message.isEmpty());
+    // Nobody answers address 4 on the shared line: the download goes on, as
+    // a single download does, but a card that confirmed nothing failed.
+    EXPECT_EQ(outcomes[3].state, SignOutcome::Failed);
+    EXPECT_TRUE(outcomes[3].message.startsWith(QStringLiteral("控制卡没有应答")))
+        << outcomes[3].message.toStdString();
+    EXPECT_GT(outcomes[3].unacknowledged(), 0);
+    EXPECT_EQ(outcomes[3].frames.acknowledged, 0);
 
     // Every frame for address 2 came before the first for address 4.
     const QList<QByteArray> all = frames(shared);
@@ -147,6 +150,54 @@ TEST_F(FleetSendTest, SignsSharingALineTakeTurnsAndFailuresStayWithTheirSign)
     for (int f = 0; f < all.size(); ++f)
         EXPECT_EQ(shared.log()[static_cast<size_t>(f)].forUs, f < all.size() / 2) << "frame " << f;
     EXPECT_EQ(shared.programs().size(), project->programs.size());
+}
+
+TEST_F(FleetSendTest, EachSignEndsAsItsCardConfirmed)
+{
+    CardOptions dropping;
+    dropping.cardClass = 'B';
+    dropping.dropEveryNthAck = 6;
+    cards.push_back(std::make_unique<VirtualCard>(dropping));
+    ASSERT_TRUE(cards.back()->start().ok);
+    const QString droppingPort = cards.back()->portPath();
+    const QList<Sign> signs = {
+        {QStringLiteral("answers"), card('B', 1).portPath(), 'B', 1, kBaud, {}},
+        // An A card told to be B never answers: a frozen card.
+        {QStringLiteral("frozen"), card('A', 1).portPath(), 'B', 1, kBaud, {}},
+        {QStringLiteral("drops some"), droppingPort, 'B', 1, kBaud, {}},
+        // An A card by design never answers: its frames going out is done.
+        {QStringLiteral("class A"), card('A', 2).portPath(), 'A', 2, kBaud, {}},
+    };
+    struct Expected
+    {
+        SignOutcome::State state;
+        const char* word;
+        bool unanswered;
+        const char* leads; // what the message starts with; nothing to say: nullptr
+    };
+    const Expected expected[] = {
+        {SignOutcome::Done, "done", false, nullptr},
+        {SignOutcome::Failed, "failed", true, "控制卡没有应答：发出的"},
+        {SignOutcome::Unconfirmed, "unconfirmed", true, "帧控制卡没有应答"},
+        {SignOutcome::Done, "done", false, nullptr},
+    };
+    const QList<SignOutcome> outcomes = sendToSigns(project, signs);
+    for (int i = 0; i < signs.size(); ++i) {
+        SCOPED_TRACE(signs[i].name.toStdString());
+        const SignOutcome& o = outcomes[i];
+        const Expected& e = expected[i];
+        EXPECT_EQ(o.state, e.state) << o.message.toStdString();
+        EXPECT_STREQ(stateWord(o.state), e.word);
+        EXPECT_EQ(o.unacknowledged() > 0, e.unanswered);
+        if (e.leads)
+            EXPECT_TRUE(o.message.contains(QString::fromUtf8(e.leads))) << o.message.toStdString();
+        else
+            EXPECT_TRUE(o.message.isEmpty()) << o.message.toStdString();
+    }
+    // The unconfirmed sign says how many frames went unanswered, before anything else.
+    const QString count = QString::number(outcomes[2].unacknowledged());
+    EXPECT_TRUE(outcomes[2].message.startsWith(count + QStringLiteral("帧控制卡没有应答")))
+        << outcomes[2].message.toStdString();
 }
 
 TEST_F(FleetSendTest, CancelStopsEveryLineBetweenFrames)

@@ -283,6 +283,37 @@ TEST(SignConnection, ResultsCountFramesAndCarryTheLineFailure)
     }
 }
 
+TEST(SignConnection, OutcomeIsWhatTheCardConfirmed)
+{
+    struct Case
+    {
+        const char* name;
+        bool ok;
+        int sent;
+        int acknowledged;
+        bool lineFailed;
+        SendOutcome outcome;
+        const char* word;
+    };
+    const Case cases[] = {
+        {"every frame acknowledged", true, 12, 12, false, SendOutcome::Done, "done"},
+        {"nothing to send", true, 0, 0, false, SendOutcome::Done, "done"},
+        {"one frame missed", true, 12, 11, false, SendOutcome::Unconfirmed, "unconfirmed"},
+        {"only one frame answered", true, 12, 1, false, SendOutcome::Unconfirmed, "unconfirmed"},
+        {"a frozen card", true, 12, 0, false, SendOutcome::Failed, "failed"},
+        {"a control frame unanswered", false, 1, 0, false, SendOutcome::Failed, "failed"},
+        {"the line broke part-way", false, 7, 6, true, SendOutcome::Failed, "failed"},
+        {"the line broke before anything", false, 0, 0, true, SendOutcome::Failed, "failed"},
+        {"a refused program after some frames", false, 5, 5, false, SendOutcome::Failed, "failed"},
+    };
+    for (const Case& c : cases) {
+        const Status status = c.ok ? Status::success() : Status::failure(QStringLiteral("x"));
+        const SendOutcome o = sendOutcome(status, FrameCounts{c.sent, c.acknowledged}, c.lineFailed);
+        EXPECT_EQ(o, c.outcome) << c.name;
+        EXPECT_STREQ(outcomeWord(o), c.word) << c.name;
+    }
+}
+
 TEST(SignConnection, DownloadCountsWhatTheCardAnswered)
 {
     Sample sample;
@@ -301,6 +332,7 @@ TEST(SignConnection, DownloadCountsWhatTheCardAnswered)
     EXPECT_EQ(r.frames.acknowledged, answered);
     EXPECT_GT(r.unacknowledged(), 0);
     EXPECT_FALSE(r.lineFailed());
+    EXPECT_EQ(r.outcome(), SendOutcome::Unconfirmed);
 }
 
 TEST(SignConnection, SilentCardGivesOneNoReplyForBClassAndNoneForAClass)
@@ -315,8 +347,11 @@ TEST(SignConnection, SilentCardGivesOneNoReplyForBClassAndNoneForAClass)
         ConnectionRig rig(cardClass('A'), QString::fromUtf8(c.screenClass));
         QElapsedTimer t;
         t.start();
-        const Status s = rig.connection->sendPower(1).status;
+        const SendResult r = rig.connection->sendPower(1);
+        const Status& s = r.status;
         EXPECT_GE(t.elapsed(), kPowerWait - 5) << c.screenClass << ": the full wait is spent";
+        // An A-class card never answers by design: its frame going out is done.
+        EXPECT_EQ(r.outcome(), c.acknowledged ? SendOutcome::Done : SendOutcome::Failed) << c.screenClass;
         EXPECT_EQ(s.ok, c.acknowledged) << c.screenClass;
         EXPECT_EQ(s.message, c.message) << c.screenClass;
         EXPECT_EQ(rig.card.power(), 1) << "the silent card still took the frame";

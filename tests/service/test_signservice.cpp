@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonObject>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -145,6 +146,68 @@ TEST_F(SignServiceTest, FailingSignIsRetriedUntilItAnswers)
     pause(1000);
     EXPECT_EQ(sends(QStringLiteral("back")).size(), before); // no more retries once it is done
     EXPECT_EQ(service->signs().value(1).lastOutcome, QStringLiteral("done"));
+}
+
+// A card that never answers (frozen) failed; one that leaves some frames
+// unanswered is unconfirmed. Neither counts as holding the project: both are
+// tried again, journalled as such, and the page shows which is which.
+TEST_F(SignServiceTest, SignsTheCardDidNotConfirmAreNotDoneAndAreRetried)
+{
+    CardOptions frozenCard;
+    frozenCard.cardClass = 'A'; // never answers; the sign says B
+    VirtualCard frozen(frozenCard);
+    ASSERT_TRUE(frozen.start().ok);
+    CardOptions droppingCard;
+    droppingCard.dropEveryNthAck = 7;
+    VirtualCard dropping(droppingCard);
+    ASSERT_TRUE(dropping.start().ok);
+    QFile list(QDir(project.folder).filePath(QStringLiteral("signs.ini")));
+    ASSERT_TRUE(list.open(QIODevice::Append));
+    list.write("[frozen]\nlink = " + frozen.portPath().toUtf8() +
+               "\n[dropping]\nlink = " + dropping.portPath().toUtf8() + "\n");
+    list.close();
+    ServiceOptions options;
+    options.intervalMs = 0;
+    options.retryFirstMs = 200;
+    options.retryMaxMs = 400;
+    start(options);
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return sends(QStringLiteral("frozen")).size() >= 2 &&
+                   sends(QStringLiteral("dropping")).size() >= 2;
+        },
+        60000));
+    EXPECT_EQ(sends(QStringLiteral("frozen")).mid(0, 2),
+              (QStringList{QStringLiteral("failed start"), QStringLiteral("failed retry")}));
+    EXPECT_EQ(sends(QStringLiteral("dropping")).mid(0, 2),
+              (QStringList{QStringLiteral("unconfirmed start"), QStringLiteral("unconfirmed retry")}));
+    EXPECT_EQ(sends(QStringLiteral("door")), QStringList{QStringLiteral("done start")});
+    const QList<SignView> views = service->signs();
+    ASSERT_EQ(views.size(), 3);
+    struct Expected
+    {
+        const char* state;
+        const char* says;
+    } expected[] = {{"done", nullptr}, {"failed", "控制卡没有应答："}, {"unconfirmed", "帧控制卡没有应答"}};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(views[i].sign.name.toStdString());
+        EXPECT_EQ(views[i].lastOutcome, QString::fromLatin1(expected[i].state));
+        if (!expected[i].says)
+            continue;
+        EXPECT_FALSE(views[i].lastSent.isValid()) << "never sent well";
+        // Between two retries the page shows the outcome and why.
+        const auto shown = [&] {
+            const SignView v = service->signs().value(i);
+            return v.state == QLatin1String(expected[i].state) &&
+                   v.message.contains(QString::fromUtf8(expected[i].says));
+        };
+        EXPECT_TRUE(waitFor(shown, 30000)) << service->signs().value(i).message.toStdString();
+    }
+    // Neither journal line claims the project arrived.
+    for (const QJsonObject& line : journalLines(service->journalPath()))
+        if (line.value(QStringLiteral("sign")).toString() != QLatin1String("door")) {
+            EXPECT_TRUE(line.value(QStringLiteral("digest")).toString().isEmpty());
+        }
 }
 
 // A round that could not read or check the project (a file unreadable, no
