@@ -137,6 +137,9 @@ struct WebServer::Call
     bool english = false;
     QString origin; // the caller's address, for the journal and the limits
     bool loopback = false;
+    // A loopback peer that also names a loopback Host: a page rebound to
+    // 127.0.0.1 under its own name is not this computer.
+    bool fromThisComputer = false;
     bool closeAfter = false; // the connection cannot be trusted with another request
     Session* session = nullptr;
     QJsonObject body;
@@ -188,6 +191,7 @@ bool WebServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* soc
     call.english = prefersEnglish(request.value("Accept-Language"));
     call.origin = request.remoteAddress().toString();
     call.loopback = request.remoteAddress().isLoopback();
+    call.fromThisComputer = call.loopback && m_hosts.isLoopback(request.value("Host"));
     QHttpServerResponse response = answer(call);
     response.addHeader("X-Content-Type-Options", "nosniff");
     response.addHeader("X-Frame-Options", "DENY");
@@ -345,12 +349,11 @@ QHttpServerResponse WebServer::session(Call& call)
     if (!token.isEmpty() && !m_access.allowLogin(call.origin))
         return error(HttpStatus::TooManyRequests,
                      call.say("登录尝试太多，请一分钟后再试", "too many attempts; try again in a minute"));
-    const bool fromThisComputer = call.loopback && m_hosts.isLoopback(call.request.value("Host"));
     const bool tokenGiven = !token.isEmpty() && m_access.checkToken(token);
     QJsonObject o{
         {QStringLiteral("authenticated"), call.session != nullptr},
         {QStringLiteral("passwordSet"), m_access.passwordSet()},
-        {QStringLiteral("setupAllowed"), !m_access.passwordSet() && (fromThisComputer || tokenGiven)},
+        {QStringLiteral("setupAllowed"), !m_access.passwordSet() && (call.fromThisComputer || tokenGiven)},
         {QStringLiteral("lang"), call.english ? QStringLiteral("en") : QStringLiteral("zh")}};
     if (call.session)
         o.insert(QStringLiteral("csrf"), QString::fromLatin1(call.session->csrf));
@@ -375,11 +378,8 @@ QHttpServerResponse WebServer::setup(Call& call)
                      call.say("登录尝试太多，请一分钟后再试", "too many attempts; try again in a minute"));
     if (m_access.passwordSet())
         return error(HttpStatus::Forbidden, call.say("密码已经设置过了", "the password is already set"));
-    // From this computer means a loopback peer that also names a loopback
-    // Host: a page rebound to 127.0.0.1 under its own name is not this computer.
-    const bool fromThisComputer = call.loopback && m_hosts.isLoopback(call.request.value("Host"));
     const QString token = call.body.value(QStringLiteral("token")).toString();
-    if (!fromThisComputer && !(!token.isEmpty() && m_access.checkToken(token)))
+    if (!call.fromThisComputer && !m_access.checkToken(token))
         return error(HttpStatus::Forbidden,
                      call.say("只能在本机或用启动时显示的令牌设置密码",
                               "the password can be set only on this computer or with the printed token"));

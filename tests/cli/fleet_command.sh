@@ -6,6 +6,7 @@
 # when a sign fails. The expected frames are written out by the layout of the
 # protocol notes, not by the tool.
 set -euo pipefail
+. "$(dirname "$0")/lib.bash"
 cli=${DOTSIGN_CLI:?} src=${DOTSIGN_SRC:?}
 work=$(mktemp -d)
 pids=()
@@ -15,7 +16,6 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-fail() { echo "$*"; exit 1; }
 cp -r "$src/samples/Project" "$work/shop"
 PROJECT="$work/shop/Project.kvp"
 
