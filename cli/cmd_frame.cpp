@@ -17,7 +17,7 @@ namespace {
 struct FrameContext
 {
     ProjectDocument state;
-    int targetIndex = 0; // the main window's target address list: "1"
+    int address = 1; // a card address, or kBroadcastAddress for every card
 };
 
 using Builder = std::function<std::optional<QByteArray>(FrameContext&, const QStringList&, Options&)>;
@@ -49,9 +49,9 @@ std::optional<std::vector<uint8_t>> bytesIn(const QStringList& args, const std::
     return values;
 }
 
-uint8_t controlAddress(const FrameContext& c)
+uint8_t controlAddressOf(const FrameContext& c)
 {
-    return ControlAddress(c.targetIndex, c.state.screen.cardModel);
+    return controlAddress(c.address, c.state.screen.cardModel);
 }
 
 std::optional<QByteArray> timer(FrameContext& c, const QStringList& args, Options& opts)
@@ -62,7 +62,7 @@ std::optional<QByteArray> timer(FrameContext& c, const QStringList& args, Option
         at = QDateTime::fromString(opts.value(QStringLiteral("--at")), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     if (!v || !at.isValid())
         return std::nullopt;
-    return timerFrame(controlAddress(c), at, (*v)[0], (*v)[1], (*v)[2], (*v)[3]);
+    return timerFrame(controlAddressOf(c), at, (*v)[0], (*v)[1], (*v)[2], (*v)[3]);
 }
 
 std::optional<QByteArray> settings(FrameContext& c, const QStringList& args, Options&)
@@ -92,17 +92,17 @@ const std::map<QString, Builder>& builders()
         {QStringLiteral("power"),
          [](FrameContext& c, const QStringList& a, Options&) -> std::optional<QByteArray> {
              const auto state = onOff(a, 1, 0);
-             return state ? std::optional(powerFrame(controlAddress(c), *state)) : std::nullopt;
+             return state ? std::optional(powerFrame(controlAddressOf(c), *state)) : std::nullopt;
          }},
         {QStringLiteral("pause"),
          [](FrameContext& c, const QStringList& a, Options&) -> std::optional<QByteArray> {
              const auto state = onOff(a, 1, 0);
-             return state ? std::optional(pauseFrame(controlAddress(c), *state)) : std::nullopt;
+             return state ? std::optional(pauseFrame(controlAddressOf(c), *state)) : std::nullopt;
          }},
         {QStringLiteral("border"),
          [](FrameContext& c, const QStringList& a, Options&) -> std::optional<QByteArray> {
              const auto mode = onOff(a, kBorderOn, kBorderOff);
-             return mode ? std::optional(borderFrame(controlAddress(c), *mode)) : std::nullopt;
+             return mode ? std::optional(borderFrame(controlAddressOf(c), *mode)) : std::nullopt;
          }},
         {QStringLiteral("light"),
          [](FrameContext& c, const QStringList& a, Options&) -> std::optional<QByteArray> {
@@ -110,25 +110,25 @@ const std::map<QString, Builder>& builders()
              if (!v)
                  return std::nullopt;
              const auto& b = *v;
-             return lightFrame(controlAddress(c), b[0], b[1], b[2], b[3], b[4], b[5]);
+             return lightFrame(controlAddressOf(c), b[0], b[1], b[2], b[3], b[4], b[5]);
          }},
         {QStringLiteral("timer"), timer},
         {QStringLiteral("settings"), settings},
         {QStringLiteral("test-unit"),
          [](FrameContext& c, const QStringList& a, Options&) -> std::optional<QByteArray> {
-             return a.isEmpty() ? std::optional(unitTestFrame(c.targetIndex, c.state.screen.cardModel))
+             return a.isEmpty() ? std::optional(unitTestFrame(c.address, c.state.screen.cardModel))
                                 : std::nullopt;
          }},
         {QStringLiteral("comm-test"),
          [](FrameContext& c, const QStringList& a, Options&) -> std::optional<QByteArray> {
-             return a.isEmpty() ? std::optional(commTestProbe(c.targetIndex, c.state.screen.cardModel))
+             return a.isEmpty() ? std::optional(commTestProbe(c.address, c.state.screen.cardModel))
                                 : std::nullopt;
          }},
         {QStringLiteral("read-settings"),
          [](FrameContext& c, const QStringList& a, Options&) -> std::optional<QByteArray> {
              const int address = c.state.screen.cardAddress;
              return a.isEmpty()
-                        ? std::optional(readSettingsRequest(address > 128 ? kBroadcastIndex : address - 1))
+                        ? std::optional(readSettingsRequest(address > 128 ? kBroadcastAddress : address))
                         : std::nullopt;
          }},
         {QStringLiteral("discovery"),
@@ -165,7 +165,8 @@ int frame(const QStringList& args)
         const auto address = opts.number(QStringLiteral("--address"), 1, 129);
         if (!address)
             return fail(opts.error(), 2);
-        c.targetIndex = *address - 1;
+        // 129 stands for every card, as "群发" follows 128 in the address lists.
+        c.address = *address > 128 ? kBroadcastAddress : *address;
         c.state.screen.cardAddress = *address;
     }
     const auto bytes = it->second(c, pos, opts);

@@ -48,7 +48,7 @@ CardSink::CardSink(FrameExchange& exchange, NoteFunction note) : m_exchange(exch
 
 SignTarget CardSink::target() const
 {
-    const uint8_t address = DownloadAddress(addressListIndex(m_exchange.link().address.target));
+    const uint8_t address = downloadAddress(m_exchange.link().address.target);
     return SignTarget{address, address, m_exchange.card().classA};
 }
 

@@ -97,7 +97,7 @@ void SignConnection::setSettingsKeeper(std::function<void(const QByteArray&)> ke
 uint8_t SignConnection::controlAddress() const
 {
     const SignEndpoint s = m_sign();
-    return ControlAddress(addressListIndex(s.address.target), s.cardModel);
+    return dotsign::controlAddress(s.address.target, s.cardModel);
 }
 
 LinkState& SignConnection::addressedLink()
@@ -222,8 +222,7 @@ SendResult SignConnection::sendScreenSettings(const ScreenRecord& screen, const 
 SendResult SignConnection::readSettings(int cardAddress)
 {
     m_link.expectSettingsReply = true;
-    SendResult result = exchangeOnce(ReplyToCardAddress, readSettingsRequest(addressListIndex(cardAddress)),
-                                     kReadSettingsWait);
+    SendResult result = exchangeOnce(ReplyToCardAddress, readSettingsRequest(cardAddress), kReadSettingsWait);
     m_link.expectSettingsReply = false;
     return result;
 }
@@ -233,7 +232,7 @@ SendResult SignConnection::sendTest(TestFrame frame, int waitMs, TestMessage mes
 {
     const SignEndpoint s = m_sign();
     const FrameCounts before = begin(ReplyToTestAddress);
-    const ExchangeResult r = m_exchange->send(frame(addressListIndex(s.address.test), s.cardModel), waitMs);
+    const ExchangeResult r = m_exchange->send(frame(s.address.test, s.cardModel), waitMs);
     return finish(message(r, s.address.test, s.cardModel), before);
 }
 

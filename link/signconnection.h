@@ -166,7 +166,7 @@ private:
     // One frame as it is; a missing acknowledgement is the no-reply message.
     SendResult exchangeOnce(int replyAddress, const QByteArray& frame, int waitMs);
     SendResult sendControl(const QByteArray& frame, int waitMs);
-    using TestFrame = QByteArray (*)(int testIndex, const QString& cardModel);
+    using TestFrame = QByteArray (*)(int address, const QString& cardModel);
     using TestMessage = Status (*)(const ExchangeResult& r, int testAddress, const QString& cardModel);
     SendResult sendTest(TestFrame frame, int waitMs, TestMessage message);
 

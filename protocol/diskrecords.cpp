@@ -10,11 +10,10 @@ QByteArray hexRecord(const QByteArray& bytes)
     return bytes.toHex().toUpper();
 }
 
-QByteArray usbHeader(FrameBuffer& buffer, const ScreenRecord& screen, int targetIndex, bool flowingBorder)
+QByteArray usbHeader(FrameBuffer& buffer, const ScreenRecord& screen, int address, bool flowingBorder)
 {
     using namespace diskheader;
-    buffer.set(kAddress,
-               targetIndex >= kBroadcastIndex ? kBroadcastAddress : static_cast<uint8_t>(targetIndex + 1));
+    buffer.set(kAddress, downloadAddress(address));
     buffer.set(kProgramCount, static_cast<uint8_t>(screen.programCount));
     buffer.set(kBorder, flowingBorder ? kYes : kNo);
     buffer.set(kUsbMode, static_cast<uint8_t>(kNo + screen.usbDiskMode));

@@ -47,7 +47,7 @@ static_assert(kCount < kTailStart && kTailStart < kLength);
 QByteArray hexRecord(const QByteArray& bytes);
 
 // The header, assembled in the shared frame buffer's first four bytes.
-QByteArray usbHeader(FrameBuffer& buffer, const ScreenRecord& screen, int targetIndex, bool flowingBorder);
+QByteArray usbHeader(FrameBuffer& buffer, const ScreenRecord& screen, int address, bool flowingBorder);
 // The screen-settings record, assembled in the shared frame buffer.
 QByteArray usbScreenSettings(FrameBuffer& buffer, const ScreenRecord& screen, const HardwareSettings& hw);
 // The end marker after the data blocks of `program`, the last of which was `lastBlock`.

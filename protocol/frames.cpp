@@ -67,16 +67,14 @@ char cardClassLetter(const QString& cardModel)
     return 'B';
 }
 
-uint8_t ControlAddress(int targetIndex, const QString& cardModel)
+uint8_t controlAddress(int address, const QString& cardModel)
 {
-    if (targetIndex == kBroadcastIndex || isCardClassA(cardModel))
-        return kBroadcastAddress;
-    return low8(targetIndex + 1);
+    return isCardClassA(cardModel) ? kBroadcastAddress : downloadAddress(address);
 }
 
-uint8_t DownloadAddress(int targetIndex)
+uint8_t downloadAddress(int address)
 {
-    return targetIndex == kBroadcastIndex ? kBroadcastAddress : low8(targetIndex + 1);
+    return low8(address);
 }
 
 QByteArray powerFrame(uint8_t address, uint8_t state)
@@ -133,30 +131,29 @@ QByteArray timerFrame(uint8_t address, const QDateTime& now, uint8_t onHour, uin
     return f;
 }
 
-QByteArray unitTestFrame(int testIndex, const QString& cardModel)
+QByteArray unitTestFrame(int address, const QString& cardModel)
 {
     QByteArray f("Tes");
-    if (testIndex == kBroadcastIndex || isCardClassA(cardModel))
+    if (address == kBroadcastAddress || isCardClassA(cardModel))
         f.append('T');
     else
-        f.append(static_cast<char>(low8(testIndex + 1)));
+        f.append(static_cast<char>(low8(address)));
     return f;
 }
 
-QByteArray commTestProbe(int testIndex, const QString& cardModel)
+QByteArray commTestProbe(int address, const QString& cardModel)
 {
-    if (testIndex == kBroadcastIndex || isCardClassA(cardModel))
+    if (address == kBroadcastAddress || isCardClassA(cardModel))
         return QByteArray("CONE");
     QByteArray f("CON");
-    f.append(static_cast<char>(low8(testIndex + 1)));
+    f.append(static_cast<char>(low8(address)));
     return f;
 }
 
-QByteArray readSettingsRequest(int cardAddressIndex)
+QByteArray readSettingsRequest(int address)
 {
     QByteArray f("SNDR");
-    f.append(static_cast<char>(cardAddressIndex == kBroadcastIndex ? kBroadcastAddress
-                                                                   : low8(cardAddressIndex + 1)));
+    f.append(static_cast<char>(low8(address)));
     return f;
 }
 

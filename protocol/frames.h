@@ -57,7 +57,6 @@ constexpr uint8_t kAckByte = 0x60;
 
 constexpr int kAckLength = 3;
 constexpr int kSettingsReplyLength = 33;
-constexpr int kBroadcastIndex = 128; // "群发" / "所有卡" in the address lists
 
 // Frame lengths.
 constexpr int kPowerLength = 17;
@@ -218,10 +217,11 @@ bool isCardClassA(const QString& cardModel);
 // unknown model is spoken to as the common B class).
 char cardClassLetter(const QString& cardModel);
 
-// Address rules. `targetIndex` is the selection of the main window's hidden
-// target address list (0..127 = address 1..128, 128 = "群发").
-uint8_t ControlAddress(int targetIndex, const QString& cardModel);
-uint8_t DownloadAddress(int targetIndex);
+// Address rules. `address` is a card address 1..128, or kBroadcastAddress
+// for every card on the line ("群发", "所有卡"). An A-class card takes its
+// control frames on the broadcast address whatever its own.
+uint8_t controlAddress(int address, const QString& cardModel);
+uint8_t downloadAddress(int address);
 
 // Control frames. Each is complete in itself; senders that share the frame
 // buffer copy them into it (FrameBuffer::assemble).
@@ -239,11 +239,11 @@ constexpr int kProbeAddress = kProbeLength - 1;
 constexpr int kReadSettingsAddress = kReadSettingsLength - 1;
 
 // Unit-board test: "Tes" + test address, "Test" for every card or an A-class card.
-QByteArray unitTestFrame(int testIndex, const QString& cardModel);
+QByteArray unitTestFrame(int address, const QString& cardModel);
 // Communication test: "CON" + test address, "CONE" for every card or an A-class card.
-QByteArray commTestProbe(int testIndex, const QString& cardModel);
+QByteArray commTestProbe(int address, const QString& cardModel);
 // Read-settings request: "SNDR" + card address, 0xFF for "所有卡".
-QByteArray readSettingsRequest(int cardAddressIndex);
+QByteArray readSettingsRequest(int address);
 // Discovery probe: "CON" 0x00.
 QByteArray discoveryProbe();
 

@@ -25,15 +25,16 @@ struct SignAddress
     int test = 1;   // the communication and unit-board tests
 };
 
-// The address lists of the windows and the frame builders count from 0:
-// addresses 1..128 are entries 0..127, every card is entry 128.
+// The windows' address lists count from 0: addresses 1..128 are entries
+// 0..127, every card is entry 128.
+constexpr int kEveryCardListIndex = 128;
 constexpr int addressListIndex(int address)
 {
-    return address == kEveryCard ? 128 : address - 1;
+    return address == kEveryCard ? kEveryCardListIndex : address - 1;
 }
 constexpr int addressFromListIndex(int index)
 {
-    return index == 128 ? kEveryCard : index + 1;
+    return index == kEveryCardListIndex ? kEveryCard : index + 1;
 }
 
 // Which address an acknowledgement must carry.

@@ -5,8 +5,8 @@
 namespace dotsign {
 
 // Every card is the broadcast address on the wire and the last entry of the address lists.
-static_assert(kEveryCard == kBroadcastAddress && addressListIndex(kEveryCard) == kBroadcastIndex);
-static_assert(addressFromListIndex(kBroadcastIndex) == kEveryCard && addressFromListIndex(0) == 1);
+static_assert(kEveryCard == kBroadcastAddress && addressListIndex(kEveryCard) == kEveryCardListIndex);
+static_assert(addressFromListIndex(kEveryCardListIndex) == kEveryCard && addressFromListIndex(0) == 1);
 
 namespace {
 

@@ -138,7 +138,7 @@ UsbDiskSink::~UsbDiskSink() = default;
 
 SignTarget UsbDiskSink::target() const
 {
-    return SignTarget{DownloadAddress(addressListIndex(m_link.address.target)), kDiskBlockAddress,
+    return SignTarget{downloadAddress(m_link.address.target), kDiskBlockAddress,
                       isCardClassA(m_state.screen.cardModel)};
 }
 
@@ -147,8 +147,8 @@ Status UsbDiskSink::begin()
     if (Status s = m_file->open(); !s)
         return s;
     const ScreenRecord& screen = m_state.screen;
-    if (Status s = m_file->write(hexRecord(
-            usbHeader(frameBuffer(), screen, addressListIndex(m_link.address.target), m_flowingBorder)));
+    if (Status s = m_file->write(
+            hexRecord(usbHeader(frameBuffer(), screen, m_link.address.target, m_flowingBorder)));
         !s)
         return s;
     if (screen.usbDiskMode > 0)

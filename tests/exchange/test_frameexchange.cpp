@@ -62,13 +62,13 @@ TEST(FrameExchange, SettingsReplyIsHandedUpForTheCardItWasToldOf)
     QObject::connect(line.exchange.get(), &FrameExchange::settingsReplyReceived, line.exchange.get(),
                      [&handedUp](const QByteArray& reply) { handedUp.append(reply); });
 
-    EXPECT_TRUE(line.exchange->send(readSettingsRequest(0), kReadSettingsWait).acknowledged);
+    EXPECT_TRUE(line.exchange->send(readSettingsRequest(1), kReadSettingsWait).acknowledged);
     ASSERT_EQ(handedUp.size(), 1);
     EXPECT_EQ(handedUp.front(), line.card.settingsReply());
     EXPECT_EQ(static_cast<uint8_t>(handedUp.front().at(settingsreply::kCardClass)), 3);
 
     // Told of another card, the same answer is not ours.
     line.exchange->setCard(CardLine{false, 2, 115200});
-    EXPECT_FALSE(line.exchange->send(readSettingsRequest(0), 300).acknowledged);
+    EXPECT_FALSE(line.exchange->send(readSettingsRequest(1), 300).acknowledged);
     EXPECT_EQ(handedUp.size(), 1);
 }

@@ -28,9 +28,9 @@ struct FrameCase
 TEST(Frames, ControlFramesByteForByte)
 {
     const FrameCase cases[] = {
-        {"power on, B card", powerFrame(ControlAddress(0, kB), 1),
+        {"power on, B card", powerFrame(controlAddress(1, kB), 1),
          "53 4E 44 44 41 54 FF 01 01 53 4E 44 44 45 4E FF FF"},
-        {"power on, A card", powerFrame(ControlAddress(0, kA), 1),
+        {"power on, A card", powerFrame(controlAddress(1, kA), 1),
          "53 4E 44 44 41 54 FF FF 01 53 4E 44 44 45 4E FF FF"},
         {"power off", powerFrame(1, 0), "53 4E 44 44 41 54 FF 01 00 53 4E 44 44 45 4E FF FF"},
         {"pause", pauseFrame(1, 1), "53 4E 44 44 41 54 FF 01 01 01 53 4E 44 44 45 4E FF FF"},
@@ -41,13 +41,13 @@ TEST(Frames, ControlFramesByteForByte)
          "53 4E 44 44 41 54 FF 01 30 FE FE FE FE FE 53 4E 44 44 45 4E FF FE"},
         {"brightness", lightFrame(1, 7, 30, 19, 0, 200, 1),
          "53 4E 44 44 41 54 FF 01 07 1E 13 00 C8 01 53 4E 44 44 45 4E FF FF"},
-        {"unit test, B card", unitTestFrame(0, kB), "54 65 73 01"},
-        {"unit test, A card", unitTestFrame(0, kA), "54 65 73 54"},
-        {"unit test, all cards", unitTestFrame(kBroadcastIndex, kB), "54 65 73 54"},
-        {"comm test, B card", commTestProbe(4, kB), "43 4F 4E 05"},
-        {"comm test, A card", commTestProbe(0, kA), "43 4F 4E 45"},
-        {"read settings", readSettingsRequest(0), "53 4E 44 52 01"},
-        {"read settings, all cards", readSettingsRequest(kBroadcastIndex), "53 4E 44 52 FF"},
+        {"unit test, B card", unitTestFrame(1, kB), "54 65 73 01"},
+        {"unit test, A card", unitTestFrame(1, kA), "54 65 73 54"},
+        {"unit test, all cards", unitTestFrame(kBroadcastAddress, kB), "54 65 73 54"},
+        {"comm test, B card", commTestProbe(5, kB), "43 4F 4E 05"},
+        {"comm test, A card", commTestProbe(1, kA), "43 4F 4E 45"},
+        {"read settings", readSettingsRequest(1), "53 4E 44 52 01"},
+        {"read settings, all cards", readSettingsRequest(kBroadcastAddress), "53 4E 44 52 FF"},
         {"discovery", discoveryProbe(), "43 4F 4E 00"},
         {"acknowledgement", ackReply(1), "60 01 00"},
     };
@@ -129,22 +129,18 @@ TEST(Frames, AddressRules)
 {
     struct Case
     {
-        int target;
+        int address;
         QString model;
         int control;
         int download;
     };
     const Case cases[] = {
-        {0, kB, 0x01, 0x01},
-        {0, kA, 0xFF, 0x01},
-        {0, QStringLiteral("C类卡"), 0x01, 0x01},
-        {127, kB, 0x80, 0x80},
-        {kBroadcastIndex, kB, 0xFF, 0xFF},
-        {kBroadcastIndex, kA, 0xFF, 0xFF},
+        {1, kB, 0x01, 0x01},   {1, kA, 0xFF, 0x01},    {1, QStringLiteral("C类卡"), 0x01, 0x01},
+        {128, kB, 0x80, 0x80}, {0xFF, kB, 0xFF, 0xFF}, {0xFF, kA, 0xFF, 0xFF},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ControlAddress(c.target, c.model), c.control) << c.target << c.model.toStdString();
-        EXPECT_EQ(DownloadAddress(c.target), c.download) << c.target;
+        EXPECT_EQ(controlAddress(c.address, c.model), c.control) << c.address << c.model.toStdString();
+        EXPECT_EQ(downloadAddress(c.address), c.download) << c.address;
     }
 }
 

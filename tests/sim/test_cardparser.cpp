@@ -39,12 +39,12 @@ std::vector<KindCase> everyFrame()
         {"index", index, CardFrameKind::ProgramIndex},
         {"block", block, CardFrameKind::DataBlock},
         {"end", end, CardFrameKind::EndOfProgram},
-        {"read settings", readSettingsRequest(0), CardFrameKind::ReadSettings},
-        {"comm test", commTestProbe(0, b), CardFrameKind::CommTest},
-        {"comm test all", commTestProbe(kBroadcastIndex, b), CardFrameKind::CommTestAll},
+        {"read settings", readSettingsRequest(1), CardFrameKind::ReadSettings},
+        {"comm test", commTestProbe(1, b), CardFrameKind::CommTest},
+        {"comm test all", commTestProbe(kBroadcastAddress, b), CardFrameKind::CommTestAll},
         {"discovery", discoveryProbe(), CardFrameKind::Discovery},
-        {"unit test", unitTestFrame(0, b), CardFrameKind::UnitTest},
-        {"unit test all", unitTestFrame(kBroadcastIndex, b), CardFrameKind::UnitTest},
+        {"unit test", unitTestFrame(1, b), CardFrameKind::UnitTest},
+        {"unit test all", unitTestFrame(kBroadcastAddress, b), CardFrameKind::UnitTest},
     };
 }
 
@@ -137,7 +137,7 @@ TEST(CardParser, IncompleteFrameWaitsAndFlushGivesItUp)
 TEST(CardParser, ByteTimesMarkFirstAndLastByte)
 {
     CardParser parser;
-    const QByteArray f = readSettingsRequest(0);
+    const QByteArray f = readSettingsRequest(1);
     const std::vector<qint64> times = {100, 200, 300, 400, 500};
     const auto frames = parser.feed(f, 0, times);
     ASSERT_EQ(frames.size(), 1u);

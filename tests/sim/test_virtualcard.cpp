@@ -114,11 +114,11 @@ TEST(VirtualCard, AnswersByClassAndAddress)
         {"C acknowledges broadcast", 'C', 9, powerFrame(0xFF, 1), hex("600900")},
         {"A never answers", 'A', 1, powerFrame(0xFF, 1), {}},
         {"other address", 'B', 2, powerFrame(1, 1), {}},
-        {"comm test", 'B', 5, commTestProbe(4, b), hex("600500")},
-        {"comm test of another card", 'B', 5, commTestProbe(0, b), {}},
-        {"CONE", 'B', 5, commTestProbe(kBroadcastIndex, b), hex("600500")},
+        {"comm test", 'B', 5, commTestProbe(5, b), hex("600500")},
+        {"comm test of another card", 'B', 5, commTestProbe(1, b), {}},
+        {"CONE", 'B', 5, commTestProbe(kBroadcastAddress, b), hex("600500")},
         {"discovery answers as card 1", 'B', 5, discoveryProbe(), hex("600100")},
-        {"Test reaches every card", 'B', 5, unitTestFrame(kBroadcastIndex, b), hex("600500")},
+        {"Test reaches every card", 'B', 5, unitTestFrame(kBroadcastAddress, b), hex("600500")},
         {"noise", 'B', 1, hex("0102030405"), {}},
     };
     for (const Case& c : cases) {
@@ -131,7 +131,7 @@ TEST(VirtualCard, AnswersByClassAndAddress)
 TEST(VirtualCard, SettingsAreKeptAndReadBack)
 {
     Rig rig(options('C', 1));
-    const QByteArray before = rig.host->exchange(readSettingsRequest(0));
+    const QByteArray before = rig.host->exchange(readSettingsRequest(1));
     ASSERT_EQ(before.size(), kSettingsReplyLength);
     EXPECT_EQ(before.at(0), 1);
     EXPECT_EQ(before.at(5), 16) << "128 dots wide by default";
@@ -147,8 +147,8 @@ TEST(VirtualCard, SettingsAreKeptAndReadBack)
     // The settings frame goes to every card and gives this one its new address.
     EXPECT_EQ(rig.host->exchange(screenSettingsFrame(s, hw)), hex("600400"));
     EXPECT_EQ(rig.card.address(), 4);
-    EXPECT_TRUE(rig.host->exchange(readSettingsRequest(0), 60).isEmpty()) << "no longer card 1";
-    const QByteArray after = rig.host->exchange(readSettingsRequest(3));
+    EXPECT_TRUE(rig.host->exchange(readSettingsRequest(1), 60).isEmpty()) << "no longer card 1";
+    const QByteArray after = rig.host->exchange(readSettingsRequest(4));
     ASSERT_EQ(after.size(), kSettingsReplyLength);
     EXPECT_EQ(after, rig.card.settingsReply());
     EXPECT_EQ(after.at(0), 4);
