@@ -335,8 +335,15 @@ void MainWindow::refreshStatusBar()
         label->setText(text);
         if (i == PanelZoneFile)
             label->setToolTip(text);
-        if (i != PanelPort)
-            label->setVisible(!text.isEmpty());
+        if (i == PanelPort)
+            continue;
+        // While the status bar shows a message (a toolbar button's tip) it
+        // has hidden its panels and shows them again afterwards; showing one
+        // now would draw it over the message.
+        if (text.isEmpty())
+            label->hide();
+        else if (statusBar()->currentMessage().isEmpty())
+            label->show();
     }
     m_portBox->setPorts(portNamesWithVirtualSign(), linkAddressOf(m_state.screen));
 }

@@ -245,3 +245,22 @@ TEST(MainWindowStart, UnreadableProjectIsReportedAndTheWindowKeepsRunning)
     f.addProgram(2);
     EXPECT_NE(f.node(QStringLiteral("分区2*")), nullptr);
 }
+
+// A toolbar button's tip replaces the status bar's panels while the mouse
+// rests on it; a refresh of the panels meanwhile must not draw them over the
+// tip, and they come back when the tip goes.
+TEST(MainWindowStart, PanelsStayUnderAToolbarTipUntilItEnds)
+{
+    WindowFixture f;
+    f.writeProject(128, 32, {1, 4});
+    MainWindow& w = f.open();
+    auto* size = w.statusBar()->findChild<QLabel*>(QStringLiteral("statusPanel0"));
+    ASSERT_TRUE(size->isVisible());
+    w.statusBar()->showMessage(QStringLiteral("通过U盘把数据导入显示屏"));
+    ASSERT_FALSE(size->isVisible());
+    w.refreshStatusBar();
+    EXPECT_FALSE(size->isVisible()) << "drawn over the tip";
+    w.statusBar()->clearMessage();
+    EXPECT_TRUE(size->isVisible());
+    EXPECT_EQ(size->text(), QStringLiteral("显示屏大小:32*128"));
+}
