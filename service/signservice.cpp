@@ -9,13 +9,12 @@
 #include "protocol/frames.h"
 #include "render/ledplanes.h"
 #include "service/journalwriter.h"
+#include "service/servicelanguage.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QLoggingCategory>
-#include <QTranslator>
 #include <algorithm>
 
 namespace dotsign {
@@ -23,11 +22,6 @@ namespace dotsign {
 Q_LOGGING_CATEGORY(lcService, "dotsign.service")
 
 namespace {
-
-QString say(bool english, const char* zh, const char* en)
-{
-    return QString::fromUtf8(english ? en : zh);
-}
 
 // With no sign list, the project's own link is the one sign.
 Sign projectSign(const ProjectDocument& state)
@@ -471,20 +465,7 @@ QList<ZoneView> SignService::zones() const
 
 QList<Finding> SignService::checkIn(const ProjectDocument& state, bool english)
 {
-    if (!english)
-        return checkProject(state);
-    if (!m_english) {
-        m_english = std::make_unique<QTranslator>();
-        if (!m_english->load(QStringLiteral(":/service-i18n/dotsign_en.qm")))
-            m_english.reset();
-    }
-    // The check's messages are looked up while it runs, on this thread.
-    if (m_english)
-        QCoreApplication::installTranslator(m_english.get());
-    QList<Finding> findings = checkProject(state);
-    if (m_english)
-        QCoreApplication::removeTranslator(m_english.get());
-    return findings;
+    return checkProject(state, serviceLanguage(english));
 }
 
 QList<Finding> SignService::findings(bool english)
@@ -505,35 +486,31 @@ EditResult SignService::editZone(int program, int zone, const QString& text, con
     ProjectDocument state;
     if (const Status loaded = loadProjectForTool(state, m_options.projectFile); !loaded)
         return refused(EditOutcome::Failed, loaded.message);
-    const QString where = say(english, "节目%1分区%2", "program %1 zone %2").arg(program).arg(zone);
+    const MessageCatalogue& words = serviceLanguage(english);
+    const QString where = words.translate("SignService", "节目%1分区%2").arg(program).arg(zone);
     if (program < 1 || program > std::min(state.screen.programCount, kMaxPrograms) || zone < 1 ||
         zone > std::min(state.program(program).zoneCount, kZoneSlots) ||
         state.zone(program, zone).zoneType != ZoneText)
         return refused(EditOutcome::NoSuchZone,
-                       say(english, "没有%1这个文字分区", "there is no text zone %1").arg(where));
+                       words.translate("SignService", "没有%1这个文字分区").arg(where));
     ZoneRecord& record = state.zone(program, zone);
     if (!record.binding.file.isEmpty())
         return refused(EditOutcome::NotEditable,
-                       say(english, "%1的文字来自数据文件，不能在网页上修改",
-                           "the text of %1 comes from a data file and cannot be changed on the page")
-                           .arg(where));
+                       words.translate("SignService", "%1的文字来自数据文件，不能在网页上修改").arg(where));
     if (!record.webEditable)
         return refused(EditOutcome::NotEditable,
-                       say(english, "%1不允许在网页上修改", "%1 may not be changed on the page").arg(where));
+                       words.translate("SignService", "%1不允许在网页上修改").arg(where));
     if (text.toUcs4().size() > kMaxWebZoneText)
-        return refused(EditOutcome::TooLong, say(english, "%1的文字太长（最多%2个字符）",
-                                                 "the text of %1 is too long (at most %2 characters)")
-                                                 .arg(where)
-                                                 .arg(kMaxWebZoneText));
+        return refused(
+            EditOutcome::TooLong,
+            words.translate("SignService", "%1的文字太长（最多%2个字符）").arg(where).arg(kMaxWebZoneText));
     for (const QChar c : text)
         if (c.unicode() < 0x20 && c != QLatin1Char('\n') && c != QLatin1Char('\r') && c != QLatin1Char('\t'))
             return refused(EditOutcome::BadText,
-                           say(english, "%1的文字含有控制字符", "the text of %1 contains control characters")
-                               .arg(where));
+                           words.translate("SignService", "%1的文字含有控制字符").arg(where));
     if (const QString outside = charactersOutsideGbk(text); !outside.isEmpty())
-        return refused(EditOutcome::BadText, say(english, "%1: 显示屏不能显示这些字符: %2",
-                                                 "%1: the sign cannot show these characters: %2")
-                                                 .arg(where, outside));
+        return refused(EditOutcome::BadText,
+                       words.translate("SignService", "%1: 显示屏不能显示这些字符: %2").arg(where, outside));
     // The page sends line feeds; zone texts keep CR LF and end with one, as their files do.
     const QString stored = normaliseZoneText(text);
     const qsizetype oldLength = record.zoneText.size();

@@ -34,8 +34,6 @@
 #include <map>
 #include <memory>
 
-class QTranslator;
-
 namespace dotsign {
 
 struct ServiceOptions
@@ -193,7 +191,6 @@ private:
     QByteArray m_sendingDigest;
     QStringList m_sendingTriggers;
     QList<QString> m_sendingNames;
-    std::unique_ptr<QTranslator> m_english;
 };
 
 // The first page of every program of `project`, one under the other, drawn
