@@ -1,6 +1,7 @@
 #include "project/messagecatalogue.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 #include <QTranslator>
 
 namespace dotsign {
@@ -8,6 +9,15 @@ namespace dotsign {
 namespace {
 
 thread_local const MessageCatalogue* t_current = nullptr;
+
+// "%n" and "%Ln" become the count, as QCoreApplication::translate does it.
+void fillCount(QString& text, int n)
+{
+    if (n < 0)
+        return;
+    text.replace(QLatin1String("%Ln"), QLocale().toString(n));
+    text.replace(QLatin1String("%n"), QString::number(n));
+}
 
 } // namespace
 
@@ -27,8 +37,11 @@ QString MessageCatalogue::translate(const char* context, const char* sourceText,
     if (!m_translator)
         return QCoreApplication::translate(context, sourceText, disambiguation, n);
     // Only reads the loaded file, so threads may share one translator.
-    const QString text = m_translator->translate(context, sourceText, disambiguation, n);
-    return text.isEmpty() ? QString::fromUtf8(sourceText) : text;
+    QString text = m_translator->translate(context, sourceText, disambiguation, n);
+    if (text.isEmpty())
+        text = QString::fromUtf8(sourceText);
+    fillCount(text, n);
+    return text;
 }
 
 MessageScope::MessageScope(const MessageCatalogue& catalogue) : m_previous(t_current)

@@ -59,6 +59,10 @@ TEST(MessageCatalogue, EachThreadGetsTheLanguageItAskedFor)
     EXPECT_EQ(whileHeld, chinese);
     EXPECT_EQ(heldText, QStringLiteral("The data file %1 does not exist."));
     EXPECT_EQ(translate("DataBinding", "数据文件 %1 不存在。"), QStringLiteral("数据文件 %1 不存在。"));
+    // A text the catalogue lacks stays as written, with its count filled in as the process's would be.
+    EXPECT_EQ(serviceLanguage(true).translate("Nowhere", "%n 个节目", nullptr, 3),
+              QStringLiteral("3 个节目"));
+    EXPECT_EQ(translate("Nowhere", "%n 个节目", nullptr, 3), QStringLiteral("3 个节目"));
 
     // Both languages checked at the same time, again and again.
     QStringList fromEnglish, fromChinese;
