@@ -117,7 +117,7 @@ screenshots: build
 # Refreshes translations/dotsign_en.ts from the sources (new texts appear as unfinished).
 translations: deps
 	/usr/lib/qt6/bin/lupdate -I . -no-obsolete -locations none -source-language zh_CN -target-language en \
-	  app editor project render protocol exchange link download fleet usbdisk sim -ts translations/dotsign_en.ts
+	  app editor project render protocol exchange link download fleet usbdisk sim service -ts translations/dotsign_en.ts
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

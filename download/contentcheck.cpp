@@ -6,12 +6,12 @@
 #include "download/programrender.h"
 #include "download/programstream.h"
 #include "download/sendtime.h"
+#include "project/messagecatalogue.h"
 #include "render/clockrender.h"
 #include "render/ledplanes.h"
 #include "render/textrender.h"
 #include "render/zonerender.h"
 
-#include <QCoreApplication>
 #include <memory>
 
 namespace dotsign {
@@ -30,21 +30,21 @@ QString partName(ClockPart part)
 {
     switch (part) {
     case ClockPart::FixedText:
-        return QCoreApplication::translate("Preflight", "固定文字");
+        return translate("Preflight", "固定文字");
     case ClockPart::Year:
-        return QCoreApplication::translate("Preflight", "年");
+        return translate("Preflight", "年");
     case ClockPart::Month:
-        return QCoreApplication::translate("Preflight", "月");
+        return translate("Preflight", "月");
     case ClockPart::Day:
-        return QCoreApplication::translate("Preflight", "日");
+        return translate("Preflight", "日");
     case ClockPart::Weekday:
-        return QCoreApplication::translate("Preflight", "星期");
+        return translate("Preflight", "星期");
     case ClockPart::Hour:
-        return QCoreApplication::translate("Preflight", "时");
+        return translate("Preflight", "时");
     case ClockPart::Minute:
-        return QCoreApplication::translate("Preflight", "分");
+        return translate("Preflight", "分");
     case ClockPart::Second:
-        return QCoreApplication::translate("Preflight", "秒");
+        return translate("Preflight", "秒");
     }
     return QString();
 }
@@ -61,8 +61,7 @@ public:
     {
         if (!rendered.note.isEmpty()) {
             add(m_out, m_n, m_slot, Severity::Error, "content-cut",
-                QCoreApplication::translate("Preflight", "%1：%2 超出部分不会发送。")
-                    .arg(m_where, rendered.note));
+                translate("Preflight", "%1：%2 超出部分不会发送。").arg(m_where, rendered.note));
             return;
         }
         // A zone the download leaves out has nothing to look wrong.
@@ -87,8 +86,8 @@ private:
     {
         if (m_zone.zoneStay == kFixedStay && pages() > 1)
             warn("fixed-pause-pages",
-                 QCoreApplication::translate(
-                     "Preflight", "%1设为“固定不动”，但内容有 %2 页：显示屏只显示第 1 页，后面的页不会显示。")
+                 translate("Preflight",
+                           "%1设为“固定不动”，但内容有 %2 页：显示屏只显示第 1 页，后面的页不会显示。")
                      .arg(m_where, QString::number(pages())));
     }
 
@@ -107,18 +106,17 @@ private:
             if (r.y() + r.height() > m_zone.zoneHeight)
                 low << partName(place.part);
         }
-        const QString separator = QCoreApplication::translate("Preflight", "、");
+        const QString separator = translate("Preflight", "、");
         if (!low.isEmpty())
             warn("clock-too-low",
-                 QCoreApplication::translate(
-                     "Preflight",
-                     "%1的时钟文字需要 %2 行高，分区只有 %3 行：显示屏上%4只显示上面一部分或不显示。")
+                 translate("Preflight",
+                           "%1的时钟文字需要 %2 行高，分区只有 %3 行：显示屏上%4只显示上面一部分或不显示。")
                      .arg(m_where, QString::number(bottom), QString::number(m_zone.zoneHeight),
                           low.join(separator)));
         if (!wide.isEmpty())
             warn("clock-too-wide",
-                 QCoreApplication::translate(
-                     "Preflight", "%1的时钟文字需要 %2 点宽，分区只有 %3 点：显示屏上%4显示不全或不显示。")
+                 translate("Preflight",
+                           "%1的时钟文字需要 %2 点宽，分区只有 %3 点：显示屏上%4显示不全或不显示。")
                      .arg(m_where, QString::number(right), QString::number(m_zone.zoneWidth),
                           wide.join(separator)));
     }
@@ -132,13 +130,13 @@ private:
             const int limit = z.zoneHeight * LedPlanes::kUsedRows / state.hw.screenHeight;
             if (z.zoneInfoHeight >= limit)
                 add(m_out, m_n, m_slot, Severity::Error, "content-cut",
-                    QCoreApplication::translate("Preflight", "%1的文字太长，超出 %2 行的部分不会发送。")
+                    translate("Preflight", "%1的文字太长，超出 %2 行的部分不会发送。")
                         .arg(m_where, QString::number(limit)));
         }
         const int leds = ledSizeForText(ledSizeTexts().value(z.zoneFontSize)).leds;
         if (leds > z.zoneHeight || leds > z.zoneWidth) {
             warn("text-larger-than-zone",
-                 QCoreApplication::translate("Preflight", "%1的字高 %2 点大于分区（%3×%4），文字显示不全。")
+                 translate("Preflight", "%1的字高 %2 点大于分区（%3×%4），文字显示不全。")
                      .arg(m_where, QString::number(leds), QString::number(z.zoneWidth),
                           QString::number(z.zoneHeight)));
             return;
@@ -149,9 +147,8 @@ private:
         const bool paged = stripScrollMode(z) == 0 && z.zonePlainText != 1;
         if (paged && z.zoneHeight % leds != 0 && pages() > 1)
             warn("text-lines-cut",
-                 QCoreApplication::translate(
-                     "Preflight",
-                     "%1高 %2 点，不是字高 %3 点的整数倍：翻页时有的文字行被上下切开，分在两页显示。")
+                 translate("Preflight",
+                           "%1高 %2 点，不是字高 %3 点的整数倍：翻页时有的文字行被上下切开，分在两页显示。")
                      .arg(m_where, QString::number(z.zoneHeight), QString::number(leds)));
     }
 
@@ -165,14 +162,15 @@ private:
 
 } // namespace
 
-QList<Finding> checkProject(const ProjectDocument& project, const ScreenRendering& rendering)
+QList<Finding> checkProject(const ProjectDocument& project, const ScreenRendering& rendering,
+                            const MessageCatalogue& language)
 {
+    const MessageScope scope(language);
     QList<Finding> out = checkProjectRecords(project);
     const int programs = std::clamp(project.screen.programCount, 0, kMaxPrograms);
     if (programs > 0 && !screenCanShowPrograms(project))
         add(out, 0, 0, Severity::Error, "screen-empty-size",
-            QCoreApplication::translate("Preflight", "%1发送会失败。")
-                .arg(screenWithoutSizeMessage(project)));
+            translate("Preflight", "%1发送会失败。").arg(screenWithoutSizeMessage(project)));
     // The zones are looked at as the render left them.
     ProjectDocument state = project;
     for (const ProgramRendering& program : rendering.programs)
@@ -191,17 +189,17 @@ QList<Finding> checkProject(const ProjectDocument& project, const ScreenRenderin
     }
     if (state.screen.storageSize > 0 && storage > state.screen.storageSize)
         add(out, 0, 0, Severity::Error, "storage-exceeded",
-            QCoreApplication::translate(
-                "Preflight", "全部节目共 %1 字节，超过了控制卡的存储容量 %2 字节，后面的节目可能无法保存。")
+            translate("Preflight",
+                      "全部节目共 %1 字节，超过了控制卡的存储容量 %2 字节，后面的节目可能无法保存。")
                 .arg(storage)
                 .arg(state.screen.storageSize));
     return out;
 }
 
-QList<Finding> checkProject(const ProjectDocument& project)
+QList<Finding> checkProject(const ProjectDocument& project, const MessageCatalogue& language)
 {
     const auto planes = std::make_unique<LedPlanes>();
-    return checkProject(project, renderScreen(project, *planes));
+    return checkProject(project, renderScreen(project, *planes), language);
 }
 
 } // namespace dotsign

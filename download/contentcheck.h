@@ -7,6 +7,7 @@
 // together need more than the card can store.
 
 #include "download/programrender.h"
+#include "project/messagecatalogue.h"
 #include "project/preflight.h"
 #include "project/projectdocument.h"
 
@@ -14,9 +15,12 @@ namespace dotsign {
 
 // Checks the project against its rendering (renderScreen of the same
 // project), so a caller that renders to send renders once; writes nothing.
-QList<Finding> checkProject(const ProjectDocument& state, const ScreenRendering& rendering);
+// The findings are worded in `language`, on this thread only.
+QList<Finding> checkProject(const ProjectDocument& state, const ScreenRendering& rendering,
+                            const MessageCatalogue& language = MessageCatalogue());
 // Renders the project first; the project keeps its content heights, clock
 // positions and files whether or not the send goes ahead.
-QList<Finding> checkProject(const ProjectDocument& state);
+QList<Finding> checkProject(const ProjectDocument& state,
+                            const MessageCatalogue& language = MessageCatalogue());
 
 } // namespace dotsign

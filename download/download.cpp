@@ -1,8 +1,8 @@
 #include "download/download.h"
 
+#include "project/messagecatalogue.h"
 #include "protocol/programframes.h"
 
-#include <QCoreApplication>
 #include <algorithm>
 
 namespace dotsign {
@@ -14,7 +14,7 @@ bool screenCanShowPrograms(const ProjectDocument& state)
 
 QString screenWithoutSizeMessage(const ProjectDocument& state)
 {
-    return QCoreApplication::translate("Download", "显示屏大小为 %1×%2，没有可以发送的行或列。")
+    return translate("Download", "显示屏大小为 %1×%2，没有可以发送的行或列。")
         .arg(state.hw.screenWidth)
         .arg(state.hw.screenHeight);
 }

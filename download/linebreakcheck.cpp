@@ -1,10 +1,9 @@
 #include "download/linebreakcheck.h"
 
 #include "project/databinding.h"
+#include "project/messagecatalogue.h"
 #include "render/gbktext.h"
 #include "render/textrender.h"
-
-#include <QCoreApplication>
 
 namespace dotsign {
 
@@ -69,12 +68,11 @@ QList<Finding> checkLineBreaks(const ProjectDocument& state, int n, int slot)
     if (zone.zoneType != ZoneText || !lineBreaksShowAsBlanks(zone, shownZoneText(state, zone)))
         return {};
     const QString where = zoneCaption(state, n, slot);
-    return {
-        Finding{n, slot, Severity::Warning, QStringLiteral("text-line-break"),
-                QCoreApplication::translate(
-                    "Preflight",
-                    "%1的文字中有换行：显示屏不按换行分行，每个换行显示为两个空白字位，后面的文字接着显示。")
-                    .arg(where)}};
+    return {Finding{
+        n, slot, Severity::Warning, QStringLiteral("text-line-break"),
+        translate("Preflight",
+                  "%1的文字中有换行：显示屏不按换行分行，每个换行显示为两个空白字位，后面的文字接着显示。")
+            .arg(where)}};
 }
 
 } // namespace dotsign

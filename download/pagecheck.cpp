@@ -2,9 +2,8 @@
 
 #include "download/programrender.h"
 #include "download/programstream.h"
+#include "project/messagecatalogue.h"
 #include "render/ledplanes.h"
-
-#include <QCoreApplication>
 
 namespace dotsign {
 
@@ -35,8 +34,8 @@ bool pageLit(const LedPlanes& planes, const ZoneRecord& zone, int screenHeight, 
 QString lostPages(int frames, int pages)
 {
     if (pages == frames + 1)
-        return QCoreApplication::translate("Preflight", "第 %1 页").arg(pages);
-    return QCoreApplication::translate("Preflight", "第 %1–%2 页").arg(frames + 1).arg(pages);
+        return translate("Preflight", "第 %1 页").arg(pages);
+    return translate("Preflight", "第 %1–%2 页").arg(frames + 1).arg(pages);
 }
 
 } // namespace
@@ -67,11 +66,10 @@ QList<Finding> checkProgramPages(const ProjectDocument& rendered, const ProgramR
         const int pages = shown.litPages;
         if (zonePages(zone) <= shape->frames || pages <= shape->frames)
             continue;
-        out.append(
-            Finding{n, slot, Severity::Warning, QStringLiteral("zone-pages-cut"),
-                    QCoreApplication::translate("Preflight", "%1 有 %2 页，节目只播放 %3 页，%4不会显示")
-                        .arg(zoneCaption(rendered, n, slot), QString::number(pages),
-                             QString::number(shape->frames), lostPages(shape->frames, pages))});
+        out.append(Finding{n, slot, Severity::Warning, QStringLiteral("zone-pages-cut"),
+                           translate("Preflight", "%1 有 %2 页，节目只播放 %3 页，%4不会显示")
+                               .arg(zoneCaption(rendered, n, slot), QString::number(pages),
+                                    QString::number(shape->frames), lostPages(shape->frames, pages))});
     }
     return out;
 }

@@ -2,10 +2,10 @@
 
 #include "project/gbk.h"
 #include "project/inifile.h"
+#include "project/messagecatalogue.h"
 #include "project/regularfile.h"
 #include "project/zonefiles.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -244,12 +244,10 @@ BoundText resolveBoundText(const ProjectDocument& state, const ZoneRecord& zone)
     const DataBinding& binding = zone.binding;
     out.path = dataFilePath(state, binding);
     if (!binding.isBound())
-        return failure(out, "data-file-missing",
-                       QCoreApplication::translate("DataBinding", "分区没有绑定数据文件。"));
+        return failure(out, "data-file-missing", translate("DataBinding", "分区没有绑定数据文件。"));
     const QString shown = QDir::toNativeSeparators(out.path);
     if (!QFileInfo::exists(out.path))
-        return failure(out, "data-file-missing",
-                       QCoreApplication::translate("DataBinding", "数据文件 %1 不存在。").arg(shown));
+        return failure(out, "data-file-missing", translate("DataBinding", "数据文件 %1 不存在。").arg(shown));
     QString readError;
     const std::optional<QByteArray> bytes = readRegularFile(out.path, kMaxDataFileBytes, &readError);
     if (!bytes)
@@ -263,7 +261,7 @@ BoundText resolveBoundText(const ProjectDocument& state, const ZoneRecord& zone)
         fields.json = QJsonDocument::fromJson(fields.text.toUtf8(), &parseError);
         if (fields.json.isNull())
             return failure(out, "data-unreadable",
-                           QCoreApplication::translate("DataBinding", "数据文件 %1 不是有效的 JSON：%2。")
+                           translate("DataBinding", "数据文件 %1 不是有效的 JSON：%2。")
                                .arg(shown, parseError.errorString()));
         fields.kind = DataFields::Json;
     } else if (wantsFields) {
@@ -278,9 +276,9 @@ BoundText resolveBoundText(const ProjectDocument& state, const ZoneRecord& zone)
     if (!binding.field.isEmpty()) {
         const auto field = fields.field(binding.field);
         if (!field)
-            return failure(out, "data-field-missing",
-                           QCoreApplication::translate("DataBinding", "数据文件 %1 中没有字段“%2”。")
-                               .arg(shown, binding.field));
+            return failure(
+                out, "data-field-missing",
+                translate("DataBinding", "数据文件 %1 中没有字段“%2”。").arg(shown, binding.field));
         value = *field;
     }
     if (!binding.templateText.isEmpty()) {
@@ -288,8 +286,7 @@ BoundText resolveBoundText(const ProjectDocument& state, const ZoneRecord& zone)
         value = fillTemplate(binding.templateText, value, fields, &missing);
         if (!missing.isEmpty())
             return failure(out, "data-field-missing",
-                           QCoreApplication::translate("DataBinding", "数据文件 %1 中没有字段“%2”。")
-                               .arg(shown, missing));
+                           translate("DataBinding", "数据文件 %1 中没有字段“%2”。").arg(shown, missing));
     }
     out.ok = true;
     out.text = asZoneText(value);
@@ -328,12 +325,10 @@ Status bindZone(ProjectDocument& state, int program, int slot, const DataBinding
     if (program < 1 || program > std::min(screen.programCount, kMaxPrograms) || slot < 1 ||
         slot > std::clamp(screen.program(program).zoneCount, 0, kZoneSlots) ||
         screen.program(program).zone(slot).zoneType != ZoneText)
-        return Status::failure(
-            QCoreApplication::translate("DataBinding", "节目 %1 没有文字分区 %2。").arg(program).arg(slot));
+        return Status::failure(translate("DataBinding", "节目 %1 没有文字分区 %2。").arg(program).arg(slot));
     for (const QString* text : {&binding.file, &binding.field, &binding.templateText}) {
         if (text->contains(QLatin1Char('\n')) || text->contains(QLatin1Char('\r')))
-            return Status::failure(
-                QCoreApplication::translate("DataBinding", "数据绑定的文件名、字段和模板都只能有一行。"));
+            return Status::failure(translate("DataBinding", "数据绑定的文件名、字段和模板都只能有一行。"));
     }
     DataBinding stored = binding;
     if (!stored.isBound())

@@ -1,6 +1,7 @@
 #include "project/regularfile.h"
 
-#include <QCoreApplication>
+#include "project/messagecatalogue.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,19 +15,17 @@ namespace {
 
 QString readFailure(const QString& path, const QString& reason)
 {
-    return QCoreApplication::translate("FileAccess", "无法读取文件 %1：%2")
-        .arg(QDir::toNativeSeparators(path), reason);
+    return translate("FileAccess", "无法读取文件 %1：%2").arg(QDir::toNativeSeparators(path), reason);
 }
 
 QString writeFailure(const QString& path, const QString& reason)
 {
-    return QCoreApplication::translate("FileAccess", "无法写入文件 %1：%2")
-        .arg(QDir::toNativeSeparators(path), reason);
+    return translate("FileAccess", "无法写入文件 %1：%2").arg(QDir::toNativeSeparators(path), reason);
 }
 
 QString notRegular()
 {
-    return QCoreApplication::translate("FileAccess", "它不是普通文件");
+    return translate("FileAccess", "它不是普通文件");
 }
 
 QString systemReason(int error)
@@ -53,9 +52,8 @@ std::optional<QByteArray> readRegularFile(const QString& path, qint64 limit, QSt
     if (!S_ISREG(st.st_mode))
         return refuse(notRegular());
     if (st.st_size > limit)
-        return refuse(QCoreApplication::translate("FileAccess", "文件太大（%1 字节，最多 %2 字节）")
-                          .arg(st.st_size)
-                          .arg(limit));
+        return refuse(
+            translate("FileAccess", "文件太大（%1 字节，最多 %2 字节）").arg(st.st_size).arg(limit));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return refuse(file.errorString());
@@ -65,9 +63,8 @@ std::optional<QByteArray> readRegularFile(const QString& path, qint64 limit, QSt
     if (data.size() > st.st_size)
         data += file.read(limit + 1 - data.size());
     if (data.size() > limit) // it grew while being read
-        return refuse(QCoreApplication::translate("FileAccess", "文件太大（%1 字节，最多 %2 字节）")
-                          .arg(data.size())
-                          .arg(limit));
+        return refuse(
+            translate("FileAccess", "文件太大（%1 字节，最多 %2 字节）").arg(data.size()).arg(limit));
     return data;
 }
 

@@ -8,26 +8,20 @@
 #include "project/zonefiles.h"
 #include "protocol/frames.h"
 #include "render/ledplanes.h"
+#include "service/journalwriter.h"
+#include "service/servicelanguage.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QLoggingCategory>
-#include <QTranslator>
 #include <algorithm>
-#include <sys/stat.h>
 
 namespace dotsign {
 
 Q_LOGGING_CATEGORY(lcService, "dotsign.service")
 
 namespace {
-
-QString say(bool english, const char* zh, const char* en)
-{
-    return QString::fromUtf8(english ? en : zh);
-}
 
 // With no sign list, the project's own link is the one sign.
 Sign projectSign(const ProjectDocument& state)
@@ -95,20 +89,19 @@ QString firstError(const QList<Finding>& findings)
 } // namespace
 
 SignService::SignService(ServiceOptions options, QObject* parent)
-    : QObject(parent), m_options(std::move(options)), m_journal(Journal::pathFor(m_options.projectFile))
+    : QObject(parent), m_options(std::move(options)), m_journal(Journal::pathFor(m_options.projectFile)),
+      m_files(m_options.pollMs)
 {
+    m_clock.start();
     m_roundTimer.setSingleShot(true);
     connect(&m_roundTimer, &QTimer::timeout, this, &SignService::runRound);
     m_roundRetry.setSingleShot(true);
     connect(&m_roundRetry, &QTimer::timeout, this, [this] {
-        m_changed = true; // read everything again
-        if (m_changeTrigger.isEmpty())
-            m_changeTrigger = QStringLiteral("retry");
+        m_pending.noteChange(QStringLiteral("retry")); // read everything again
         schedule(true);
     });
-    connect(&m_pollTimer, &QTimer::timeout, this, [this] { onWatched(QString()); });
-    connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &SignService::onWatched);
-    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &SignService::onWatched);
+    connect(&m_files, &FileWatchSource::changed, this, &SignService::noteChange);
+    subscribeJournal(m_events, m_journal);
 }
 
 SignService::~SignService() = default;
@@ -118,8 +111,6 @@ Status SignService::start()
     if (const Status loaded = reload(); !loaded)
         return loaded;
     watch();
-    if (m_options.pollMs > 0)
-        m_pollTimer.start(static_cast<int>(std::min<qint64>(m_options.pollMs, INT_MAX)));
     // What each sign was last sent well, as the journal remembers it: a sign
     // already holding this rendering is not sent to again after a restart.
     const auto done = Journal::latestDonePerSign(m_journal.path());
@@ -139,7 +130,7 @@ Status SignService::start()
                 slot.view.lastOutcome = outcome;
         }
     }
-    m_changeTrigger = QStringLiteral("start");
+    m_pending.changeTrigger = QStringLiteral("start");
     schedule(true);
     return Status::success();
 }
@@ -182,8 +173,7 @@ void SignService::loadSigns()
     const auto list = SignList::load(SignList::pathFor(m_state->projectFilePath), &error);
     QList<Sign> signs = list ? list->signs() : QList<Sign>();
     if (!list)
-        m_journal.append(
-            {{QStringLiteral("kind"), QStringLiteral("note")}, {QStringLiteral("message"), error.message}});
+        emit m_events.note(error.message);
     if (signs.isEmpty() && !list) {
         // A list that cannot be read keeps the signs the service already had.
         if (!m_order.isEmpty())
@@ -207,23 +197,10 @@ void SignService::loadSigns()
     m_slots = std::move(kept);
 }
 
-SignService::FileMark SignService::markOf(const QString& path)
-{
-    struct stat st;
-    FileMark mark;
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return mark;
-    mark.exists = true;
-    mark.inode = st.st_ino;
-    mark.size = st.st_size;
-    mark.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    return mark;
-}
-
 void SignService::watch()
 {
-    QStringList files{QFileInfo(m_options.projectFile).absoluteFilePath(),
-                      SignList::pathFor(QFileInfo(m_options.projectFile).absoluteFilePath())};
+    const QString project = QFileInfo(m_options.projectFile).absoluteFilePath();
+    QStringList files{project, SignList::pathFor(project)};
     if (m_state) {
         for (int p = 1; p <= std::min(m_state->screen.programCount, kMaxPrograms); ++p)
             for (int z = 1; z <= std::min(m_state->program(p).zoneCount, kZoneSlots); ++z)
@@ -231,55 +208,12 @@ void SignService::watch()
                     files.append(zoneTextFilePath(*m_state, p, z));
         files.append(boundDataFiles(*m_state));
     }
-    files.removeDuplicates();
-    files.removeAll(QString());
-    m_watchedFiles = files;
-    m_marks.clear();
-    QStringList paths;
-    for (const QString& f : files) {
-        m_marks[f] = markOf(f);
-        if (m_marks[f].exists)
-            paths.append(f);
-        const QString dir = QFileInfo(f).absolutePath();
-        if (QFileInfo(dir).isDir())
-            paths.append(dir);
-    }
-    paths.removeDuplicates();
-    QStringList stale = m_watcher.files() + m_watcher.directories();
-    QStringList added;
-    for (const QString& p : paths)
-        if (!stale.removeOne(p))
-            added.append(p);
-    if (!stale.isEmpty())
-        m_watcher.removePaths(stale);
-    if (!added.isEmpty())
-        m_watcher.addPaths(added);
-}
-
-void SignService::onWatched(const QString& path)
-{
-    QString changed;
-    for (const QString& f : std::as_const(m_watchedFiles)) {
-        const FileMark now = markOf(f);
-        if (!(now == m_marks[f])) {
-            m_marks[f] = now;
-            if (changed.isEmpty())
-                changed = f;
-        }
-        // A file replaced by a rename, or deleted and written again, has left the watch.
-        if (now.exists && !m_watcher.files().contains(f))
-            m_watcher.addPath(f);
-    }
-    Q_UNUSED(path)
-    if (!changed.isEmpty())
-        noteChange(QStringLiteral("file %1").arg(QFileInfo(changed).fileName()));
+    m_files.watch(files);
 }
 
 void SignService::noteChange(const QString& trigger)
 {
-    if (!m_changed)
-        m_changeTrigger = trigger;
-    m_changed = true;
+    m_pending.noteChange(trigger);
     schedule(false);
 }
 
@@ -287,94 +221,79 @@ void SignService::schedule(bool now)
 {
     if (m_fleet)
         return; // the end of the send schedules what waits
-    qint64 wait = 0;
-    if (!now && m_lastSendStart.isValid())
-        wait = std::max<qint64>(0, m_options.intervalMs - m_lastSendStart.elapsed());
+    const qint64 wait = roundWaitMs(now, m_clock.elapsed(), m_lastSendStartMs, m_options.intervalMs);
     if (m_roundTimer.isActive() && m_roundTimer.remainingTime() <= wait)
         return;
     m_roundTimer.start(static_cast<int>(std::min<qint64>(wait, INT_MAX)));
 }
 
-void SignService::journalSkipped(const QString& message, const QString& trigger)
+Backoff SignService::backoff() const
 {
-    for (const QString& name : std::as_const(m_order)) {
-        Slot& slot = m_slots[name];
+    return Backoff{m_options.retryFirstMs, m_options.retryMaxMs};
+}
+
+void SignService::skipRound(const RoundPlan& plan)
+{
+    for (const SignDecision& d : plan.signs) {
+        Slot& slot = m_slots[d.sign];
         slot.view.state = QStringLiteral("failed");
-        slot.view.message = message;
-        m_journal.append({{QStringLiteral("kind"), QStringLiteral("send")},
-                          {QStringLiteral("sign"), name},
-                          {QStringLiteral("outcome"), QStringLiteral("skipped")},
-                          {QStringLiteral("message"), message},
-                          {QStringLiteral("durationMs"), 0},
-                          {QStringLiteral("trigger"), trigger}});
+        slot.view.message = plan.skipReason;
     }
-    emit roundSkipped(message);
+    emit m_events.roundSkipped(plan);
+}
+
+RoundInput SignService::gatherRound()
+{
+    RoundInput input;
+    input.triggers = std::exchange(m_pending, {});
+    input.backoff = backoff();
+    input.roundFailures = m_roundFailures;
+    input.nowMs = m_clock.elapsed();
+    if (input.triggers.changed || !m_state) {
+        const Status loaded = reload();
+        watch();
+        if (!loaded) {
+            input.fault = ContentFault::Unreadable;
+            input.faultMessage = loaded.message;
+        }
+    } else if (m_loadFailed || !m_rendering) {
+        input.fault = ContentFault::StillUnreadable;
+        input.faultMessage = m_loadError;
+    }
+    if (input.fault == ContentFault::None && hasErrors(m_findings[0])) {
+        // The operator sees the findings on the page; nothing goes out until they are mended.
+        input.fault = ContentFault::CheckErrors;
+        input.faultMessage = QStringLiteral("发送前检查发现错误，未发送：%1").arg(firstError(m_findings[0]));
+    }
+    input.digest = m_digest;
+    const QSet<QString> retries = std::exchange(m_retryDue, {});
+    for (const QString& name : std::as_const(m_order)) {
+        const Slot& slot = m_slots[name];
+        SignState sign{name, slot.heldDigest, retries.contains(name), std::nullopt};
+        if (slot.retry && slot.retry->isActive())
+            sign.retryAtMs = input.nowMs + slot.retry->remainingTime();
+        input.signs.append(sign);
+    }
+    return input;
 }
 
 void SignService::runRound()
 {
     if (m_fleet)
         return;
-    const QString changeTrigger = std::exchange(m_changeTrigger, QString());
-    if (m_changed || !m_state) {
-        m_changed = false;
-        const Status loaded = reload();
-        watch();
-        if (!loaded) {
-            m_forced.clear();
-            m_retryDue.clear();
-            journalSkipped(loaded.message, changeTrigger);
-            retryRound();
-            return;
-        }
-    }
-    const QSet<QString> forced = std::exchange(m_forced, {});
-    const QSet<QString> retries = std::exchange(m_retryDue, {});
-    const QString forcedTrigger = std::exchange(m_forcedTrigger, QString());
-    if (m_loadFailed || !m_rendering) {
-        if (!forced.isEmpty() || !retries.isEmpty())
-            journalSkipped(m_loadError, forced.isEmpty() ? QStringLiteral("retry") : forcedTrigger);
+    const RoundPlan plan = planRound(gatherRound());
+    m_roundFailures = plan.roundFailures;
+    if (plan.roundRetryInMs)
+        m_roundRetry.start(static_cast<int>(*plan.roundRetryInMs));
+    if (plan.skipped) {
+        skipRound(plan);
         return;
     }
-    QList<QString> names;
-    QStringList triggers;
-    for (const QString& name : std::as_const(m_order)) {
-        Slot& slot = m_slots[name];
-        const bool waitingForRetry = slot.retry && slot.retry->isActive();
-        if (forced.contains(name))
-            triggers.append(forcedTrigger);
-        else if (retries.contains(name))
-            triggers.append(QStringLiteral("retry"));
-        else if (slot.heldDigest != m_digest && !waitingForRetry)
-            triggers.append(changeTrigger.isEmpty() ? QStringLiteral("change") : changeTrigger);
-        else
-            continue;
-        names.append(name);
-    }
+    const QList<QString> names = plan.toSend();
     if (names.isEmpty())
         return;
-    if (hasErrors(m_findings[0])) {
-        // The operator sees the findings on the page; nothing goes out until they are mended.
-        const QString message =
-            QStringLiteral("发送前检查发现错误，未发送：%1").arg(firstError(m_findings[0]));
-        journalSkipped(message, triggers.first());
-        // A file that could not be read just now (no descriptors left, say)
-        // reads as missing: look again later, not only on the next change.
-        retryRound();
-        return;
-    }
-    m_roundFailures = 0;
     m_roundRetry.stop();
-    startSend(names, triggers);
-}
-
-void SignService::retryRound()
-{
-    qint64 delay = m_options.retryFirstMs;
-    for (int i = 0; i < m_roundFailures && delay < m_options.retryMaxMs; ++i)
-        delay *= 2;
-    ++m_roundFailures;
-    m_roundRetry.start(static_cast<int>(std::min(delay, m_options.retryMaxMs)));
+    startSend(names, plan.sendTriggers());
 }
 
 void SignService::startSend(const QList<QString>& names, const QStringList& triggers)
@@ -393,11 +312,13 @@ void SignService::startSend(const QList<QString>& names, const QStringList& trig
     m_sendingDigest = m_digest;
     m_sendingNames = names;
     m_sendingTriggers = triggers;
-    m_lastSendStart.start();
+    m_lastSendStartMs = m_clock.elapsed();
     m_fleet = std::make_unique<FleetSend>(m_sending, signs, m_options.resolve);
     connect(m_fleet.get(), &FleetSend::signStarted, this, [this](int i) {
-        if (auto it = m_slots.find(m_sendingNames.value(i)); it != m_slots.end())
+        const QString name = m_sendingNames.value(i);
+        if (auto it = m_slots.find(name); it != m_slots.end())
             it->second.view.state = QStringLiteral("sending");
+        emit m_events.signSendStarted(name);
     });
     connect(m_fleet.get(), &FleetSend::signProgress, this, [this](int i, qint64 done, qint64 total) {
         if (auto it = m_slots.find(m_sendingNames.value(i)); it != m_slots.end())
@@ -406,6 +327,7 @@ void SignService::startSend(const QList<QString>& names, const QStringList& trig
     });
     connect(m_fleet.get(), &FleetSend::signFinished, this, &SignService::onSignFinished);
     connect(m_fleet.get(), &FleetSend::finished, this, &SignService::onFleetFinished);
+    emit m_events.roundStarted(names, m_sendingDigest);
     m_fleet->start();
 }
 
@@ -419,43 +341,37 @@ void SignService::onSignFinished(int index)
                               : outcome.state == SignOutcome::Unconfirmed ? SendOutcome::Unconfirmed
                                                                           : SendOutcome::Failed;
     const QString word = QString::fromLatin1(outcomeWord(ended));
-    m_journal.append(
-        {{QStringLiteral("kind"), QStringLiteral("send")},
-         {QStringLiteral("sign"), name},
-         {QStringLiteral("outcome"), word},
-         {QStringLiteral("message"), outcome.message},
-         {QStringLiteral("durationMs"), outcome.elapsedMs},
-         {QStringLiteral("trigger"), m_sendingTriggers.value(index)},
-         {QStringLiteral("digest"), QString::fromLatin1(done ? m_sendingDigest : QByteArray())}});
+    const SignSendEnded event{name,
+                              ended,
+                              outcome.message,
+                              outcome.elapsedMs,
+                              m_sendingTriggers.value(index),
+                              done ? m_sendingDigest : QByteArray()};
     const auto it = m_slots.find(name);
-    if (it == m_slots.end())
+    if (it == m_slots.end()) {
+        emit m_events.signFinished(event);
         return;
+    }
     Slot& slot = it->second;
     slot.view.lastOutcome = word;
     slot.view.message = outcome.message;
     slot.view.state = word;
+    const AfterSend after = afterSend(ended, m_sendingDigest, slot.failures, backoff());
+    slot.heldDigest = after.heldDigest;
+    slot.failures = after.failures;
     if (done) {
         slot.view.progress = 100;
         slot.view.lastSent = QDateTime::currentDateTimeUtc();
-        slot.heldDigest = m_sendingDigest;
         slot.heldRendering = m_sending;
         slot.heldPicture.clear();
-        slot.failures = 0;
     } else {
-        // What the card holds now is not known: a part of the programs may
-        // have arrived, or all of them unconfirmed. It is sent again.
-        slot.heldDigest.clear();
-        scheduleRetry(name, slot);
+        scheduleRetry(name, slot, after.retryInMs.value_or(backoff().firstMs));
     }
+    emit m_events.signFinished(event);
 }
 
-void SignService::scheduleRetry(const QString& name, Slot& slot)
+void SignService::scheduleRetry(const QString& name, Slot& slot, qint64 delay)
 {
-    ++slot.failures;
-    qint64 delay = m_options.retryFirstMs;
-    for (int i = 1; i < slot.failures && delay < m_options.retryMaxMs; ++i)
-        delay *= 2;
-    delay = std::min(delay, m_options.retryMaxMs);
     if (!slot.retry) {
         slot.retry = std::make_unique<QTimer>();
         slot.retry->setSingleShot(true);
@@ -473,10 +389,10 @@ void SignService::onFleetFinished()
     // The send object ends after its own signal has returned.
     m_fleet.release()->deleteLater();
     m_sending.reset();
-    emit roundFinished();
-    if (!m_forced.isEmpty() || !m_retryDue.isEmpty())
+    emit m_events.roundFinished();
+    if (!m_pending.forced.isEmpty() || !m_retryDue.isEmpty())
         schedule(true);
-    else if (m_changed)
+    else if (m_pending.changed)
         schedule(false);
 }
 
@@ -549,20 +465,7 @@ QList<ZoneView> SignService::zones() const
 
 QList<Finding> SignService::checkIn(const ProjectDocument& state, bool english)
 {
-    if (!english)
-        return checkProject(state);
-    if (!m_english) {
-        m_english = std::make_unique<QTranslator>();
-        if (!m_english->load(QStringLiteral(":/service-i18n/dotsign_en.qm")))
-            m_english.reset();
-    }
-    // The check's messages are looked up while it runs, on this thread.
-    if (m_english)
-        QCoreApplication::installTranslator(m_english.get());
-    QList<Finding> findings = checkProject(state);
-    if (m_english)
-        QCoreApplication::removeTranslator(m_english.get());
-    return findings;
+    return checkProject(state, serviceLanguage(english));
 }
 
 QList<Finding> SignService::findings(bool english)
@@ -583,35 +486,31 @@ EditResult SignService::editZone(int program, int zone, const QString& text, con
     ProjectDocument state;
     if (const Status loaded = loadProjectForTool(state, m_options.projectFile); !loaded)
         return refused(EditOutcome::Failed, loaded.message);
-    const QString where = say(english, "节目%1分区%2", "program %1 zone %2").arg(program).arg(zone);
+    const MessageCatalogue& words = serviceLanguage(english);
+    const QString where = words.translate("SignService", "节目%1分区%2").arg(program).arg(zone);
     if (program < 1 || program > std::min(state.screen.programCount, kMaxPrograms) || zone < 1 ||
         zone > std::min(state.program(program).zoneCount, kZoneSlots) ||
         state.zone(program, zone).zoneType != ZoneText)
         return refused(EditOutcome::NoSuchZone,
-                       say(english, "没有%1这个文字分区", "there is no text zone %1").arg(where));
+                       words.translate("SignService", "没有%1这个文字分区").arg(where));
     ZoneRecord& record = state.zone(program, zone);
     if (!record.binding.file.isEmpty())
         return refused(EditOutcome::NotEditable,
-                       say(english, "%1的文字来自数据文件，不能在网页上修改",
-                           "the text of %1 comes from a data file and cannot be changed on the page")
-                           .arg(where));
+                       words.translate("SignService", "%1的文字来自数据文件，不能在网页上修改").arg(where));
     if (!record.webEditable)
         return refused(EditOutcome::NotEditable,
-                       say(english, "%1不允许在网页上修改", "%1 may not be changed on the page").arg(where));
+                       words.translate("SignService", "%1不允许在网页上修改").arg(where));
     if (text.toUcs4().size() > kMaxWebZoneText)
-        return refused(EditOutcome::TooLong, say(english, "%1的文字太长（最多%2个字符）",
-                                                 "the text of %1 is too long (at most %2 characters)")
-                                                 .arg(where)
-                                                 .arg(kMaxWebZoneText));
+        return refused(
+            EditOutcome::TooLong,
+            words.translate("SignService", "%1的文字太长（最多%2个字符）").arg(where).arg(kMaxWebZoneText));
     for (const QChar c : text)
         if (c.unicode() < 0x20 && c != QLatin1Char('\n') && c != QLatin1Char('\r') && c != QLatin1Char('\t'))
             return refused(EditOutcome::BadText,
-                           say(english, "%1的文字含有控制字符", "the text of %1 contains control characters")
-                               .arg(where));
+                           words.translate("SignService", "%1的文字含有控制字符").arg(where));
     if (const QString outside = charactersOutsideGbk(text); !outside.isEmpty())
-        return refused(EditOutcome::BadText, say(english, "%1: 显示屏不能显示这些字符: %2",
-                                                 "%1: the sign cannot show these characters: %2")
-                                                 .arg(where, outside));
+        return refused(EditOutcome::BadText,
+                       words.translate("SignService", "%1: 显示屏不能显示这些字符: %2").arg(where, outside));
     // The page sends line feeds; zone texts keep CR LF and end with one, as their files do.
     const QString stored = normaliseZoneText(text);
     const qsizetype oldLength = record.zoneText.size();
@@ -627,15 +526,9 @@ EditResult SignService::editZone(int program, int zone, const QString& text, con
     }
     if (const Status saved = SaveProject(state, state.projectFilePath); !saved)
         return refused(EditOutcome::Failed, saved.message);
-    m_journal.append({{QStringLiteral("kind"), QStringLiteral("change")},
-                      {QStringLiteral("origin"), origin},
-                      {QStringLiteral("program"), program},
-                      {QStringLiteral("zone"), zone},
-                      {QStringLiteral("oldLength"), oldLength},
-                      {QStringLiteral("newLength"), stored.size()}});
+    emit m_events.zoneEdited(ZoneEdited{origin, program, zone, oldLength, stored.size()});
     // The save is this change; the notifications it causes are not another one.
-    for (const QString& f : std::as_const(m_watchedFiles))
-        m_marks[f] = markOf(f);
+    m_files.acceptAsTheyAre();
     noteChange(QStringLiteral("page edit from %1").arg(origin));
     EditResult saved;
     saved.findings = std::move(findings);
@@ -644,9 +537,7 @@ EditResult SignService::editZone(int program, int zone, const QString& text, con
 
 void SignService::sendNow(const QString& origin)
 {
-    for (const QString& name : std::as_const(m_order))
-        m_forced.insert(name);
-    m_forcedTrigger = QStringLiteral("page send from %1").arg(origin);
+    m_pending.force(m_order, QStringLiteral("page send from %1").arg(origin));
     schedule(true);
 }
 

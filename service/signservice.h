@@ -2,36 +2,37 @@
 // The sign service: keeps every sign of a project showing what the project
 // and its data files say now, with nobody at the PC.
 //
-// It watches the project file, its zone text files, the data files its bound
-// zones read and the sign list, and the folders they are in (a file replaced
-// by a rename shows up only in its folder). Notifications are compared with
-// what the files were (inode, size, modification time), so the service's own
-// journal and the virtual card's store beside the project do not count as
-// changes. A change starts a round: the project is loaded again, rendered
-// once and checked; the rendering's digest (every frame a download would
-// send) tells which signs hold something else, and only those are sent to.
+// Sources of rounds feed it: the project's files (FileWatchSource), and the
+// page's edits and "send now" through this class's commands, which return
+// domain results. A round loads the project again when something changed,
+// renders it once and checks it; the rendering's digest (every frame a
+// download would send) and what each sign holds go to the round planner
+// (roundplanner.h), which says who is sent what and why; the service
+// carries the plan out and tells what happened through its events
+// (serviceevents.h), which the journal writes down.
 //
 // Rounds for changes start at most once per interval, counted from the start
 // of the previous send, so a burst of changes becomes one send and the first
 // change after a quiet spell goes out at once. A sign that fails is tried
 // again after 5 s, 10 s, 20 s ... at most 5 minutes apart, for as long as it
-// takes. Nothing polls: file notifications and single-shot timers only.
+// takes. File notifications and single-shot timers drive it; the files are
+// also looked at every few seconds, as notifications can be lost.
 
 #include "fleet/fleetsend.h"
 #include "project/preflight.h"
 #include "project/projectdocument.h"
+#include "service/filewatchsource.h"
 #include "service/journal.h"
+#include "service/roundplanner.h"
+#include "service/serviceevents.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QFileSystemWatcher>
 #include <QObject>
 #include <QSet>
 #include <QTimer>
 #include <map>
 #include <memory>
-
-class QTranslator;
 
 namespace dotsign {
 
@@ -122,16 +123,17 @@ public:
     EditResult editZone(int program, int zone, const QString& text, const QString& origin, bool english);
     // Sends the current rendering to every sign now, whatever the interval.
     void sendNow(const QString& origin);
+    // Something the project is made of changed: a round starts once the
+    // interval since the previous send has passed. Every source of rounds
+    // (the file watcher, the page's edits, the broker) comes in here;
+    // `trigger` names the change in the journal.
+    void noteChange(const QString& trigger);
 
     const ServiceOptions& options() const { return m_options; }
     const QString& journalPath() const { return m_journal.path(); }
     bool isSending() const { return m_fleet != nullptr; }
-
-signals:
-    // A send round ended (every sign in it is done or failed).
-    void roundFinished();
-    // A round did not send because the check found errors or the project could not be read.
-    void roundSkipped(const QString& reason);
+    // What the service does, as it happens (see serviceevents.h for who listens).
+    ServiceEvents& events() { return m_events; }
 
 private:
     struct Slot
@@ -143,40 +145,25 @@ private:
         int failures = 0;
         std::unique_ptr<QTimer> retry;
     };
-    struct FileMark
-    {
-        bool exists = false;
-        quint64 inode = 0;
-        qint64 size = 0;
-        qint64 mtimeNs = 0;
-        bool operator==(const FileMark& o) const
-        {
-            return exists == o.exists && inode == o.inode && size == o.size && mtimeNs == o.mtimeNs;
-        }
-    };
-
     Status reload();
     void loadSigns();
     void watch();
-    void onWatched(const QString& path);
-    void noteChange(const QString& trigger);
     void schedule(bool now);
+    RoundInput gatherRound();
     void runRound();
-    void retryRound();
     void startSend(const QList<QString>& names, const QStringList& triggers);
     void onSignFinished(int index);
     void onFleetFinished();
-    void scheduleRetry(const QString& name, Slot& slot);
-    void journalSkipped(const QString& message, const QString& trigger);
-    static FileMark markOf(const QString& path);
+    void scheduleRetry(const QString& name, Slot& slot, qint64 delay);
+    void skipRound(const RoundPlan& plan);
+    Backoff backoff() const;
     QList<Finding> checkIn(const ProjectDocument& state, bool english);
 
     ServiceOptions m_options;
     Journal m_journal;
+    ServiceEvents m_events; // after m_journal: its subscriber writes there
+    FileWatchSource m_files;
     std::unique_ptr<ProjectDocument> m_state;
-    QStringList m_watchedFiles;
-    std::map<QString, FileMark> m_marks;
-    QFileSystemWatcher m_watcher;
 
     QList<QString> m_order;
     std::map<QString, Slot> m_slots;
@@ -191,23 +178,19 @@ private:
     QString m_loadError;
 
     // What the next round has to do.
-    bool m_changed = false;
-    QString m_changeTrigger;
-    QSet<QString> m_forced;
-    QString m_forcedTrigger;
+    PendingTriggers m_pending;
     QSet<QString> m_retryDue;
 
     QTimer m_roundTimer;
-    QTimer m_pollTimer;
     QTimer m_roundRetry; // a round that could not read or check the project is tried again
     int m_roundFailures = 0;
-    QElapsedTimer m_lastSendStart;
+    QElapsedTimer m_clock; // the planner's times are read from it
+    std::optional<qint64> m_lastSendStartMs;
     std::unique_ptr<FleetSend> m_fleet;
     std::shared_ptr<const ScreenContent> m_sending;
     QByteArray m_sendingDigest;
     QStringList m_sendingTriggers;
     QList<QString> m_sendingNames;
-    std::unique_ptr<QTranslator> m_english;
 };
 
 // The first page of every program of `project`, one under the other, drawn

@@ -1,5 +1,6 @@
 #include "service/webserver.h"
 
+#include "service/servicelanguage.h"
 #include "service/webviews.h"
 
 #include <QFile>
@@ -13,11 +14,6 @@ namespace dotsign {
 namespace {
 
 using HttpStatus = QHttpServerResponder::StatusCode;
-
-QString say(bool english, const char* zh, const char* en)
-{
-    return QString::fromUtf8(english ? en : zh);
-}
 
 QHttpServerResponse error(HttpStatus code, const QString& message)
 {
@@ -144,7 +140,11 @@ struct WebServer::Call
     Session* session = nullptr;
     QJsonObject body;
     QList<QPair<QByteArray, QByteArray>> extraHeaders;
-    QString say(const char* zh, const char* en) const { return dotsign::say(english, zh, en); }
+    // The text in the request's language, from translations/*.ts.
+    QString translate(const char* context, const char* zh) const
+    {
+        return serviceLanguage(english).translate(context, zh);
+    }
 };
 
 WebServer::WebServer(SignService& service, AccessControl& access, WebOptions options, QObject* parent)
@@ -261,8 +261,8 @@ QHttpServerResponse WebServer::answer(Call& call)
         return (this->*route.handler)(call);
     }
     if (!call.session)
-        return error(HttpStatus::Unauthorized, call.say("请先登录", "please log in"));
-    return error(HttpStatus::NotFound, call.say("没有这个接口", "no such request"));
+        return error(HttpStatus::Unauthorized, call.translate("WebServer", "请先登录"));
+    return error(HttpStatus::NotFound, call.translate("WebServer", "没有这个接口"));
 }
 
 std::optional<QHttpServerResponse> WebServer::checkFraming(Call& call)
@@ -275,8 +275,7 @@ std::optional<QHttpServerResponse> WebServer::checkFraming(Call& call)
                                          [&](const QByteArray& l) { return l != lengths.first(); });
     if (conflicting || (!lengths.isEmpty() && !headerValues(call.request, "Transfer-Encoding").isEmpty())) {
         call.closeAfter = true;
-        return error(HttpStatus::BadRequest,
-                     call.say("请求的长度不明确", "the request's length is ambiguous"));
+        return error(HttpStatus::BadRequest, call.translate("WebServer", "请求的长度不明确"));
     }
     return std::nullopt;
 }
@@ -285,14 +284,14 @@ std::optional<QHttpServerResponse> WebServer::checkHost(Call& call)
 {
     if (m_hosts.allows(call.request.value("Host")))
         return std::nullopt;
-    return error(HttpStatus::Forbidden, call.say("不接受这个主机名", "this host name is not accepted"));
+    return error(HttpStatus::Forbidden, call.translate("WebServer", "不接受这个主机名"));
 }
 
 std::optional<QHttpServerResponse> WebServer::checkSize(Call& call)
 {
     if (call.request.body().size() <= kMaxRequestBody)
         return std::nullopt;
-    return error(HttpStatus::PayloadTooLarge, call.say("请求太大", "the request is too large"));
+    return error(HttpStatus::PayloadTooLarge, call.translate("WebServer", "请求太大"));
 }
 
 std::optional<QHttpServerResponse> WebServer::checkOriginAndBody(Call& call)
@@ -301,15 +300,13 @@ std::optional<QHttpServerResponse> WebServer::checkOriginAndBody(Call& call)
         return std::nullopt;
     const QByteArray origin = call.request.value("Origin");
     if (!origin.isEmpty() && origin != "http://" + call.request.value("Host"))
-        return error(HttpStatus::Forbidden,
-                     call.say("请求来自别的网站，已拒绝", "request from another site refused"));
+        return error(HttpStatus::Forbidden, call.translate("WebServer", "请求来自别的网站，已拒绝"));
     if (call.request.body().isEmpty())
         return std::nullopt;
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(call.request.body(), &parseError);
     if (parseError.error != QJsonParseError::NoError || !doc.isObject())
-        return error(HttpStatus::BadRequest,
-                     call.say("请求不是JSON对象", "the request is not a JSON object"));
+        return error(HttpStatus::BadRequest, call.translate("WebServer", "请求不是JSON对象"));
     call.body = doc.object();
     return std::nullopt;
 }
@@ -319,15 +316,13 @@ std::optional<QHttpServerResponse> WebServer::checkGate(Call& call, Gate gate)
     if (gate == Gate::Open)
         return std::nullopt;
     if (!call.session)
-        return error(HttpStatus::Unauthorized, call.say("请先登录", "please log in"));
+        return error(HttpStatus::Unauthorized, call.translate("WebServer", "请先登录"));
     if (gate == Gate::Session)
         return std::nullopt;
     if (!AccessControl::equalConstantTime(call.request.value("X-CSRF-Token"), call.session->csrf))
-        return error(HttpStatus::Forbidden,
-                     call.say("请求缺少有效的令牌，已拒绝", "request without a valid token refused"));
+        return error(HttpStatus::Forbidden, call.translate("WebServer", "请求缺少有效的令牌，已拒绝"));
     if (gate == Gate::Change && !m_access.allowChange(*call.session))
-        return error(HttpStatus::TooManyRequests,
-                     call.say("修改太频繁，请稍后再试", "too many changes; try again later"));
+        return error(HttpStatus::TooManyRequests, call.translate("WebServer", "修改太频繁，请稍后再试"));
     return std::nullopt;
 }
 
@@ -348,7 +343,7 @@ QHttpServerResponse WebServer::session(Call& call)
     // A token in the question is a guess like a password: counted the same way.
     if (!token.isEmpty() && !m_access.allowLogin(call.origin))
         return error(HttpStatus::TooManyRequests,
-                     call.say("登录尝试太多，请一分钟后再试", "too many attempts; try again in a minute"));
+                     call.translate("WebServer", "登录尝试太多，请一分钟后再试"));
     const bool tokenGiven = !token.isEmpty() && m_access.checkToken(token);
     QJsonObject o{
         {QStringLiteral("authenticated"), call.session != nullptr},
@@ -364,10 +359,10 @@ QHttpServerResponse WebServer::login(Call& call)
 {
     if (!m_access.allowLogin(call.origin))
         return error(HttpStatus::TooManyRequests,
-                     call.say("登录尝试太多，请一分钟后再试", "too many attempts; try again in a minute"));
+                     call.translate("WebServer", "登录尝试太多，请一分钟后再试"));
     const QString password = call.body.value(QStringLiteral("password")).toString();
     if (password.size() > m_access.limits().maxPasswordLength || !m_access.checkPassword(password))
-        return error(HttpStatus::Unauthorized, call.say("密码不对", "wrong password"));
+        return error(HttpStatus::Unauthorized, call.translate("WebServer", "密码不对"));
     return startSession(call);
 }
 
@@ -375,25 +370,22 @@ QHttpServerResponse WebServer::setup(Call& call)
 {
     if (!m_access.allowLogin(call.origin))
         return error(HttpStatus::TooManyRequests,
-                     call.say("登录尝试太多，请一分钟后再试", "too many attempts; try again in a minute"));
+                     call.translate("WebServer", "登录尝试太多，请一分钟后再试"));
     if (m_access.passwordSet())
-        return error(HttpStatus::Forbidden, call.say("密码已经设置过了", "the password is already set"));
+        return error(HttpStatus::Forbidden, call.translate("WebServer", "密码已经设置过了"));
     const QString token = call.body.value(QStringLiteral("token")).toString();
     if (!call.fromThisComputer && !m_access.checkToken(token))
         return error(HttpStatus::Forbidden,
-                     call.say("只能在本机或用启动时显示的令牌设置密码",
-                              "the password can be set only on this computer or with the printed token"));
+                     call.translate("WebServer", "只能在本机或用启动时显示的令牌设置密码"));
     const QString password = call.body.value(QStringLiteral("password")).toString();
     const qsizetype length = password.toUcs4().size();
     const AccessLimits& limits = m_access.limits();
     if (length < limits.minPasswordLength)
         return error(HttpStatus::BadRequest,
-                     call.say("密码至少要有%1个字符", "the password needs at least %1 characters")
-                         .arg(limits.minPasswordLength));
+                     call.translate("WebServer", "密码至少要有%1个字符").arg(limits.minPasswordLength));
     if (length > limits.maxPasswordLength)
         return error(HttpStatus::BadRequest,
-                     call.say("密码最多可以有%1个字符", "the password may have at most %1 characters")
-                         .arg(limits.maxPasswordLength));
+                     call.translate("WebServer", "密码最多可以有%1个字符").arg(limits.maxPasswordLength));
     if (const Status saved = m_access.setPassword(password); !saved)
         return error(HttpStatus::InternalServerError, saved.message);
     return startSession(call);
@@ -405,8 +397,7 @@ QHttpServerResponse WebServer::startSession(Call& call)
         m_access.endSession(call.session->id);
     const Session* session = m_access.createSession(call.origin);
     if (!session)
-        return error(HttpStatus::ServiceUnavailable,
-                     call.say("登录的人太多，请稍后再试", "too many people are logged in; try again later"));
+        return error(HttpStatus::ServiceUnavailable, call.translate("WebServer", "登录的人太多，请稍后再试"));
     call.extraHeaders.append(qMakePair(QByteArray("Set-Cookie"), "dotsign_session=" + session->id +
                                                                      "; HttpOnly; SameSite=Strict; Path=/"));
     return QHttpServerResponse(QJsonObject{{QStringLiteral("csrf"), QString::fromLatin1(session->csrf)}});
@@ -430,7 +421,7 @@ QHttpServerResponse WebServer::signImage(Call& call)
 {
     const QByteArray png = m_service.picture(call.parts.at(2));
     if (png.isEmpty())
-        return error(HttpStatus::NotFound, call.say("没有这个显示屏", "no such sign"));
+        return error(HttpStatus::NotFound, call.translate("WebServer", "没有这个显示屏"));
     return QHttpServerResponse("image/png", png);
 }
 
@@ -456,10 +447,10 @@ QHttpServerResponse WebServer::editZone(Call& call)
     const int program = call.parts.at(2).toInt(&okProgram);
     const int zone = call.parts.at(3).toInt(&okZone);
     if (!okProgram || !okZone)
-        return error(HttpStatus::NotFound, call.say("没有这个分区", "no such zone"));
+        return error(HttpStatus::NotFound, call.translate("WebServer", "没有这个分区"));
     const QJsonValue text = call.body.value(QStringLiteral("text"));
     if (!text.isString())
-        return error(HttpStatus::BadRequest, call.say("缺少文字", "the text is missing"));
+        return error(HttpStatus::BadRequest, call.translate("WebServer", "缺少文字"));
     const EditResult result = m_service.editZone(program, zone, text.toString(), call.origin, call.english);
     if (!result.saved()) {
         QJsonObject body{{QStringLiteral("error"), result.error}};

@@ -1138,6 +1138,37 @@ Press &apos;Yes&apos; to send, &apos;No&apos; not to send.</translation>
     </message>
 </context>
 <context>
+    <name>SignService</name>
+    <message>
+        <source>节目%1分区%2</source>
+        <translation>program %1 zone %2</translation>
+    </message>
+    <message>
+        <source>没有%1这个文字分区</source>
+        <translation>there is no text zone %1</translation>
+    </message>
+    <message>
+        <source>%1的文字来自数据文件，不能在网页上修改</source>
+        <translation>the text of %1 comes from a data file and cannot be changed on the page</translation>
+    </message>
+    <message>
+        <source>%1不允许在网页上修改</source>
+        <translation>%1 may not be changed on the page</translation>
+    </message>
+    <message>
+        <source>%1的文字太长（最多%2个字符）</source>
+        <translation>the text of %1 is too long (at most %2 characters)</translation>
+    </message>
+    <message>
+        <source>%1的文字含有控制字符</source>
+        <translation>the text of %1 contains control characters</translation>
+    </message>
+    <message>
+        <source>%1: 显示屏不能显示这些字符: %2</source>
+        <translation>%1: the sign cannot show these characters: %2</translation>
+    </message>
+</context>
+<context>
     <name>TextCodec</name>
     <message>
         <source>系统缺少 %1 文字编码，无法读写项目文件和发送文字。请安装带 ICU 的 Qt 库后再启动。</source>
@@ -1197,6 +1228,85 @@ Press &apos;Yes&apos; to send, &apos;No&apos; not to send.</translation>
     <message>
         <source>在屏幕上播放控制卡将要显示的内容</source>
         <translation>Play on screen what the controller card is going to show</translation>
+    </message>
+</context>
+<context>
+    <name>WebServer</name>
+    <message>
+        <source>请先登录</source>
+        <translation>please log in</translation>
+    </message>
+    <message>
+        <source>没有这个接口</source>
+        <translation>no such request</translation>
+    </message>
+    <message>
+        <source>请求的长度不明确</source>
+        <translation>the request&apos;s length is ambiguous</translation>
+    </message>
+    <message>
+        <source>不接受这个主机名</source>
+        <translation>this host name is not accepted</translation>
+    </message>
+    <message>
+        <source>请求太大</source>
+        <translation>the request is too large</translation>
+    </message>
+    <message>
+        <source>请求来自别的网站，已拒绝</source>
+        <translation>request from another site refused</translation>
+    </message>
+    <message>
+        <source>请求不是JSON对象</source>
+        <translation>the request is not a JSON object</translation>
+    </message>
+    <message>
+        <source>请求缺少有效的令牌，已拒绝</source>
+        <translation>request without a valid token refused</translation>
+    </message>
+    <message>
+        <source>修改太频繁，请稍后再试</source>
+        <translation>too many changes; try again later</translation>
+    </message>
+    <message>
+        <source>登录尝试太多，请一分钟后再试</source>
+        <translation>too many attempts; try again in a minute</translation>
+    </message>
+    <message>
+        <source>密码不对</source>
+        <translation>wrong password</translation>
+    </message>
+    <message>
+        <source>密码已经设置过了</source>
+        <translation>the password is already set</translation>
+    </message>
+    <message>
+        <source>只能在本机或用启动时显示的令牌设置密码</source>
+        <translation>the password can be set only on this computer or with the printed token</translation>
+    </message>
+    <message>
+        <source>密码至少要有%1个字符</source>
+        <translation>the password needs at least %1 characters</translation>
+    </message>
+    <message>
+        <source>密码最多可以有%1个字符</source>
+        <translation>the password may have at most %1 characters</translation>
+    </message>
+    <message>
+        <source>登录的人太多，请稍后再试</source>
+        <translation>too many people are logged in; try again later</translation>
+    </message>
+    <message>
+        <source>没有这个显示屏</source>
+        <translation>no such sign</translation>
+    </message>
+    <message>
+        <source>没有这个分区</source>
+        <translation>no such zone</translation>
+    </message>
+    <message>
+        <source>缺少文字</source>
+        <translation>the text is missing</translation>
     </message>
 </context>
 <context>

@@ -25,8 +25,8 @@ protected:
     {
         options.projectFile = project.file;
         service = std::make_unique<SignService>(options);
-        QObject::connect(service.get(), &SignService::roundFinished, [this] { ++rounds; });
-        QObject::connect(service.get(), &SignService::roundSkipped, [this] { ++skipped; });
+        QObject::connect(&service->events(), &ServiceEvents::roundFinished, [this] { ++rounds; });
+        QObject::connect(&service->events(), &ServiceEvents::roundSkipped, [this] { ++skipped; });
         ASSERT_TRUE(service->start().ok);
     }
     // The journal's send lines of `sign`, as "outcome trigger".

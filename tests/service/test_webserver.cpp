@@ -49,7 +49,7 @@ protected:
         options.projectFile = project.file;
         options.intervalMs = 0;
         service = std::make_unique<SignService>(options);
-        QObject::connect(service.get(), &SignService::roundFinished, [this] { ++rounds; });
+        QObject::connect(&service->events(), &ServiceEvents::roundFinished, [this] { ++rounds; });
         AccessLimits limits;
         limits.iterations = 1000; // the real count is slow under the sanitizers
         access = std::make_unique<AccessControl>(AccessControl::pathFor(project.file), limits,
