@@ -1,5 +1,6 @@
 #include "service/boundedtcpserver.h"
 
+#include <QSslSocket>
 #include <QTcpSocket>
 #include <QTimer>
 #include <memory>
@@ -7,6 +8,10 @@
 namespace dotsign {
 
 namespace {
+
+// Set on a TLS connection until its handshake is done: until then it is
+// ours to delete, afterwards the HTTP library's.
+const char* const kHandshaking = "dotsignHandshaking";
 
 // Ends a connection without letting anything else read from it first: the
 // HTTP library's handler would otherwise try to read from a closed socket.
@@ -18,6 +23,8 @@ void cutOff(QTcpSocket* socket, const QByteArray& answer = QByteArray())
         socket->flush();
     }
     socket->abort();
+    if (socket->property(kHandshaking).toBool())
+        socket->deleteLater();
 }
 
 const QByteArray kTooLarge =
@@ -29,13 +36,14 @@ const QByteArray kBusy =
 
 } // namespace
 
-BoundedTcpServer::BoundedTcpServer(ConnectionLimits limits, QObject* parent)
-    : QTcpServer(parent), m_limits(limits)
+BoundedTcpServer::BoundedTcpServer(ConnectionLimits limits, std::optional<QSslConfiguration> tls,
+                                   QObject* parent)
+    : QTcpServer(parent), m_limits(limits), m_tls(std::move(tls))
 {}
 
 void BoundedTcpServer::incomingConnection(qintptr handle)
 {
-    auto* socket = new QTcpSocket(this);
+    QTcpSocket* socket = m_tls ? new QSslSocket(this) : new QTcpSocket(this);
     if (!socket->setSocketDescriptor(handle)) {
         delete socket;
         return;
@@ -45,7 +53,8 @@ void BoundedTcpServer::incomingConnection(qintptr handle)
     if (mine >= m_limits.perAddress || m_total >= m_limits.total) {
         if (mine == 0)
             m_perAddress.remove(peer.toString());
-        cutOff(socket, kBusy);
+        // Over TLS a plain answer would only read as a broken handshake.
+        cutOff(socket, m_tls ? QByteArray() : kBusy);
         socket->deleteLater();
         return;
     }
@@ -53,7 +62,32 @@ void BoundedTcpServer::incomingConnection(qintptr handle)
     ++m_total;
     connect(socket, &QObject::destroyed, this, [this, peer] { forget(peer); });
     watch(socket);
-    addPendingConnection(socket);
+    if (m_tls)
+        handOverWhenEncrypted(socket);
+    else
+        addPendingConnection(socket);
+}
+
+void BoundedTcpServer::handOverWhenEncrypted(QTcpSocket* connection)
+{
+    auto* socket = static_cast<QSslSocket*>(connection);
+    socket->setProperty(kHandshaking, true);
+    socket->setSslConfiguration(*m_tls);
+    connect(socket, &QSslSocket::encrypted, this, [this, socket] {
+        socket->setProperty(kHandshaking, false);
+        addPendingConnection(socket);
+    });
+    // A failed handshake (plain HTTP, an old protocol, a client that gave
+    // up on the certificate) ends the connection here.
+    connect(socket, &QAbstractSocket::errorOccurred, socket, [socket] {
+        if (socket->property(kHandshaking).toBool())
+            cutOff(socket);
+    });
+    connect(socket, &QAbstractSocket::disconnected, socket, [socket] {
+        if (socket->property(kHandshaking).toBool())
+            socket->deleteLater();
+    });
+    socket->startServerEncryption();
 }
 
 void BoundedTcpServer::forget(const QHostAddress& peer)
@@ -74,6 +108,7 @@ void BoundedTcpServer::watch(QTcpSocket* socket)
     auto state = std::make_shared<State>();
     state->idle.setSingleShot(true);
     state->request.setSingleShot(true);
+    // Also the bound of a TLS handshake: it brings no readyRead to restart it.
     connect(&state->idle, &QTimer::timeout, socket, [socket] { cutOff(socket); });
     connect(&state->request, &QTimer::timeout, socket, [socket] { cutOff(socket); });
     state->idle.start(m_limits.idleMs);

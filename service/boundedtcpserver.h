@@ -5,10 +5,17 @@
 // library sees it: how much it may send without an answer, how long it may
 // stay silent, how long one request may take to arrive, and how many
 // connections one address and everyone together may hold.
+//
+// With TLS, a connection is handed to the library only once its handshake
+// is done; until then it counts against the same caps, and a handshake not
+// done within the idle time ends it, so clients that connect and never
+// finish the handshake cannot hold places either.
 
 #include <QHash>
 #include <QHostAddress>
+#include <QSslConfiguration>
 #include <QTcpServer>
+#include <optional>
 
 namespace dotsign {
 
@@ -24,7 +31,9 @@ struct ConnectionLimits
 class BoundedTcpServer : public QTcpServer
 {
 public:
-    explicit BoundedTcpServer(ConnectionLimits limits, QObject* parent = nullptr);
+    // `tls`: serve HTTPS with this configuration; plain HTTP without.
+    explicit BoundedTcpServer(ConnectionLimits limits, std::optional<QSslConfiguration> tls = std::nullopt,
+                              QObject* parent = nullptr);
 
     int connectionCount() const { return m_total; }
 
@@ -33,9 +42,11 @@ protected:
 
 private:
     void watch(QTcpSocket* socket);
+    void handOverWhenEncrypted(QTcpSocket* socket);
     void forget(const QHostAddress& peer);
 
     ConnectionLimits m_limits;
+    std::optional<QSslConfiguration> m_tls;
     QHash<QString, int> m_perAddress;
     int m_total = 0;
 };

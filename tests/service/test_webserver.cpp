@@ -110,6 +110,7 @@ TEST_F(WebServerTest, FirstPasswordThenLoginsByPassword)
     const QByteArray setCookie = setup.header("Set-Cookie");
     for (const char* attribute : {"HttpOnly", "SameSite=Strict", "Path=/"})
         EXPECT_TRUE(setCookie.contains(attribute)) << setCookie.constData();
+    EXPECT_FALSE(setCookie.contains("Secure")) << "a browser would never send it back over plain HTTP";
     EXPECT_EQ(setup.cookie().size(), 64);
     session = object(call("GET", "/api/session", {}, {{"Cookie", "dotsign_session=" + setup.cookie()}}));
     EXPECT_EQ(session.value(QStringLiteral("authenticated")), true);
@@ -419,6 +420,8 @@ TEST_F(WebServerTest, HostNamesThePageAnswersTo)
         EXPECT_EQ(policy.isLoopback(host), c.loopback) << host.constData();
     }
     EXPECT_TRUE(HostPolicy(any, 80, {}, {}).allows("localhost")) << "port 80 needs no port in the Host";
+    EXPECT_TRUE(HostPolicy(any, 443, {}, {}, 443).allows("localhost")) << "nor 443 over HTTPS";
+    EXPECT_FALSE(HostPolicy(any, 443, {}, {}).allows("localhost")) << "but over plain HTTP it does";
 
     // Where the operator is told to open the page.
     EXPECT_EQ(HostPolicy(local, 8080, {}, {}).localAddressForPeople(), QStringLiteral("127.0.0.1:8080"));
