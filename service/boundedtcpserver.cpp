@@ -1,5 +1,6 @@
 #include "service/boundedtcpserver.h"
 
+#include <QElapsedTimer>
 #include <QSslSocket>
 #include <QTcpSocket>
 #include <QTimer>
@@ -50,7 +51,9 @@ void BoundedTcpServer::incomingConnection(qintptr handle)
     }
     const QHostAddress peer = socket->peerAddress();
     int& mine = m_perAddress[peer.toString()];
-    if (mine >= m_limits.perAddress || m_total >= m_limits.total) {
+    QTcpSocket* victim =
+        mine < m_limits.perAddress && m_total >= m_limits.total ? longestUnanswered() : nullptr;
+    if (mine >= m_limits.perAddress || (m_total >= m_limits.total && !victim)) {
         if (mine == 0)
             m_perAddress.remove(peer.toString());
         // Over TLS a plain answer would only read as a broken handshake.
@@ -58,9 +61,17 @@ void BoundedTcpServer::incomingConnection(qintptr handle)
         socket->deleteLater();
         return;
     }
+    if (victim) {
+        // Its place counts until it is gone, a moment later; its descriptor is closed now.
+        m_watched.remove(victim);
+        cutOff(victim);
+    }
     ++mine;
     ++m_total;
-    connect(socket, &QObject::destroyed, this, [this, peer] { forget(peer); });
+    connect(socket, &QObject::destroyed, this, [this, peer, socket] {
+        m_watched.remove(socket);
+        forget(peer);
+    });
     watch(socket);
     if (m_tls)
         handOverWhenEncrypted(socket);
@@ -97,15 +108,31 @@ void BoundedTcpServer::forget(const QHostAddress& peer)
         m_perAddress.remove(peer.toString());
 }
 
+struct BoundedTcpServer::Watch
+{
+    qint64 unanswered = 0; // bytes since the last answer
+    QTimer idle;           // silence with nothing outstanding
+    QTimer request;        // from a request's first byte to its answer
+    QElapsedTimer waiting; // since the connection, its request's first byte or its last answer
+};
+
+QTcpSocket* BoundedTcpServer::longestUnanswered() const
+{
+    QTcpSocket* longest = nullptr;
+    qint64 longestMs = -1;
+    for (auto it = m_watched.cbegin(); it != m_watched.cend(); ++it)
+        if (const qint64 ms = it.value()->waiting.elapsed(); ms > longestMs) {
+            longest = it.key();
+            longestMs = ms;
+        }
+    return longest;
+}
+
 void BoundedTcpServer::watch(QTcpSocket* socket)
 {
-    struct State
-    {
-        qint64 unanswered = 0; // bytes since the last answer
-        QTimer idle;           // silence with nothing outstanding
-        QTimer request;        // from a request's first byte to its answer
-    };
-    auto state = std::make_shared<State>();
+    auto state = std::make_shared<Watch>();
+    m_watched.insert(socket, state);
+    state->waiting.start();
     state->idle.setSingleShot(true);
     state->request.setSingleShot(true);
     // Also the bound of a TLS handshake: it brings no readyRead to restart it.
@@ -115,8 +142,10 @@ void BoundedTcpServer::watch(QTcpSocket* socket)
     const ConnectionLimits limits = m_limits;
     // Connected before the HTTP library's own slot, so this runs first.
     connect(socket, &QTcpSocket::readyRead, socket, [socket, state, limits] {
-        if (state->unanswered == 0)
+        if (state->unanswered == 0) {
             state->request.start(limits.requestMs);
+            state->waiting.restart();
+        }
         state->unanswered += socket->bytesAvailable();
         state->idle.start(limits.idleMs);
         if (state->unanswered > limits.maxUnansweredBytes)
@@ -127,6 +156,7 @@ void BoundedTcpServer::watch(QTcpSocket* socket)
             return;
         state->unanswered = 0;
         state->request.stop();
+        state->waiting.restart();
         state->idle.start(limits.idleMs);
     });
 }

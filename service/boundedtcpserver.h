@@ -4,7 +4,11 @@
 // any size in memory, so each connection is bounded here, before the
 // library sees it: how much it may send without an answer, how long it may
 // stay silent, how long one request may take to arrive, and how many
-// connections one address and everyone together may hold.
+// connections one address and everyone together may hold. One address over
+// its share is refused; when every place in all is taken, a newcomer takes
+// the place of the connection that has waited longest with nothing answered
+// (silent, trickling a request, or in its handshake), so clients holding
+// connections open from many addresses cannot shut everyone else out.
 //
 // With TLS, a connection is handed to the library only once its handshake
 // is done; until then it counts against the same caps, and a handshake not
@@ -15,6 +19,7 @@
 #include <QHostAddress>
 #include <QSslConfiguration>
 #include <QTcpServer>
+#include <memory>
 #include <optional>
 
 namespace dotsign {
@@ -43,10 +48,13 @@ protected:
 private:
     void watch(QTcpSocket* socket);
     void handOverWhenEncrypted(QTcpSocket* socket);
+    QTcpSocket* longestUnanswered() const;
     void forget(const QHostAddress& peer);
 
     ConnectionLimits m_limits;
     std::optional<QSslConfiguration> m_tls;
+    struct Watch; // one connection's timers and progress
+    QHash<QTcpSocket*, std::shared_ptr<Watch>> m_watched;
     QHash<QString, int> m_perAddress;
     int m_total = 0;
 };

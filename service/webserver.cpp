@@ -140,7 +140,7 @@ struct WebServer::Call
     // A loopback peer that also names a loopback Host: a page rebound to
     // 127.0.0.1 under its own name is not this computer.
     bool fromThisComputer = false;
-    bool closeAfter = false; // the connection cannot be trusted with another request
+    bool closeAfter = false; // ends after this answer: asked to, or not to be trusted with another request
     Session* session = nullptr;
     QJsonObject body;
     QList<QPair<QByteArray, QByteArray>> extraHeaders;
@@ -193,6 +193,9 @@ bool WebServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* soc
     call.origin = request.remoteAddress().toString();
     call.loopback = request.remoteAddress().isLoopback();
     call.fromThisComputer = call.loopback && m_hosts.isLoopback(request.value("Host"));
+    // A client that says it is done gives its place back at once rather
+    // than after the idle time.
+    call.closeAfter = request.value("Connection").toLower().contains("close");
     QHttpServerResponse response = answer(call);
     response.addHeader("X-Content-Type-Options", "nosniff");
     response.addHeader("X-Frame-Options", "DENY");

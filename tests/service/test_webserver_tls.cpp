@@ -211,8 +211,10 @@ TEST_F(TlsTest, ConnectionsThatNeverFinishTheHandshakeAreBoundedAndClosed)
     EXPECT_TRUE(closedByServer(*third, 1000)) << "over the cap per address";
     auto trickling = connectFrom(QStringLiteral("127.0.0.9"));
     ASSERT_TRUE(waitFor([&] { return web->connectionCount() == 3; }));
-    auto overTotal = connectFrom(QStringLiteral("127.0.0.10"));
-    EXPECT_TRUE(closedByServer(*overTotal, 1000)) << "over the cap in all";
+    // Every place taken: a newcomer takes the place of the one waiting longest.
+    auto newcomer = connectFrom(QStringLiteral("127.0.0.10"));
+    EXPECT_TRUE(closedByServer(*held.front(), 500)) << "the oldest handshake that never came makes room";
+    EXPECT_EQ(newcomer->state(), QAbstractSocket::ConnectedState);
 
     // The start of a ClientHello record, then a byte now and then.
     trickling->write(QByteArray::fromHex("160301020001"));
@@ -226,6 +228,7 @@ TEST_F(TlsTest, ConnectionsThatNeverFinishTheHandshakeAreBoundedAndClosed)
         << "a handshake has the idle time to finish";
     for (const auto& socket : held)
         EXPECT_TRUE(closedByServer(*socket, 5000));
+    EXPECT_TRUE(closedByServer(*newcomer, 5000));
     EXPECT_TRUE(waitFor([&] { return web->connectionCount() == 0; }, 5000));
     EXPECT_EQ(https(QStringLiteral("127.0.0.1"), web->port(), "GET", "/api/session").status, 200);
 }
