@@ -8,8 +8,8 @@
 //   DOTSIGN_NEW_TEXT     the text typed into the editable zone
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
 import { chromium } from 'playwright-core';
+import { programFrames } from './cardlog.mjs';
 
 const env = (name) => {
   const v = process.env[name];
@@ -39,18 +39,6 @@ before(async () => {
 after(async () => {
   await browser?.close();
 });
-
-// The frames of program `n` a card log holds, last send only.
-function programFrames(logFile, n) {
-  const mine = new RegExp(`#\\s*(program index ${n} |data block program ${n} |end of program ${n},)`);
-  let frames = [];
-  for (const line of fs.readFileSync(logFile, 'utf8').split('\n')) {
-    if (!mine.test(line)) continue;
-    if (/program index/.test(line)) frames = [];
-    frames.push(line.split('#')[0].trim());
-  }
-  return frames;
-}
 
 test('a browser not told of the certificate does not open the page', async () => {
   const plain = await chromium.launch({ executablePath, args });
