@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSslSocket>
 #include <QTcpSocket>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -231,6 +232,40 @@ TEST_F(TlsTest, ConnectionsThatNeverFinishTheHandshakeAreBoundedAndClosed)
     EXPECT_TRUE(closedByServer(*newcomer, 5000));
     EXPECT_TRUE(waitFor([&] { return web->connectionCount() == 0; }, 5000));
     EXPECT_EQ(https(QStringLiteral("127.0.0.1"), web->port(), "GET", "/api/session").status, 200);
+}
+
+TEST_F(TlsTest, AKeptAliveConnectionIsBoundedPerRequestNotInAll)
+{
+    ConnectionLimits limits;
+    limits.idleMs = 1500;
+    limits.requestMs = 1500;
+    auto web = serve(own(), limits);
+    QSslSocket socket;
+    socket.setPeerVerifyMode(QSslSocket::VerifyNone);
+    socket.connectToHostEncrypted(QStringLiteral("127.0.0.1"), web->port());
+    ASSERT_TRUE(waitFor([&] { return socket.isEncrypted(); }, 5000));
+    // More bytes in all than one request may send unanswered, over longer
+    // than one request may take: each answer starts the bounds again.
+    const QByteArray request =
+        "GET /api/session HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(web->port()) +
+        "\r\nX-Pad: " + QByteArray(30 * 1024, 'x') + "\r\n\r\n";
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < 4; ++i) {
+        socket.write(request);
+        QByteArray answer;
+        ASSERT_TRUE(waitFor(
+            [&] {
+                answer += socket.readAll();
+                return answer.contains("\r\n\r\n{") && answer.endsWith('}');
+            },
+            5000))
+            << "answer " << i << " after " << clock.elapsed() << " ms: " << answer.left(40).constData();
+        EXPECT_TRUE(answer.startsWith("HTTP/1.1 200")) << answer.left(40).constData();
+        waitFor([] { return false; }, 800);
+    }
+    EXPECT_GT(clock.elapsed(), limits.requestMs);
+    EXPECT_EQ(socket.state(), QAbstractSocket::ConnectedState);
 }
 
 TEST_F(TlsTest, OperatorsCertificateAndKeyAreServed)
