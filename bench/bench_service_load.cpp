@@ -12,6 +12,9 @@
 // attackers, how long each change took to reach the card (from the journal:
 // the first completed send that began after it), and the service's resident
 // memory and open descriptors before, at most during, and after.
+// It runs twice: over plain HTTP, and over HTTPS (`serve --tls`, the page
+// making a TLS handshake for every request; the attackers stay plain TCP,
+// which holds a place until the handshake's bound ends it).
 // Every loop is bounded in count and time. Exit 1 when a change never
 // reached the card or the service stopped.
 #include <QCoreApplication>
@@ -22,6 +25,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSslSocket>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -76,10 +81,13 @@ struct Reply
 };
 
 // One request on a connection of its own; `done` gets the answer.
+bool g_tls = false; // the page's requests go over TLS
+
 void request(quint16 port, const QByteArray& method, const QByteArray& path, const QByteArray& headers,
              const QByteArray& body, std::function<void(const Reply&)> done)
 {
-    auto* socket = new QTcpSocket;
+    auto* socket = new QSslSocket;
+    socket->setPeerVerifyMode(QSslSocket::VerifyNone);
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
     auto raw = std::make_shared<QByteArray>();
@@ -99,7 +107,7 @@ void request(quint16 port, const QByteArray& method, const QByteArray& path, con
         socket->deleteLater();
         done(reply);
     };
-    QObject::connect(socket, &QTcpSocket::connected, socket, [=] {
+    QObject::connect(socket, g_tls ? &QSslSocket::encrypted : &QTcpSocket::connected, socket, [=] {
         socket->write(method + ' ' + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port) +
                       "\r\n" + headers + "Content-Length: " + QByteArray::number(body.size()) +
                       "\r\nConnection: close\r\n\r\n" + body);
@@ -120,7 +128,10 @@ void request(quint16 port, const QByteArray& method, const QByteArray& path, con
         finish();
     });
     QTimer::singleShot(10000, socket, finish);
-    socket->connectToHost(QStringLiteral("127.0.0.1"), port);
+    if (g_tls)
+        socket->connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
+    else
+        socket->connectToHost(QStringLiteral("127.0.0.1"), port);
 }
 
 // The 1,200 clients that hold connections open, and what the service did to them.
@@ -241,8 +252,17 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench_service_load: %s not built\n", qPrintable(cli));
         return 1;
     }
-    QTemporaryDir work;
-    return run(cli, work.path()) ? 0 : 1;
+    // "http" or "https" runs only that one.
+    const QString only = app.arguments().value(1);
+    bool ok = true;
+    for (bool tls : {false, true}) {
+        if ((only == QLatin1String("http") && tls) || (only == QLatin1String("https") && !tls))
+            continue;
+        g_tls = tls;
+        QTemporaryDir work;
+        ok = run(cli, work.path()) && ok;
+    }
+    return ok ? 0 : 1;
 }
 
 namespace {
@@ -314,16 +334,23 @@ bool run(const QString& cli, const QString& work)
 
     QProcess serve;
     serve.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    serve.start(cli, {QStringLiteral("serve"), project, QStringLiteral("--listen"),
-                      QStringLiteral("127.0.0.1:0"), QStringLiteral("--interval"), QStringLiteral("1")});
+    QStringList serveArgs{QStringLiteral("serve"),      project,
+                          QStringLiteral("--listen"),   QStringLiteral("127.0.0.1:0"),
+                          QStringLiteral("--interval"), QStringLiteral("1")};
+    if (g_tls)
+        serveArgs.append(QStringLiteral("--tls"));
+    serve.start(cli, serveArgs);
     QByteArray banner;
+    const QRegularExpression address(QStringLiteral("https?://127\\.0\\.0\\.1:(\\d+)/\n"));
+    QRegularExpressionMatch found;
     waitFor(
         [&] {
             banner += serve.readAllStandardOutput();
-            return banner.contains("/\n");
+            found = address.match(QString::fromUtf8(banner));
+            return found.hasMatch() && (!g_tls || banner.contains("fingerprint"));
         },
         30000);
-    const quint16 port = banner.mid(banner.lastIndexOf(':') + 1).trimmed().chopped(1).toUShort();
+    const quint16 port = found.captured(1).toUShort();
     const qint64 pid = serve.processId();
     const QString journal = folder + QStringLiteral("/.dotsign-service.journal");
     if (port == 0 || !waitFor([&] { return !doneRounds(journal).empty(); }, 120000)) {
@@ -342,7 +369,8 @@ bool run(const QString& cli, const QString& work)
     if (!waitFor([&] { return loggedIn; }, 15000))
         return false;
     const QByteArray page = "Cookie: " + cookie + "\r\nX-CSRF-Token: " + csrf +
-                            "\r\nOrigin: http://127.0.0.1:" + QByteArray::number(port) + "\r\n";
+                            "\r\nOrigin: " + QByteArray(g_tls ? "https" : "http") +
+                            "://127.0.0.1:" + QByteArray::number(port) + "\r\n";
 
     // Quiet figures first: the page alone.
     Latencies quiet, reads, saves;
@@ -438,6 +466,7 @@ bool run(const QString& cli, const QString& work)
     sampleTimer.stop();
     const qint64 rssAfter = procField(pid, "VmRSS:"), fdsAfter = descriptors(pid);
 
+    std::printf("%s: ", g_tls ? "HTTPS" : "HTTP");
     std::printf("service under load for %lld s on 127.0.0.1 (caps: 16 connections per address, 128 in all, "
                 "idle 5 s, request 15 s)\n",
                 (long long)load.elapsed() / 1000);
@@ -458,6 +487,12 @@ bool run(const QString& cli, const QString& work)
     std::printf("service open descriptors: %lld before, %lld at most, %lld after\n", (long long)fdsBefore,
                 (long long)fdsMax, (long long)fdsAfter);
 
+    if (fdsAfter > fdsBefore) {
+        std::printf("service descriptors still open:\n");
+        const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+        for (const QFileInfo& fd : fds.entryInfoList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System))
+            std::printf("    %s -> %s\n", qPrintable(fd.fileName()), qPrintable(fd.symLinkTarget()));
+    }
     serve.terminate();
     serve.waitForFinished(10000);
     card.terminate();
