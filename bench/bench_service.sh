@@ -37,10 +37,10 @@ for _ in $(seq 100); do [ -s "$work/card.out" ] && break; sleep 0.05; done
 
 "$cli" serve "$PROJECT" --listen 127.0.0.1:0 --interval 0 --token > "$work/serve.out" 2> "$work/serve.err" &
 pids+=($!)
-for _ in $(seq 200); do grep -q '^login token: ' "$work/serve.out" && break; sleep 0.05; done
-grep -q '^login token: ' "$work/serve.out" || fail "the service did not start: $(cat "$work/serve.err")"
+for _ in $(seq 200); do grep -q '^setup token: ' "$work/serve.out" && break; sleep 0.05; done
+grep -q '^setup token: ' "$work/serve.out" || fail "the service did not start: $(cat "$work/serve.err")"
 url=$(grep -o 'http://127.0.0.1:[0-9]*/' "$work/serve.out")
-token=$(sed -n 's/^login token: //p' "$work/serve.out")
+token=$(sed -n 's/^setup token: //p' "$work/serve.out")
 
 indexes() { grep -c 'program index' "$work/card.log" 2>/dev/null || true; }
 # Waits until the card has seen one more program index than `before`; prints the milliseconds since `start`.
@@ -77,7 +77,7 @@ for i in $(seq "$runs"); do
 done
 
 jar="$work/cookies"
-csrf=$(curl -sf -c "$jar" -X POST -d '{"token":"'"$token"'"}' "${url}api/login" | python3 -c 'import json,sys; print(json.load(sys.stdin)["csrf"])')
+csrf=$(curl -sf -c "$jar" -X POST -d '{"token":"'"$token"'","password":"bench-password-1"}' "${url}api/setup" | python3 -c 'import json,sys; print(json.load(sys.stdin)["csrf"])')
 echo "page send -> card acknowledges the first program's index (ms):"
 for _ in $(seq "$runs"); do
     before=$(indexes)

@@ -5,10 +5,12 @@
 #include "render/fonts.h"
 #include "service/access.h"
 #include "service/signservice.h"
+#include "service/tlscredentials.h"
 #include "service/webserver.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QSocketNotifier>
 #include <csignal>
 #include <sys/socket.h>
@@ -70,17 +72,36 @@ void printSetupToken(AccessControl& access)
                  until.toUtf8().constData());
 }
 
+// The certificate and key of --tls: the operator's (--tls-cert, --tls-key)
+// or the service's own beside its password file, made on first use.
+TlsCredentialsResult credentialsFor(const Options& opts, const QString& settingsFile,
+                                    const QHostAddress& address, const QStringList& hostNames)
+{
+    if (opts.has(QStringLiteral("--tls-cert")))
+        return loadTlsCredentials(opts.value(QStringLiteral("--tls-cert")),
+                                  opts.value(QStringLiteral("--tls-key")));
+    QStringList names = hostNames + HostPolicy::machineNames();
+    names.append(address.toString());
+    return ownTlsCredentials(QFileInfo(settingsFile).absolutePath(), names);
+}
+
 } // namespace
 
 static int serve(const QStringList& args)
 {
-    Options opts(args, {QStringLiteral("--listen"), QStringLiteral("--interval"), QStringLiteral("--host")},
-                 {QStringLiteral("--token")});
+    Options opts(args,
+                 {QStringLiteral("--listen"), QStringLiteral("--interval"), QStringLiteral("--host"),
+                  QStringLiteral("--tls-cert"), QStringLiteral("--tls-key")},
+                 {QStringLiteral("--token"), QStringLiteral("--tls")});
     if (!opts.ok() || opts.positional().size() != 1)
         return fail(opts.ok() ? QStringLiteral("usage: dotsign-cli serve PROJECT.kvp [--listen ADDR:PORT] "
-                                               "[--host NAME[,NAME...]] [--interval SECONDS] [--token]")
+                                               "[--host NAME[,NAME...]] [--interval SECONDS] [--token] "
+                                               "[--tls [--tls-cert FILE --tls-key FILE]]")
                               : opts.error(),
                     2);
+    if (opts.has(QStringLiteral("--tls-cert")) != opts.has(QStringLiteral("--tls-key")))
+        return fail(QStringLiteral("--tls-cert and --tls-key go together"), 2);
+    const bool tls = opts.has(QStringLiteral("--tls")) || opts.has(QStringLiteral("--tls-cert"));
     QHostAddress address(QHostAddress::LocalHost);
     quint16 port = 8080;
     if (opts.has(QStringLiteral("--listen")) &&
@@ -123,18 +144,39 @@ static int serve(const QStringList& args)
     for (const QString& name :
          opts.value(QStringLiteral("--host")).split(QLatin1Char(','), Qt::SkipEmptyParts))
         webOptions.hostNames.append(name.trimmed());
+    std::optional<TlsCredentials> credentials;
+    if (tls) {
+        TlsCredentialsResult result = credentialsFor(opts, AccessControl::pathFor(state.projectFilePath),
+                                                     address, webOptions.hostNames);
+        if (!result.credentials)
+            return fail(result.status.message);
+        credentials = std::move(result.credentials);
+        webOptions.tls = credentials->serverConfiguration();
+    }
     WebServer web(service, access, webOptions);
     if (const Status listening = web.listen(address, port); !listening)
         return fail(listening.message);
     if (!address.isLoopback())
         std::fprintf(stderr,
-                     "dotsign-cli: warning: the page is open to the network at %s:%u; anyone who can "
-                     "reach it can try the password\n",
+                     tls ? "dotsign-cli: warning: the page is open to the network at %s:%u (HTTPS only); "
+                           "anyone who can reach it can try the password\n"
+                         : "dotsign-cli: warning: the page is open to the network at %s:%u over plain HTTP; "
+                           "anyone who can reach it can try the password, and anyone on the network's way "
+                           "can read it and the session cookie (--tls serves it over HTTPS)\n",
                      address.toString().toUtf8().constData(), unsigned(web.port()));
     if (const Status started = service.start(); !started)
         return fail(started.message);
 
     out(QStringLiteral("DotSign service on %1\n").arg(web.localUrl()));
+    if (credentials) {
+        if (credentials->made)
+            std::fprintf(stderr, "dotsign-cli: made the page's certificate %s and its key %s\n",
+                         credentials->certificateFile.toUtf8().constData(),
+                         credentials->keyFile.toUtf8().constData());
+        // What the phone's browser shows as the certificate's SHA-256: the
+        // same, or someone stands between the phone and this computer.
+        out(QStringLiteral("certificate SHA-256 fingerprint: %1\n").arg(credentials->fingerprint()));
+    }
     if (opts.has(QStringLiteral("--token")))
         printSetupToken(access);
 
@@ -154,7 +196,9 @@ static int serve(const QStringList& args)
 }
 
 static const CliCommand kServe(
-    "serve", "serve PROJECT.kvp [--listen ADDR:PORT] [--host NAME[,NAME...]] [--interval SECONDS] [--token]",
+    "serve",
+    "serve PROJECT.kvp [--listen ADDR:PORT] [--host NAME[,NAME...]] [--interval SECONDS] [--token] "
+    "[--tls [--tls-cert FILE --tls-key FILE]]",
     "Runs the sign service in the foreground until SIGINT or SIGTERM. It watches the project, its zone "
     "files, the data files of its bound zones and the sign list; when what a sign shows changes, the "
     "project is rendered once and sent to the signs that hold something else, at most once per interval "
@@ -164,7 +208,12 @@ static const CliCommand kServe(
     "127.0.0.1:8080 unless --listen says otherwise (0.0.0.0:8080 opens it to the network; port 0 takes a "
     "free port). The page answers only to this machine's own addresses and names and to those --host "
     "lists (the names people type to reach it). Its password is set on first use from this computer; "
-    "--token prints a setup token that sets it once from another computer, for an hour.",
+    "--token prints a setup token that sets it once from another computer, for an hour. --tls serves the "
+    "page "
+    "over HTTPS only, with the PEM certificate and key that --tls-cert and --tls-key name or else with a "
+    "certificate the service makes on first use with the openssl command and keeps beside its password "
+    "(\".dotsign-service.crt\" and \".dotsign-service.key\", mode 0600); the certificate's SHA-256 "
+    "fingerprint is printed at start, to compare with the one the phone's browser shows.",
     serve);
 
 } // namespace dotsign::cli

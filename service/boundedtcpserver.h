@@ -4,11 +4,23 @@
 // any size in memory, so each connection is bounded here, before the
 // library sees it: how much it may send without an answer, how long it may
 // stay silent, how long one request may take to arrive, and how many
-// connections one address and everyone together may hold.
+// connections one address and everyone together may hold. One address over
+// its share is refused; when every place in all is taken, a newcomer takes
+// the place of the connection that has waited longest with nothing answered
+// (silent, trickling a request, or in its handshake), so clients holding
+// connections open from many addresses cannot shut everyone else out.
+//
+// With TLS, a connection is handed to the library only once its handshake
+// is done; until then it counts against the same caps, and a handshake not
+// done within the idle time ends it, so clients that connect and never
+// finish the handshake cannot hold places either.
 
 #include <QHash>
 #include <QHostAddress>
+#include <QSslConfiguration>
 #include <QTcpServer>
+#include <memory>
+#include <optional>
 
 namespace dotsign {
 
@@ -24,7 +36,9 @@ struct ConnectionLimits
 class BoundedTcpServer : public QTcpServer
 {
 public:
-    explicit BoundedTcpServer(ConnectionLimits limits, QObject* parent = nullptr);
+    // `tls`: serve HTTPS with this configuration; plain HTTP without.
+    explicit BoundedTcpServer(ConnectionLimits limits, std::optional<QSslConfiguration> tls = std::nullopt,
+                              QObject* parent = nullptr);
 
     int connectionCount() const { return m_total; }
 
@@ -33,9 +47,14 @@ protected:
 
 private:
     void watch(QTcpSocket* socket);
+    void handOverWhenEncrypted(QTcpSocket* socket);
+    QTcpSocket* longestUnanswered() const;
     void forget(const QHostAddress& peer);
 
     ConnectionLimits m_limits;
+    std::optional<QSslConfiguration> m_tls;
+    struct Watch; // one connection's timers and progress
+    QHash<QTcpSocket*, std::shared_ptr<Watch>> m_watched;
     QHash<QString, int> m_perAddress;
     int m_total = 0;
 };

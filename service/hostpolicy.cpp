@@ -24,8 +24,8 @@ bool isLoopbackName(const QString& host)
 } // namespace
 
 HostPolicy::HostPolicy(const QHostAddress& listenAddress, quint16 port, const QStringList& configuredNames,
-                       const QStringList& machineNames)
-    : m_listen(listenAddress), m_port(port)
+                       const QStringList& machineNames, quint16 defaultPort)
+    : m_listen(listenAddress), m_port(port), m_defaultPort(defaultPort)
 {
     for (const QString& name : configuredNames)
         m_names.append(name.toLower());
@@ -75,7 +75,7 @@ QString HostPolicy::hostPart(const QByteArray& hostHeader) const
     if (host.isEmpty() || host.contains(QLatin1Char(':')) != header.startsWith(QLatin1Char('[')))
         return QString();
     const QString ours = QString::number(m_port);
-    if (port.isEmpty() ? m_port != 80 : port != ours)
+    if (port.isEmpty() ? m_port != m_defaultPort : port != ours)
         return QString();
     return host;
 }

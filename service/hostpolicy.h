@@ -18,14 +18,15 @@ public:
     HostPolicy() = default;
     // `machineNames` are this machine's addresses and names (ours() gives
     // them); they count only when `listenAddress` is every address or one of them.
+    // `defaultPort` is the one a Host header may leave out: 80, or 443 for HTTPS.
     HostPolicy(const QHostAddress& listenAddress, quint16 port, const QStringList& configuredNames,
-               const QStringList& machineNames);
+               const QStringList& machineNames, quint16 defaultPort = 80);
 
     // The current machine's addresses (every interface) and host name.
     static QStringList machineNames();
 
     // Whether a Host header value (name or address, with ":port" when the
-    // port is not 80) names this service.
+    // port is not the default one) names this service.
     bool allows(const QByteArray& hostHeader) const;
     // Whether the Host header names this computer's loopback: 127.x.x.x,
     // [::1] or localhost, with our port.
@@ -42,6 +43,7 @@ private:
 
     QHostAddress m_listen;
     quint16 m_port = 0;
+    quint16 m_defaultPort = 80;
     QStringList m_names; // lower case, without brackets
 };
 

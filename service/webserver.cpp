@@ -136,7 +136,7 @@ struct WebServer::Call
     // A loopback peer that also names a loopback Host: a page rebound to
     // 127.0.0.1 under its own name is not this computer.
     bool fromThisComputer = false;
-    bool closeAfter = false; // the connection cannot be trusted with another request
+    bool closeAfter = false; // ends after this answer: asked to, or not to be trusted with another request
     Session* session = nullptr;
     QJsonObject body;
     QList<QPair<QByteArray, QByteArray>> extraHeaders;
@@ -153,14 +153,15 @@ WebServer::WebServer(SignService& service, AccessControl& access, WebOptions opt
 
 Status WebServer::listen(const QHostAddress& address, quint16 port)
 {
-    auto server = std::make_unique<BoundedTcpServer>(m_options.connections);
+    auto server = std::make_unique<BoundedTcpServer>(m_options.connections, m_options.tls);
     if (!server->listen(address, port))
         return Status::failure(QStringLiteral("cannot listen on %1:%2: %3")
                                    .arg(address.toString())
                                    .arg(port)
                                    .arg(server->errorString()));
     m_port = server->serverPort();
-    m_hosts = HostPolicy(address, m_port, m_options.hostNames, HostPolicy::machineNames());
+    m_hosts = HostPolicy(address, m_port, m_options.hostNames, HostPolicy::machineNames(),
+                         m_options.tls ? 443 : 80);
     m_server = server.get();
     bind(server.release());
     return Status::success();
@@ -168,7 +169,7 @@ Status WebServer::listen(const QHostAddress& address, quint16 port)
 
 QString WebServer::localUrl() const
 {
-    return QStringLiteral("http://%1/").arg(m_hosts.localAddressForPeople());
+    return QStringLiteral("%1://%2/").arg(QString::fromLatin1(scheme()), m_hosts.localAddressForPeople());
 }
 
 int WebServer::connectionCount() const
@@ -192,6 +193,9 @@ bool WebServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* soc
     call.origin = request.remoteAddress().toString();
     call.loopback = request.remoteAddress().isLoopback();
     call.fromThisComputer = call.loopback && m_hosts.isLoopback(request.value("Host"));
+    // A client that says it is done gives its place back at once rather
+    // than after the idle time.
+    call.closeAfter = request.value("Connection").toLower().contains("close");
     QHttpServerResponse response = answer(call);
     response.addHeader("X-Content-Type-Options", "nosniff");
     response.addHeader("X-Frame-Options", "DENY");
@@ -299,7 +303,7 @@ std::optional<QHttpServerResponse> WebServer::checkOriginAndBody(Call& call)
     if (!isChanging(call.method))
         return std::nullopt;
     const QByteArray origin = call.request.value("Origin");
-    if (!origin.isEmpty() && origin != "http://" + call.request.value("Host"))
+    if (!origin.isEmpty() && origin != scheme() + "://" + call.request.value("Host"))
         return error(HttpStatus::Forbidden, call.translate("WebServer", "请求来自别的网站，已拒绝"));
     if (call.request.body().isEmpty())
         return std::nullopt;
@@ -398,17 +402,24 @@ QHttpServerResponse WebServer::startSession(Call& call)
     const Session* session = m_access.createSession(call.origin);
     if (!session)
         return error(HttpStatus::ServiceUnavailable, call.translate("WebServer", "登录的人太多，请稍后再试"));
-    call.extraHeaders.append(qMakePair(QByteArray("Set-Cookie"), "dotsign_session=" + session->id +
-                                                                     "; HttpOnly; SameSite=Strict; Path=/"));
+    call.extraHeaders.append(
+        qMakePair(QByteArray("Set-Cookie"), "dotsign_session=" + session->id + cookieAttributes()));
     return QHttpServerResponse(QJsonObject{{QStringLiteral("csrf"), QString::fromLatin1(session->csrf)}});
+}
+
+// Over HTTPS the browser must never send the cookie over plain HTTP, where
+// anyone on the way could read it.
+QByteArray WebServer::cookieAttributes() const
+{
+    return m_options.tls ? "; HttpOnly; SameSite=Strict; Path=/; Secure"
+                         : "; HttpOnly; SameSite=Strict; Path=/";
 }
 
 QHttpServerResponse WebServer::logout(Call& call)
 {
     m_access.endSession(call.session->id);
     call.extraHeaders.append(
-        qMakePair(QByteArray("Set-Cookie"),
-                  QByteArray("dotsign_session=; HttpOnly; SameSite=Strict; Path=/; Max-Age=0")));
+        qMakePair(QByteArray("Set-Cookie"), "dotsign_session=" + cookieAttributes() + "; Max-Age=0"));
     return QHttpServerResponse(QJsonObject{{QStringLiteral("ok"), true}});
 }
 

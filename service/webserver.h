@@ -1,5 +1,7 @@
 #pragma once
-// The page for phones and its JSON API, served over plain HTTP.
+// The page for phones and its JSON API, served over plain HTTP or, given a
+// certificate and key, over HTTPS (and then only HTTPS: a plain request to
+// the port fails its handshake). Over HTTPS the session cookie is Secure.
 //
 // For tests, `dotsign-cli serve` reads two environment variables:
 // DOTSIGN_SESSION_SECONDS=N ends sessions after N seconds without a request
@@ -44,6 +46,7 @@ struct WebOptions
 {
     QStringList hostNames; // names besides this machine's own under which the page is reached
     ConnectionLimits connections;
+    std::optional<QSslConfiguration> tls; // HTTPS with this certificate and key
 };
 
 class WebServer : public QAbstractHttpServer
@@ -57,7 +60,8 @@ public:
     // address and the system's reason.
     Status listen(const QHostAddress& address, quint16 port);
     quint16 port() const { return m_port; }
-    // Where a person on this computer opens the page, e.g. "http://127.0.0.1:8080/".
+    // Where a person on this computer opens the page, e.g. "http://127.0.0.1:8080/"
+    // or "https://127.0.0.1:8080/".
     QString localUrl() const;
     int connectionCount() const;
 
@@ -104,6 +108,8 @@ private:
     QHttpServerResponse sendNow(Call& call);
     QHttpServerResponse editZone(Call& call);
     QHttpServerResponse startSession(Call& call);
+    QByteArray scheme() const { return m_options.tls ? "https" : "http"; }
+    QByteArray cookieAttributes() const;
 
     SignService& m_service;
     AccessControl& m_access;

@@ -6,7 +6,10 @@
 # card receives for the project as it is and for the project with the new
 # text, then starts `dotsign-cli serve` and drives the page in headless
 # Chromium (service.test.mjs). A second service on a copy of the project has
-# sessions that end after a few idle seconds, and prints a setup token.
+# sessions that end after a few idle seconds, and prints a setup token. A
+# third, on another copy with a card of its own, serves HTTPS with the
+# certificate it makes for itself, which Chromium is told to trust by its
+# public key (service_tls.test.mjs).
 # Every process started here is stopped on the way out; the work folder stays
 # when something failed.
 #
@@ -70,6 +73,9 @@ cp -r "$work/shop" "$work/brief"
 "$cli" bind "$work/brief/Project.kvp" --program 2 --zone 2 --file "$work/brief/gone.txt" > /dev/null
 "$cli" set-text "$work/brief/Project.kvp" --program 3 --zone 2 --text ''
 
+# The project for the HTTPS service, as the first one starts from.
+cp -r "$work/shop" "$work/tls"
+
 start_card card
 "$cli" signs "$project" add lobby --link "$(cat "$work/card.port")" --baud 115200 > /dev/null
 
@@ -83,6 +89,16 @@ DOTSIGN_SERVICE_SESSION_IDLE_SECONDS=$idle \
 pids+=($!)
 for _ in $(seq 300); do grep -q '^setup token: ' "$work/serve-expiry.out" && break; sleep 0.1; done
 token=$(sed -n 's/^setup token: //p' "$work/serve-expiry.out")
+
+start_card tlscard
+"$cli" signs "$work/tls/Project.kvp" add lobby --link "$(cat "$work/tlscard.port")" --baud 115200 > /dev/null
+"$cli" serve "$work/tls/Project.kvp" --listen 127.0.0.1:0 --interval 1 --tls > "$work/serve-tls.out" 2>&1 &
+pids+=($!)
+for _ in $(seq 300); do grep -q '^certificate SHA-256 fingerprint: ' "$work/serve-tls.out" && break; sleep 0.1; done
+tls_url=$(grep -o 'https://127.0.0.1:[0-9]*/' "$work/serve-tls.out")
+# What --ignore-certificate-errors-spki-list wants: base64 of the SHA-256 of the public key.
+tls_spki=$(openssl x509 -in "$work/tls/.dotsign-service.crt" -noout -pubkey |
+    openssl pkey -pubin -outform der | openssl dgst -sha256 -binary | base64)
 
 mkdir -p "$work/out"
 cd "$here"
@@ -98,6 +114,13 @@ DOTSIGN_NEW_TEXT="$new_text" \
 DOTSIGN_OUT="$work/out" \
 DOTSIGN_CHROMIUM="$chromium" \
     node --test --test-concurrency=1 service.test.mjs
+DOTSIGN_TLS_URL="$tls_url" \
+DOTSIGN_TLS_SPKI="$tls_spki" \
+DOTSIGN_TLS_CARD_LOG="$work/tlscard.log" \
+DOTSIGN_REF_LOG="$work/ref.log" \
+DOTSIGN_NEW_TEXT="$new_text" \
+DOTSIGN_CHROMIUM="$chromium" \
+    node --test --test-concurrency=1 service_tls.test.mjs
 
 if [ -n "${DOTSIGN_SCREENSHOTS:-}" ]; then
     cp "$work/out/service-phone.png" "$work/out/service-desktop.png" "$DOTSIGN_SCREENSHOTS/"

@@ -14,6 +14,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
+import { programFrames } from './cardlog.mjs';
 
 const env = (name) => {
   const v = process.env[name];
@@ -64,20 +65,6 @@ const formError = (p, form) => p.locator(`#${form} [data-role="error"]`);
 async function zoneText(p) {
   const zones = await (await p.request.get(new URL('/api/zones', url).href)).json();
   return zones.find((z) => z.program === 1 && z.zone === 1).text.replace(/\r?\n$/, '');
-}
-
-// The frames of program `n` a card log holds, last send only: the hex of
-// each index, data block and end frame, in order.
-function programFrames(logFile, n) {
-  const lines = fs.readFileSync(logFile, 'utf8').split('\n');
-  const mine = new RegExp(`#\\s*(program index ${n} |data block program ${n} |end of program ${n},)`);
-  let frames = [];
-  for (const line of lines) {
-    if (!mine.test(line)) continue;
-    if (/program index/.test(line)) frames = []; // a new download of the program starts
-    frames.push(line.split('#')[0].trim());
-  }
-  return frames;
 }
 
 async function imageBytes(p, name) {

@@ -14,6 +14,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QJsonDocument>
+#include <QSslSocket>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -132,16 +133,43 @@ QByteArray HttpReply::cookie() const
 
 namespace {
 
-HttpReply exchange(const QString& host, quint16 port, const QByteArray& head, const QByteArray& body,
-                   const QString& from)
+QByteArray requestHead(const QString& host, quint16 port, const QByteArray& method, const QByteArray& path,
+                       qsizetype bodySize, const QList<QPair<QByteArray, QByteArray>>& headers)
 {
-    QTcpSocket socket;
+    QByteArray request = method + ' ' + path + " HTTP/1.1\r\n";
+    bool ownHost = false;
+    for (const auto& [key, value] : headers)
+        ownHost = ownHost || key.compare("Host", Qt::CaseInsensitive) == 0;
+    if (!ownHost)
+        request += "Host: " + host.toUtf8() + ':' + QByteArray::number(port) + "\r\n";
+    for (const auto& [key, value] : headers)
+        request += key + ": " + value + "\r\n";
+    request += "Content-Length: " + QByteArray::number(bodySize) + "\r\nConnection: close\r\n\r\n";
+    return request;
+}
+
+HttpReply exchange(const QString& host, quint16 port, const QByteArray& head, const QByteArray& body,
+                   const QString& from, bool tls = false, QSslCertificate* seen = nullptr)
+{
+    QSslSocket socket;
     if (!from.isEmpty())
         socket.bind(QHostAddress(from));
-    socket.connectToHost(host, port);
     HttpReply reply;
-    if (!waitFor([&] { return socket.state() == QAbstractSocket::ConnectedState; }, 5000))
-        return reply;
+    if (tls) {
+        socket.setPeerVerifyMode(QSslSocket::VerifyNone);
+        socket.connectToHostEncrypted(host, port);
+        if (!waitFor(
+                [&] { return socket.isEncrypted() || socket.state() == QAbstractSocket::UnconnectedState; },
+                5000) ||
+            !socket.isEncrypted())
+            return reply;
+        if (seen)
+            *seen = socket.peerCertificate();
+    } else {
+        socket.connectToHost(host, port);
+        if (!waitFor([&] { return socket.state() == QAbstractSocket::ConnectedState; }, 5000))
+            return reply;
+    }
     socket.write(head);
     // A large body goes out in pieces; the server may cut it off halfway.
     for (qsizetype at = 0; at < body.size() && socket.state() == QAbstractSocket::ConnectedState;
@@ -188,16 +216,15 @@ HttpReply http(const QString& host, quint16 port, const QByteArray& method, cons
                const QByteArray& body, const QList<QPair<QByteArray, QByteArray>>& headers,
                const QString& from)
 {
-    QByteArray request = method + ' ' + path + " HTTP/1.1\r\n";
-    bool ownHost = false;
-    for (const auto& [key, value] : headers)
-        ownHost = ownHost || key.compare("Host", Qt::CaseInsensitive) == 0;
-    if (!ownHost)
-        request += "Host: " + host.toUtf8() + ':' + QByteArray::number(port) + "\r\n";
-    for (const auto& [key, value] : headers)
-        request += key + ": " + value + "\r\n";
-    request += "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n";
-    return exchange(host, port, request, body, from);
+    return exchange(host, port, requestHead(host, port, method, path, body.size(), headers), body, from);
+}
+
+HttpReply https(const QString& host, quint16 port, const QByteArray& method, const QByteArray& path,
+                const QByteArray& body, const QList<QPair<QByteArray, QByteArray>>& headers,
+                QSslCertificate* seen)
+{
+    return exchange(host, port, requestHead(host, port, method, path, body.size(), headers), body, QString(),
+                    true, seen);
 }
 
 HttpReply rawHttp(const QString& host, quint16 port, const QByteArray& request)

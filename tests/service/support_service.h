@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QPair>
+#include <QSslCertificate>
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
@@ -67,5 +68,10 @@ HttpReply http(const QString& host, quint16 port, const QByteArray& method, cons
                const QList<QPair<QByteArray, QByteArray>>& headers = {}, const QString& from = QString());
 // Sends `request` exactly as given (request line, headers, body) and reads the answer.
 HttpReply rawHttp(const QString& host, quint16 port, const QByteArray& request);
+// As http(), over TLS trusting any certificate; `seen` gets the server's.
+// No answer (status 0) when the handshake fails.
+HttpReply https(const QString& host, quint16 port, const QByteArray& method, const QByteArray& path,
+                const QByteArray& body = QByteArray(),
+                const QList<QPair<QByteArray, QByteArray>>& headers = {}, QSslCertificate* seen = nullptr);
 
 } // namespace dotsign::test

@@ -110,6 +110,7 @@ TEST_F(WebServerTest, FirstPasswordThenLoginsByPassword)
     const QByteArray setCookie = setup.header("Set-Cookie");
     for (const char* attribute : {"HttpOnly", "SameSite=Strict", "Path=/"})
         EXPECT_TRUE(setCookie.contains(attribute)) << setCookie.constData();
+    EXPECT_FALSE(setCookie.contains("Secure")) << "a browser would never send it back over plain HTTP";
     EXPECT_EQ(setup.cookie().size(), 64);
     session = object(call("GET", "/api/session", {}, {{"Cookie", "dotsign_session=" + setup.cookie()}}));
     EXPECT_EQ(session.value(QStringLiteral("authenticated")), true);
@@ -419,6 +420,8 @@ TEST_F(WebServerTest, HostNamesThePageAnswersTo)
         EXPECT_EQ(policy.isLoopback(host), c.loopback) << host.constData();
     }
     EXPECT_TRUE(HostPolicy(any, 80, {}, {}).allows("localhost")) << "port 80 needs no port in the Host";
+    EXPECT_TRUE(HostPolicy(any, 443, {}, {}, 443).allows("localhost")) << "nor 443 over HTTPS";
+    EXPECT_FALSE(HostPolicy(any, 443, {}, {}).allows("localhost")) << "but over plain HTTP it does";
 
     // Where the operator is told to open the page.
     EXPECT_EQ(HostPolicy(local, 8080, {}, {}).localAddressForPeople(), QStringLiteral("127.0.0.1:8080"));
@@ -464,13 +467,23 @@ TEST_F(WebServerTest, IdleAndSlowConnectionsAreClosedAndCountedPerAddress)
     EXPECT_TRUE(closedByServer(*fourth));
     auto other = connectFrom(QStringLiteral("127.0.0.9"));
     ASSERT_TRUE(waitFor([&] { return bounded.connectionCount() == 4; }));
-    auto overTotal = connectFrom(QStringLiteral("127.0.0.10"));
-    EXPECT_TRUE(closedByServer(*overTotal));
+    // Every place taken: a newcomer takes the place of the connection that
+    // has waited longest unanswered, long before the idle time ends it.
+    auto newcomer = connectFrom(QStringLiteral("127.0.0.10"));
+    EXPECT_TRUE(waitFor([&] { return idle.front()->state() == QAbstractSocket::UnconnectedState; }, 500));
+    EXPECT_EQ(newcomer->state(), QAbstractSocket::ConnectedState);
+    EXPECT_EQ(idle.at(1)->state(), QAbstractSocket::ConnectedState) << "one makes room, not more";
+    // So the page gets its answer while others hold every place.
+    EXPECT_EQ(http(QStringLiteral("127.0.0.1"), bounded.port(), "GET", "/api/session", {}, {},
+                   QStringLiteral("127.0.0.11"))
+                  .status,
+              200);
 
     // Silent ones are closed after the idle time, and the places come back.
     for (const auto& socket : idle)
         EXPECT_TRUE(closedByServer(*socket));
     EXPECT_TRUE(closedByServer(*other));
+    EXPECT_TRUE(closedByServer(*newcomer));
     ASSERT_TRUE(waitFor([&] { return bounded.connectionCount() == 0; }));
     EXPECT_EQ(http(QStringLiteral("127.0.0.1"), bounded.port(), "GET", "/api/session").status, 200);
 
