@@ -5,7 +5,8 @@
 # given, persistence in a folder of the test's.
 #
 #   broker_accounts NAME PASSWORD ...   the accounts (before broker_start)
-#   broker_start DIR                    makes everything in DIR and starts the broker;
+#   broker_start DIR                    makes everything in DIR and starts the broker
+#                                       (on BROKER_FIXED_PORT when set, else a free port);
 #                                       sets BROKER_PORT, BROKER_CA
 #   broker_stop                         stops it (SIGTERM: it saves what it holds)
 #   broker_restart                      stops it and starts it again on the same port
@@ -34,9 +35,11 @@ broker_free_port() {
     echo "$port"
 }
 
-# A CA and a server certificate for 127.0.0.1 signed by it.
+# A CA and a server certificate for 127.0.0.1 signed by it (kept when DIR
+# has them: a broker started again in DIR is the same broker to its clients).
 broker_make_certificates() {
     local dir=$1
+    [ -s "$dir/ca.crt" ] && [ -s "$dir/server.crt" ] && return 0
     openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 \
         -subj "/CN=DotSign test CA" -keyout "$dir/ca.key" -out "$dir/ca.crt" 2> /dev/null ||
         fail "openssl could not make the test CA"
@@ -74,7 +77,7 @@ broker_start() {
             fail "mosquitto_passwd refused ${broker_account_list[i]}"
     done
     cp "$src/docs/mosquitto/dotsign.acl" "$BROKER_DIR/dotsign.acl"
-    BROKER_PORT=$(broker_free_port)
+    BROKER_PORT=${BROKER_FIXED_PORT:-$(broker_free_port)}
     sed -e "s|^listener 8883\$|listener $BROKER_PORT 127.0.0.1|" \
         -e "s|/etc/mosquitto/dotsign/|$BROKER_DIR/|" \
         -e "s|^persistence_location .*|persistence_location $BROKER_DIR/data/|" \
