@@ -20,10 +20,11 @@ constexpr int kMostBackoffMs = 60000;
 // broker at all) is left after this long.
 constexpr int kConnectTimeoutMs = 15000;
 
-QString tr(const char* text)
+// The operator's messages, translated in the "MqttClient" context.
+struct Message
 {
-    return QCoreApplication::translate("MqttClient", text);
-}
+    Q_DECLARE_TR_FUNCTIONS(MqttClient)
+};
 
 void initLibrary()
 {
@@ -59,7 +60,7 @@ std::optional<MqttSettings> MqttSettings::fromUrl(const QString& url, QString* e
         (!parsed.path().isEmpty() && parsed.path() != QLatin1String("/")) || parsed.hasQuery() ||
         parsed.hasFragment()) {
         if (error)
-            *error = tr("代理服务器地址“%1”应为 mqtt://主机:端口 或 mqtts://主机:端口").arg(url);
+            *error = Message::tr("代理服务器地址“%1”应为 mqtt://主机:端口 或 mqtts://主机:端口").arg(url);
         return std::nullopt;
     }
     MqttSettings settings;
@@ -68,7 +69,7 @@ std::optional<MqttSettings> MqttSettings::fromUrl(const QString& url, QString* e
     settings.port = parsed.port(settings.tls ? 8883 : 1883);
     if (settings.port < 1 || settings.port > 65535) {
         if (error)
-            *error = tr("代理服务器地址“%1”的端口不对").arg(url);
+            *error = Message::tr("代理服务器地址“%1”的端口不对").arg(url);
         return std::nullopt;
     }
     return settings;
@@ -88,7 +89,7 @@ MqttClient::MqttClient(MqttSettings settings, QObject* parent)
     m_connectTimeout.setSingleShot(true);
     m_connectTimeout.setInterval(kConnectTimeoutMs);
     connect(&m_connectTimeout, &QTimer::timeout, this, [this] {
-        lost(tr("代理服务器 %1:%2 在 %3 秒内没有应答")
+        lost(Message::tr("代理服务器 %1:%2 在 %3 秒内没有应答")
                  .arg(m_settings.host)
                  .arg(m_settings.port)
                  .arg(kConnectTimeoutMs / 1000));
@@ -116,7 +117,7 @@ void MqttClient::start()
     const QByteArray id = m_settings.clientId.toUtf8();
     m_mosq.reset(mosquitto_new(id.isEmpty() ? nullptr : id.constData(), true, this));
     if (!m_mosq) {
-        emit disconnected(tr("无法建立 MQTT 客户端：%1").arg(libraryError(MOSQ_ERR_ERRNO)));
+        emit disconnected(Message::tr("无法建立 MQTT 客户端：%1").arg(libraryError(MOSQ_ERR_ERRNO)));
         m_running = false;
         return;
     }
@@ -137,7 +138,8 @@ void MqttClient::start()
                 mosquitto_tls_set(m, ca.isEmpty() ? nullptr : ca.constData(),
                                   ca.isEmpty() ? "/etc/ssl/certs" : nullptr, nullptr, nullptr, nullptr);
             rc != MOSQ_ERR_SUCCESS) {
-            emit disconnected(tr("无法使用 CA 证书 %1：%2").arg(m_settings.caFile, libraryError(rc)));
+            emit disconnected(
+                Message::tr("无法使用 CA 证书 %1：%2").arg(m_settings.caFile, libraryError(rc)));
             m_running = false;
             m_mosq.reset();
             return;
@@ -180,7 +182,7 @@ void MqttClient::connectNow()
                        : mosquitto_connect_async(m_mosq.get(), m_settings.host.toUtf8().constData(),
                                                  m_settings.port, m_settings.keepAliveSeconds);
     if (rc != MOSQ_ERR_SUCCESS) {
-        lost(tr("无法连接代理服务器 %1:%2：%3")
+        lost(Message::tr("无法连接代理服务器 %1:%2：%3")
                  .arg(m_settings.host)
                  .arg(m_settings.port)
                  .arg(libraryError(rc)));
@@ -239,7 +241,7 @@ bool MqttClient::tcpConnected()
     if (error == 0 && ::getpeername(m_socket, reinterpret_cast<sockaddr*>(&peer), &peerLength) != 0)
         error = errno == ENOTCONN ? ECONNREFUSED : errno;
     if (error != 0) {
-        lost(tr("无法连接代理服务器 %1:%2：%3")
+        lost(Message::tr("无法连接代理服务器 %1:%2：%3")
                  .arg(m_settings.host)
                  .arg(m_settings.port)
                  .arg(QString::fromLocal8Bit(std::strerror(error))));
@@ -269,7 +271,7 @@ void MqttClient::afterLoop(int rc)
     if (rc != MOSQ_ERR_SUCCESS || mosquitto_socket(m_mosq.get()) != m_socket) {
         if (rc == MOSQ_ERR_SUCCESS)
             rc = MOSQ_ERR_CONN_LOST;
-        lost(tr("与代理服务器 %1:%2 的连接断开：%3")
+        lost(Message::tr("与代理服务器 %1:%2 的连接断开：%3")
                  .arg(m_settings.host)
                  .arg(m_settings.port)
                  .arg(libraryError(rc)));
@@ -306,7 +308,7 @@ int MqttClient::publish(const QString& topic, const QByteArray& payload, int qos
 {
     if (!m_mosq) {
         if (error)
-            *error = tr("没有连接代理服务器");
+            *error = Message::tr("没有连接代理服务器");
         return -1;
     }
     int mid = 0;
@@ -314,7 +316,7 @@ int MqttClient::publish(const QString& topic, const QByteArray& payload, int qos
                                         payload.constData(), qos, retain, nullptr);
     if (rc != MOSQ_ERR_SUCCESS) {
         if (error)
-            *error = tr("无法发布到 %1：%2").arg(topic, libraryError(rc));
+            *error = Message::tr("无法发布到 %1：%2").arg(topic, libraryError(rc));
         return -1;
     }
     updateWriteWatch();
@@ -342,7 +344,7 @@ void MqttClient::onConnect(mosquitto*, void* self, int rc, int, const mosquitto_
     if (rc != 0) {
         // Refused (a wrong password, a banned client): tried again after the
         // back-off, as the account may be fixed on the broker meanwhile.
-        client->lost(tr("代理服务器 %1:%2 拒绝连接：%3")
+        client->lost(Message::tr("代理服务器 %1:%2 拒绝连接：%3")
                          .arg(client->m_settings.host)
                          .arg(client->m_settings.port)
                          .arg(reasonText(rc)));
@@ -367,7 +369,7 @@ void MqttClient::onDisconnect(mosquitto*, void* self, int rc, const mosquitto_pr
 {
     auto* client = static_cast<MqttClient*>(self);
     if (client->m_running && client->m_connected)
-        client->lost(tr("与代理服务器 %1:%2 的连接断开：%3")
+        client->lost(Message::tr("与代理服务器 %1:%2 的连接断开：%3")
                          .arg(client->m_settings.host)
                          .arg(client->m_settings.port)
                          .arg(rc > 0 && rc < 0x80 ? libraryError(rc) : reasonText(rc)));

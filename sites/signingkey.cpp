@@ -32,10 +32,11 @@ bool sodiumReady()
     return ready;
 }
 
-QString tr(const char* text)
+// The operator's messages, translated in the "SigningKey" context.
+struct Message
 {
-    return QCoreApplication::translate("SigningKey", text);
-}
+    Q_DECLARE_TR_FUNCTIONS(SigningKey)
+};
 
 QByteArray keyText(const char* firstLine, const uint8_t* bytes, int size)
 {
@@ -58,17 +59,17 @@ std::optional<QByteArray> keyBytes(const QByteArray& text, const char* firstLine
     while (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     if (!lines.isEmpty() && lines.first() == otherFirstLine)
-        return refuse(
-            QString::fromUtf8(firstLine) == QLatin1String(kSecretKeyFirstLine)
-                ? tr("%1 是签名公钥，这里要的是私钥（%2）").arg(path, QLatin1String(kSigningKeyFileName))
-                : tr("%1 是签名私钥，这里要的是公钥（%2）；私钥不应交给显示屏所在的站点")
-                      .arg(path, QLatin1String(kPublicKeyFileName)));
+        return refuse(QString::fromUtf8(firstLine) == QLatin1String(kSecretKeyFirstLine)
+                          ? Message::tr("%1 是签名公钥，这里要的是私钥（%2）")
+                                .arg(path, QLatin1String(kSigningKeyFileName))
+                          : Message::tr("%1 是签名私钥，这里要的是公钥（%2）；私钥不应交给显示屏所在的站点")
+                                .arg(path, QLatin1String(kPublicKeyFileName)));
     if (lines.size() != 2 || lines.first() != firstLine)
-        return refuse(tr("%1 不是 DotSign 的签名密钥文件（第一行应为“%2”，第二行为密钥）")
+        return refuse(Message::tr("%1 不是 DotSign 的签名密钥文件（第一行应为“%2”，第二行为密钥）")
                           .arg(path, QString::fromLatin1(firstLine)));
     const auto decoded = QByteArray::fromBase64Encoding(lines.at(1), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || decoded.decoded.size() != size)
-        return refuse(tr("%1 的密钥已损坏：应为 %2 字节的 base64").arg(path).arg(size));
+        return refuse(Message::tr("%1 的密钥已损坏：应为 %2 字节的 base64").arg(path).arg(size));
     return decoded.decoded;
 }
 
@@ -106,25 +107,25 @@ std::optional<SigningKey> SigningKey::load(const QString& path, Status* error)
         return std::nullopt;
     };
     if (!sodiumReady())
-        return refuse(tr("无法初始化加密库 libsodium"));
+        return refuse(Message::tr("无法初始化加密库 libsodium"));
     QFile file(path);
     if (!file.exists())
-        return refuse(tr("找不到签名私钥 %1（用 dotsign-cli keys generate 生成）").arg(path));
+        return refuse(Message::tr("找不到签名私钥 %1（用 dotsign-cli keys generate 生成）").arg(path));
     if (!file.open(QIODevice::ReadOnly))
-        return refuse(tr("无法读取签名私钥 %1：%2").arg(path, file.errorString()));
+        return refuse(Message::tr("无法读取签名私钥 %1：%2").arg(path, file.errorString()));
     // The mode of the file that was opened, not of whatever the name points
     // to a moment later.
     struct stat st = {};
     if (::fstat(file.handle(), &st) != 0 || !S_ISREG(st.st_mode))
-        return refuse(tr("签名私钥 %1 不是普通文件").arg(path));
+        return refuse(Message::tr("签名私钥 %1 不是普通文件").arg(path));
     if (st.st_mode & (S_IRWXO))
-        return refuse(tr("签名私钥 %1 其他用户也能读取（权限 %2），拒绝使用：请执行 chmod 600 %1；"
-                         "若它曾被他人读到，请生成新的密钥")
+        return refuse(Message::tr("签名私钥 %1 其他用户也能读写（权限 %2），拒绝使用：请执行 chmod 600 %1；"
+                                  "若它曾被他人读到，请生成新的密钥")
                           .arg(path)
                           .arg(st.st_mode & 0777, 4, 8, QLatin1Char('0')));
     const QByteArray text = file.read(kMostKeyFileBytes + 1);
     if (text.size() > kMostKeyFileBytes)
-        return refuse(tr("%1 不是 DotSign 的签名密钥文件（太大）").arg(path));
+        return refuse(Message::tr("%1 不是 DotSign 的签名密钥文件（太大）").arg(path));
     const auto bytes = keyBytes(text, kSecretKeyFirstLine, kPublicKeyFirstLine, kSecretKeyBytes, path, error);
     if (!bytes)
         return std::nullopt;
@@ -135,7 +136,7 @@ std::optional<SigningKey> SigningKey::load(const QString& path, Status* error)
     // The secret key carries its public half; a file whose halves disagree
     // was damaged or pieced together, and would sign what no agent accepts.
     if (sodium_memcmp(key.m_secret.data(), bytes->constData(), kSecretKeyBytes) != 0)
-        return refuse(tr("%1 的密钥已损坏：私钥与其中的公钥不符").arg(path));
+        return refuse(Message::tr("%1 的密钥已损坏：私钥与其中的公钥不符").arg(path));
     return key;
 }
 
@@ -189,18 +190,18 @@ std::optional<PublicKey> loadPublicKey(const QString& path, Status* error)
     QFile file(path);
     if (!file.exists()) {
         if (error)
-            *error = Status::failure(tr("找不到签名公钥 %1").arg(path));
+            *error = Status::failure(Message::tr("找不到签名公钥 %1").arg(path));
         return std::nullopt;
     }
     if (!file.open(QIODevice::ReadOnly)) {
         if (error)
-            *error = Status::failure(tr("无法读取签名公钥 %1：%2").arg(path, file.errorString()));
+            *error = Status::failure(Message::tr("无法读取签名公钥 %1：%2").arg(path, file.errorString()));
         return std::nullopt;
     }
     const QByteArray text = file.read(kMostKeyFileBytes + 1);
     if (text.size() > kMostKeyFileBytes) {
         if (error)
-            *error = Status::failure(tr("%1 不是 DotSign 的签名密钥文件（太大）").arg(path));
+            *error = Status::failure(Message::tr("%1 不是 DotSign 的签名密钥文件（太大）").arg(path));
         return std::nullopt;
     }
     return parsePublicKey(text, path, error);
@@ -213,11 +214,11 @@ Status writeKeyPair(const SigningKey& key, const QString& dir)
     for (const QString& path : {secretPath, publicPath})
         if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
             return Status::failure(
-                tr("%1 已存在，不会覆盖：各站点信任的是它的公钥。要换新密钥，请先把旧的两个"
-                   "文件移走（并保留备份）")
+                Message::tr("%1 已存在，不会覆盖：各站点信任的是它的公钥。要换新密钥，请先把旧的两个"
+                            "文件移走（并保留备份）")
                     .arg(path));
     if (!QDir().mkpath(dir))
-        return Status::failure(tr("无法创建文件夹 %1").arg(dir));
+        return Status::failure(Message::tr("无法创建文件夹 %1").arg(dir));
     FileTransaction files;
     files.stage(secretPath, key.secretKeyText(), 0600);
     files.stage(publicPath, publicKeyText(key.publicKey()), 0644);

@@ -15,10 +15,11 @@ namespace {
 
 constexpr std::array<const char*, 4> kWords = {"waiting", "sending", "done", "failed"};
 
-QString tr(const char* text)
+// The operator's messages, translated in the "SignState" context.
+struct Message
 {
-    return QCoreApplication::translate("SignState", text);
-}
+    Q_DECLARE_TR_FUNCTIONS(SignState)
+};
 
 bool isDigest(const QString& text)
 {
@@ -78,46 +79,46 @@ std::optional<SignState> parseSignState(const QByteArray& bytes, Status* error)
 {
     auto refuse = [&](const QString& why) -> std::optional<SignState> {
         if (error)
-            *error = Status::failure(tr("显示屏状态无法读取：%1").arg(why));
+            *error = Status::failure(Message::tr("显示屏状态无法读取：%1").arg(why));
         return std::nullopt;
     };
     if (bytes.size() > kMostBytes)
-        return refuse(tr("有 %1 字节，超过上限 %2").arg(bytes.size()).arg(kMostBytes));
+        return refuse(Message::tr("有 %1 字节，超过上限 %2").arg(bytes.size()).arg(kMostBytes));
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
     if (parseError.error != QJsonParseError::NoError)
-        return refuse(tr("不是 JSON（%1）").arg(parseError.errorString()));
+        return refuse(Message::tr("不是 JSON（%1）").arg(parseError.errorString()));
     if (!document.isObject())
-        return refuse(tr("不是 JSON 对象"));
+        return refuse(Message::tr("不是 JSON 对象"));
     const QJsonObject object = document.object();
 
     SignState state;
     const QJsonValue word = object.value(QLatin1String("state"));
     const auto known = std::find(kWords.begin(), kWords.end(), word.toString());
     if (!word.isString() || known == kWords.end())
-        return refuse(tr("state 应为 waiting、sending、done 或 failed"));
+        return refuse(Message::tr("state 应为 waiting、sending、done 或 failed"));
     state.state = SignState::Kind(known - kWords.begin());
 
     const QJsonValue revision = object.value(QLatin1String("revision"));
     const qint64 number = revision.isDouble() ? revision.toInteger(-1) : -1;
     if (number < 0 || uint64_t(number) > kMostRevision)
-        return refuse(tr("revision 应为不小于 0 的整数"));
+        return refuse(Message::tr("revision 应为不小于 0 的整数"));
     state.revision = uint64_t(number);
 
     const QJsonValue digest = object.value(QLatin1String("digest"));
     if (!digest.isUndefined() && (!digest.isString() || !isDigest(digest.toString())))
-        return refuse(tr("digest 应为 64 位十六进制数字"));
+        return refuse(Message::tr("digest 应为 64 位十六进制数字"));
     state.digest = digest.toString();
 
     const QJsonValue message = object.value(QLatin1String("message"));
     if (!message.isUndefined() && !message.isString())
-        return refuse(tr("message 应为文字"));
+        return refuse(Message::tr("message 应为文字"));
     state.message = message.toString();
 
     const QJsonValue time = object.value(QLatin1String("time"));
     const auto when = time.isString() ? parseTime(time.toString()) : std::nullopt;
     if (!when)
-        return refuse(tr("time 应为带时区的 ISO 8601 时间，如 2026-12-13T20:01:02+08:00"));
+        return refuse(Message::tr("time 应为带时区的 ISO 8601 时间，如 2026-12-13T20:01:02+08:00"));
     state.time = *when;
     return state;
 }
