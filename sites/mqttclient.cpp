@@ -84,6 +84,9 @@ MqttClient::MqttClient(MqttSettings settings, QObject* parent)
     : QObject(parent), m_settings(std::move(settings))
 {
     initLibrary();
+    // libmosquitto refuses to connect with less, and would refuse again at
+    // every attempt.
+    m_settings.keepAliveSeconds = std::max(5, m_settings.keepAliveSeconds);
     m_retry.setSingleShot(true);
     connect(&m_retry, &QTimer::timeout, this, &MqttClient::connectNow);
     m_connectTimeout.setSingleShot(true);
@@ -96,7 +99,7 @@ MqttClient::MqttClient(MqttSettings settings, QObject* parent)
     });
     // The library sends a keep-alive when none went out for its interval;
     // a quarter of it is often enough to never be late by much.
-    m_misc.setInterval(std::max(1, m_settings.keepAliveSeconds) * 250);
+    m_misc.setInterval(m_settings.keepAliveSeconds * 250);
     connect(&m_misc, &QTimer::timeout, this, [this] {
         if (m_mosq)
             afterLoop(mosquitto_loop_misc(m_mosq.get()));

@@ -36,8 +36,8 @@ struct MqttSettings
     QString caFile;   // the CA that signed the broker's certificate (TLS)
     QString user;     // empty: none
     QString password;
-    QString clientId; // empty: the library makes one
-    int keepAliveSeconds = 30;
+    QString clientId;          // empty: the library makes one
+    int keepAliveSeconds = 30; // 5 or more (the library's least)
     // The last will: published by the broker when the connection is lost
     // without a goodbye. Empty topic: none.
     QString willTopic;

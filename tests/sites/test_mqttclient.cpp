@@ -2,7 +2,8 @@
 // with the documented configuration (tests/support/run_broker.sh): over TLS
 // with accounts, messages carried both ways, a refused password, a broker
 // that is not there yet and one that restarts (the client comes back by
-// itself, with back-off, and subscribes again), the last will, a publish
+// itself, with back-off, and subscribes again), a broker frozen and thawed,
+// the last will, a publish
 // the ACL refuses reported as refused, and no
 // processor time spent while idle.
 #include "sites/mqttclient.h"
@@ -12,6 +13,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -43,17 +45,27 @@ public:
                         {QStringLiteral(DOTSIGN_SOURCE_DIR "/tests/support/run_broker.sh"), m_dir.path(),
                          QString::number(m_port), QStringLiteral("central"), QStringLiteral("central-secret"),
                          kSite, QStringLiteral("a-secret")});
-        return QTest::qWaitFor(
-                   [this] { return m_process.canReadLine() || m_process.state() == QProcess::NotRunning; },
-                   30000) &&
-               m_process.readLine().startsWith("ready");
+        if (!QTest::qWaitFor(
+                [this] { return m_process.canReadLine() || m_process.state() == QProcess::NotRunning; },
+                30000))
+            return false;
+        const QList<QByteArray> ready = m_process.readLine().trimmed().split(' ');
+        m_pid = ready.value(2).toInt();
+        return ready.value(0) == "ready" && m_pid > 0;
     }
     void stop()
     {
         if (m_process.state() == QProcess::NotRunning)
             return;
+        setFrozen(false); // a stopped broker would not end
         m_process.terminate();
         m_process.waitForFinished(15000);
+    }
+    // Freezes the broker's process (SIGSTOP), or lets it go on (SIGCONT).
+    void setFrozen(bool frozen)
+    {
+        if (m_pid > 0)
+            ::kill(m_pid, frozen ? SIGSTOP : SIGCONT);
     }
     int port() const { return m_port; }
     QString ca() const { return m_dir.filePath(QStringLiteral("ca.crt")); }
@@ -72,6 +84,7 @@ public:
 private:
     QTemporaryDir m_dir;
     int m_port;
+    pid_t m_pid = 0;
     QProcess m_process;
 };
 
@@ -190,6 +203,30 @@ TEST(MqttClient, ComesBackByItselfWhenTheBrokerStartsLateOrRestarts)
     ASSERT_TRUE(QTest::qWaitFor([&] { return received.count() == 2; }, 10000));
     EXPECT_EQ(received.at(1).at(1).toByteArray(), QByteArray("online"));
     EXPECT_TRUE(received.at(1).at(2).toBool());
+}
+
+TEST(MqttClient, AFrozenBrokerIsLeftAndFoundAgainWhenItThaws)
+{
+    Broker broker;
+    ASSERT_TRUE(broker.start());
+    MqttSettings settings = broker.account(kSite, QStringLiteral("a-secret"));
+    settings.keepAliveSeconds = 1; // taken as 5, the least libmosquitto takes
+    MqttClient site(settings);
+    QSignalSpy up(&site, &MqttClient::connected);
+    QSignalSpy down(&site, &MqttClient::disconnected);
+    site.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return up.count() == 1; }, 10000))
+        << (down.isEmpty() ? std::string() : down.last().at(0).toString().toStdString());
+
+    // The broker stops answering: the unanswered keep-alive tells, within
+    // two intervals and the timer's step.
+    broker.setFrozen(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return down.count() == 1; }, 14000));
+    EXPECT_FALSE(site.isConnected());
+    QTest::qWait(2000);
+    broker.setFrozen(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return up.count() == 2; }, 25000));
+    EXPECT_TRUE(site.isConnected());
 }
 
 TEST(MqttClient, TheLastWillTellsALostSiteButNotAGoodbye)
