@@ -16,6 +16,7 @@
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <algorithm>
+#include <utility>
 
 namespace dotsign {
 
@@ -514,15 +515,21 @@ EditResult SignService::editZone(int program, int zone, const QString& text, con
     // The page sends line feeds; zone texts keep CR LF and end with one, as their files do.
     const QString stored = normaliseZoneText(text);
     const qsizetype oldLength = record.zoneText.size();
-    const QList<Finding> errorsBefore = errorsOf(checkIn(state, english));
-    record.zoneText = stored;
+    const QString oldText = std::exchange(record.zoneText, stored);
     // An edit that would stop a sign (a text cut off, say) is refused with
-    // what the check found, and nothing is written.
+    // what the check found, and nothing is written. The project as it was
+    // is checked only when the edited one has errors, to tell which are new:
+    // a clean edit costs one rendering.
     QList<Finding> findings = checkIn(state, english);
-    if (const QList<Finding> added = newErrors(errorsBefore, findings); !added.isEmpty()) {
-        EditResult result = refused(EditOutcome::AddsErrors, added.first().message);
-        result.findings = added;
-        return result;
+    if (!errorsOf(findings).isEmpty()) {
+        record.zoneText = oldText;
+        const QList<Finding> errorsBefore = errorsOf(checkIn(state, english));
+        record.zoneText = stored;
+        if (const QList<Finding> added = newErrors(errorsBefore, findings); !added.isEmpty()) {
+            EditResult result = refused(EditOutcome::AddsErrors, added.first().message);
+            result.findings = added;
+            return result;
+        }
     }
     if (const Status saved = SaveProject(state, state.projectFilePath); !saved)
         return refused(EditOutcome::Failed, saved.message);

@@ -528,6 +528,27 @@ TEST_F(WebServerTest, AnEditThatWouldCutItsTextIsRefusedAndNothingSaved)
     EXPECT_TRUE(cardHolds(project.card, project.load()));
 }
 
+// An error the project already has (its data file gone) neither blocks an
+// edit elsewhere nor is blamed on one; an edit that adds its own error is
+// refused with that error alone.
+TEST_F(WebServerTest, AnErrorTheProjectAlreadyHasIsNotBlamedOnAnEdit)
+{
+    setUpPassword();
+    ASSERT_TRUE(QFile::remove(project.dataFile));
+    const HttpReply fine =
+        call("PUT", "/api/zones/1/2", json({{QStringLiteral("text"), QStringLiteral("新品上市")}}), page());
+    EXPECT_EQ(fine.status, 200) << fine.body.constData();
+    EXPECT_EQ(project.load().zone(1, 2).zoneText, QStringLiteral("新品上市\r\n"));
+
+    const HttpReply cut =
+        call("PUT", "/api/zones/1/2", json({{QStringLiteral("text"), QString(2000, QChar(0x4E2D))}}), page());
+    EXPECT_EQ(cut.status, 409) << cut.body.constData();
+    const QJsonArray found = object(cut).value(QStringLiteral("findings")).toArray();
+    ASSERT_EQ(found.size(), 1) << cut.body.constData();
+    EXPECT_EQ(found.at(0).toObject().value(QStringLiteral("code")), QStringLiteral("content-cut"));
+    EXPECT_EQ(project.load().zone(1, 2).zoneText, QStringLiteral("新品上市\r\n"));
+}
+
 TEST_F(WebServerTest, LogoutIsNeverRateLimited)
 {
     setUpPassword();
