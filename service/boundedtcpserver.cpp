@@ -52,7 +52,7 @@ void BoundedTcpServer::incomingConnection(qintptr handle)
     const QHostAddress peer = socket->peerAddress();
     int& mine = m_perAddress[peer.toString()];
     QTcpSocket* victim =
-        mine < m_limits.perAddress && m_total >= m_limits.total ? longestUnanswered() : nullptr;
+        mine < m_limits.perAddress && m_total >= m_limits.total ? placeToTake(mine) : nullptr;
     if (mine >= m_limits.perAddress || (m_total >= m_limits.total && !victim)) {
         if (mine == 0)
             m_perAddress.remove(peer.toString());
@@ -116,16 +116,21 @@ struct BoundedTcpServer::Watch
     QElapsedTimer waiting; // since the connection, its request's first byte or its last answer
 };
 
-QTcpSocket* BoundedTcpServer::longestUnanswered() const
+QTcpSocket* BoundedTcpServer::placeToTake(int newcomersOwn) const
 {
-    QTcpSocket* longest = nullptr;
-    qint64 longestMs = -1;
-    for (auto it = m_watched.cbegin(); it != m_watched.cend(); ++it)
-        if (const qint64 ms = it.value()->waiting.elapsed(); ms > longestMs) {
-            longest = it.key();
-            longestMs = ms;
+    QTcpSocket* taken = nullptr;
+    int takenHolds = newcomersOwn;
+    qint64 takenWaitedNs = -1;
+    for (auto it = m_watched.cbegin(); it != m_watched.cend(); ++it) {
+        const int holds = m_perAddress.value(it.key()->peerAddress().toString());
+        const qint64 waitedNs = it.value()->waiting.nsecsElapsed();
+        if (holds > takenHolds || (holds == takenHolds && taken && waitedNs > takenWaitedNs)) {
+            taken = it.key();
+            takenHolds = holds;
+            takenWaitedNs = waitedNs;
         }
-    return longest;
+    }
+    return taken;
 }
 
 void BoundedTcpServer::watch(QTcpSocket* socket)

@@ -6,9 +6,11 @@
 // stay silent, how long one request may take to arrive, and how many
 // connections one address and everyone together may hold. One address over
 // its share is refused; when every place in all is taken, a newcomer takes
-// the place of the connection that has waited longest with nothing answered
-// (silent, trickling a request, or in its handshake), so clients holding
-// connections open from many addresses cannot shut everyone else out.
+// a place from the address holding the most, when that is more than the
+// newcomer's own holds: the connection there that has waited longest with
+// nothing answered (silent, trickling a request, or in its handshake). So
+// clients holding connections open from many addresses cannot shut everyone
+// else out, and a page with one connection open is the last to lose it.
 //
 // With TLS, a connection is handed to the library only once its handshake
 // is done; until then it counts against the same caps, and a handshake not
@@ -48,7 +50,7 @@ protected:
 private:
     void watch(QTcpSocket* socket);
     void handOverWhenEncrypted(QTcpSocket* socket);
-    QTcpSocket* longestUnanswered() const;
+    QTcpSocket* placeToTake(int newcomersOwn) const;
     void forget(const QHostAddress& peer);
 
     ConnectionLimits m_limits;

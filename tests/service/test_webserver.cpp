@@ -502,6 +502,49 @@ TEST_F(WebServerTest, IdleAndSlowConnectionsAreClosedAndCountedPerAddress)
     EXPECT_GE(clock.elapsed(), 3000) << "cut off by the request's bound, not for being idle";
 }
 
+// When every place is taken, the address holding the most gives one up,
+// even when a lone connection elsewhere has waited longer: the phone with
+// one page open is the last to lose it. An address already holding as many
+// as any other is refused instead.
+TEST_F(WebServerTest, ANewcomerTakesItsPlaceFromTheAddressHoldingTheMost)
+{
+    WebOptions options;
+    options.connections.perAddress = 3;
+    options.connections.total = 3;
+    WebServer bounded(*service, *access, options);
+    ASSERT_TRUE(bounded.listen(QHostAddress::LocalHost, 0).ok);
+    const auto connectFrom = [&](const QString& from) {
+        auto socket = std::make_unique<QTcpSocket>();
+        socket->bind(QHostAddress(from));
+        socket->connectToHost(QStringLiteral("127.0.0.1"), bounded.port());
+        waitFor([&] { return socket->state() == QAbstractSocket::ConnectedState; }, 5000);
+        return socket;
+    };
+    auto lone = connectFrom(QStringLiteral("127.0.0.9"));
+    ASSERT_TRUE(waitFor([&] { return bounded.connectionCount() == 1; }));
+    auto first = connectFrom(QStringLiteral("127.0.0.1"));
+    auto second = connectFrom(QStringLiteral("127.0.0.1"));
+    ASSERT_TRUE(waitFor([&] { return bounded.connectionCount() == 3; }));
+
+    auto newcomer = connectFrom(QStringLiteral("127.0.0.10"));
+    EXPECT_TRUE(waitFor([&] { return first->state() == QAbstractSocket::UnconnectedState; }, 2000));
+    EXPECT_EQ(lone->state(), QAbstractSocket::ConnectedState)
+        << "the longest waiting, but alone at its address";
+    EXPECT_EQ(second->state(), QAbstractSocket::ConnectedState);
+    EXPECT_EQ(newcomer->state(), QAbstractSocket::ConnectedState);
+
+    // Now every address holds one: a newcomer from one of them takes nothing.
+    auto greedy = std::make_unique<QTcpSocket>();
+    greedy->bind(QHostAddress(QStringLiteral("127.0.0.9")));
+    greedy->connectToHost(QStringLiteral("127.0.0.1"), bounded.port());
+    EXPECT_TRUE(waitFor(
+        [&] { return greedy->bytesAvailable() > 0 || greedy->state() == QAbstractSocket::UnconnectedState; },
+        2000));
+    EXPECT_EQ(lone->state(), QAbstractSocket::ConnectedState);
+    EXPECT_EQ(second->state(), QAbstractSocket::ConnectedState);
+    EXPECT_EQ(newcomer->state(), QAbstractSocket::ConnectedState);
+}
+
 TEST_F(WebServerTest, AnEditThatWouldCutItsTextIsRefusedAndNothingSaved)
 {
     setUpPassword();
