@@ -105,7 +105,7 @@ int printOutcomes(const QList<Sign>& signs, const QList<SignOutcome>& outcomes, 
 namespace {
 
 const char* const kUsage = "usage: dotsign-cli signs PROJECT.kvp add NAME --link LINK [--class A|B|C] "
-                           "[--address N] [--baud N] [--group G]...\n"
+                           "[--address N] [--baud N] [--group G]... [--site SITE]\n"
                            "       dotsign-cli signs PROJECT.kvp list [--json]\n"
                            "       dotsign-cli signs PROJECT.kvp remove NAME\n"
                            "       dotsign-cli signs PROJECT.kvp test NAME|GROUP|all [--json]\n"
@@ -142,13 +142,16 @@ int add(const QString& project, QStringList args)
     const QStringList groups = takeGroups(args);
     Options opts(args,
                  {QStringLiteral("--link"), QStringLiteral("--class"), QStringLiteral("--address"),
-                  QStringLiteral("--baud")},
+                  QStringLiteral("--baud"), QStringLiteral("--site")},
                  {});
     if (!opts.ok() || opts.positional().size() != 1 || !opts.has(QStringLiteral("--link")))
         return usage(opts.ok() ? QString() : opts.error());
     Sign sign;
     sign.name = opts.positional().first();
     sign.link = opts.value(QStringLiteral("--link")).trimmed();
+    sign.site = opts.value(QStringLiteral("--site")).trimmed();
+    if (opts.has(QStringLiteral("--site")) && sign.site.isEmpty())
+        return usage(QStringLiteral("--site needs a site name"));
     const QString cls = opts.value(QStringLiteral("--class"), QStringLiteral("B")).toUpper();
     if (cls.size() != 1 || !QStringLiteral("ABC").contains(cls))
         return usage(QStringLiteral("--class must be A, B or C"));
@@ -183,27 +186,37 @@ int list(const QString& project, const QStringList& args)
     if (opts.has(QStringLiteral("--json"))) {
         QJsonArray array;
         for (const Sign& s : signs)
-            array.append(QJsonObject{{QStringLiteral("name"), s.name},
-                                     {QStringLiteral("link"), s.link},
-                                     {QStringLiteral("class"), QString(QLatin1Char(s.cardClass))},
-                                     {QStringLiteral("address"), s.address},
-                                     {QStringLiteral("baud"), s.baudRate},
-                                     {QStringLiteral("groups"), QJsonArray::fromStringList(s.groups)}});
+            array.append(
+                QJsonObject{{QStringLiteral("name"), s.name},
+                            {QStringLiteral("link"), s.link},
+                            {QStringLiteral("class"), QString(QLatin1Char(s.cardClass))},
+                            {QStringLiteral("address"), s.address},
+                            {QStringLiteral("baud"), s.baudRate},
+                            {QStringLiteral("groups"), QJsonArray::fromStringList(s.groups)},
+                            {QStringLiteral("site"), s.site.isEmpty() ? QJsonValue() : QJsonValue(s.site)}});
         out(QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Indented)));
         return 0;
     }
     int nameWidth = 4;
     int linkWidth = 4;
+    // The site column only when a sign has a site, so a list of local signs
+    // reads as it always did.
+    int siteWidth = 0;
     for (const Sign& s : signs) {
         nameWidth = std::max(nameWidth, columns(s.name));
         linkWidth = std::max(linkWidth, columns(s.link));
+        if (!s.site.isEmpty())
+            siteWidth = std::max({siteWidth, 4, columns(s.site)});
     }
+    auto siteColumn = [siteWidth](const QString& site) {
+        return siteWidth ? padded(site, siteWidth) + QLatin1String("  ") : QString();
+    };
     QString text = padded(QStringLiteral("name"), nameWidth) + QLatin1String("  ") +
-                   padded(QStringLiteral("link"), linkWidth) +
+                   siteColumn(QStringLiteral("site")) + padded(QStringLiteral("link"), linkWidth) +
                    QStringLiteral("  class  address  baud    groups\n");
     for (const Sign& s : signs)
-        text += QStringLiteral("%1  %2  %3  %4  %5  %6")
-                    .arg(padded(s.name, nameWidth), padded(s.link, linkWidth),
+        text += QStringLiteral("%1  %2%3  %4  %5  %6  %7")
+                    .arg(padded(s.name, nameWidth), siteColumn(s.site), padded(s.link, linkWidth),
                          padded(QString(QLatin1Char(s.cardClass)), 5), padded(QString::number(s.address), 7),
                          padded(QString::number(s.baudRate), 6), s.groups.join(QLatin1Char(',')))
                     .trimmed() +
@@ -329,14 +342,17 @@ int signs(const QStringList& args)
 
 static const CliCommand
     kSigns("signs",
-           "signs PROJECT.kvp add NAME --link LINK [--class A|B|C] [--address N] [--baud N] [--group G]... | "
+           "signs PROJECT.kvp add NAME --link LINK [--class A|B|C] [--address N] [--baud N] [--group G]... "
+           "[--site SITE] | "
            "list [--json] | remove NAME | test NAME|GROUP|all [--json] | "
            "command NAME|GROUP|all --brightness N|--power on|off|--clock now [--json]",
            "Keeps the project's list of signs in signs.ini beside the project file (UTF-8, one [NAME] "
            "section per sign; comments and unknown keys are kept). LINK is a serial device such as "
            "/dev/ttyUSB0, tcp://HOST:PORT or rfc2217://HOST:PORT for a serial device server, or "
            "虚拟显示屏 for the built-in virtual card. --class defaults to B, --address (1-128) to 1, "
-           "--baud to 9600; --group may be repeated. 'list' prints the signs (a table, or JSON with "
+           "--baud to 9600; --group may be repeated. --site names the site whose agent drives the sign "
+           "(a site's name, and the name of a sign at a site, cannot be empty or hold '/', '+' or '#': "
+           "they are parts of the broker's topics). 'list' prints the signs (a table, or JSON with "
            "--json); 'remove' takes a sign out; 'test' sends the communication test to a sign, every "
            "sign of a group, or all, and prints one result line per sign (exit status 1 when any "
            "sign did not answer). 'command' sends one control command to a sign, a group or all: "

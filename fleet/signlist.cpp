@@ -17,9 +17,9 @@ namespace {
 
 const QStringList& knownKeys()
 {
-    static const QStringList keys = {QStringLiteral("link"), QStringLiteral("class"),
+    static const QStringList keys = {QStringLiteral("link"),    QStringLiteral("class"),
                                      QStringLiteral("address"), QStringLiteral("baud"),
-                                     QStringLiteral("groups")};
+                                     QStringLiteral("groups"),  QStringLiteral("site")};
     return keys;
 }
 
@@ -42,6 +42,8 @@ QString valueOf(const Sign& sign, const QString& key)
         return QString::number(sign.address);
     if (key == QLatin1String("baud"))
         return QString::number(sign.baudRate);
+    if (key == QLatin1String("site"))
+        return sign.site;
     return sign.groups.join(QStringLiteral(", "));
 }
 
@@ -71,6 +73,10 @@ QString readKey(Sign& sign, const QString& key, const QString& value)
             return QCoreApplication::translate(
                        "SignList", "波特率“%1”不可用，可用 4800、9600、19200、38400、57600、115200")
                 .arg(value);
+    } else if (key == QLatin1String("site")) {
+        sign.site = value;
+        if (const QString why = topicLevelProblem(value); !why.isEmpty())
+            return QCoreApplication::translate("SignList", "站点名称：%1").arg(why);
     } else {
         sign.groups = splitGroups(value);
     }
@@ -86,6 +92,29 @@ QString lineMessage(const QString& file, int line, const QString& what)
 }
 
 } // namespace
+
+QString topicLevelProblem(const QString& name)
+{
+    if (name.isEmpty())
+        return QCoreApplication::translate("SignList", "名称不能为空");
+    for (const QChar c : name) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('+') || c == QLatin1Char('#'))
+            return QCoreApplication::translate("SignList", "名称“%1”不能含有“/”、“+”或“#”").arg(name);
+        // NUL ends a topic for many clients; the other control characters
+        // are ones brokers may refuse or that no one can type back.
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7F && u <= 0x9F))
+            return QCoreApplication::translate("SignList", "名称“%1”不能含有控制字符").arg(name);
+    }
+    const QByteArray utf8 = name.toUtf8();
+    if (QString::fromUtf8(utf8) != name)
+        return QCoreApplication::translate("SignList", "名称含有无法写成 UTF-8 的字符");
+    if (utf8.size() > kMostTopicLevelBytes)
+        return QCoreApplication::translate("SignList", "名称“%1”太长（最多 %2 字节）")
+            .arg(name)
+            .arg(kMostTopicLevelBytes);
+    return QString();
+}
 
 QString Sign::cardModel() const
 {
@@ -122,6 +151,14 @@ QString SignList::problem(const Sign& sign)
     for (const QString& g : sign.groups)
         if (g.contains(QLatin1Char(',')) || g.contains(QStringLiteral("，")) || g.contains(QLatin1Char('\n')))
             return QCoreApplication::translate("SignList", "组名“%1”不能含有逗号或换行").arg(g);
+    if (!sign.site.isEmpty()) {
+        if (sign.site != sign.site.trimmed())
+            return QCoreApplication::translate("SignList", "站点名称“%1”前后不能有空格").arg(sign.site);
+        if (const QString why = topicLevelProblem(sign.site); !why.isEmpty())
+            return QCoreApplication::translate("SignList", "站点名称：%1").arg(why);
+        if (const QString why = topicLevelProblem(sign.name); !why.isEmpty())
+            return QCoreApplication::translate("SignList", "站点“%1”的显示屏名称：%2").arg(sign.site, why);
+    }
     return QString();
 }
 
@@ -237,7 +274,10 @@ QByteArray SignList::toText() const
         for (int i = 0; i < e.lines.size(); ++i) {
             const Line& l = e.lines.at(i);
             if (knownKeys().contains(l.key)) {
-                text += QStringLiteral("%1 = %2\n").arg(l.key, valueOf(e.sign, l.key));
+                // A sign taken off its site loses the line: "site =" would
+                // not read back.
+                if (l.key != QLatin1String("site") || !e.sign.site.isEmpty())
+                    text += QStringLiteral("%1 = %2\n").arg(l.key, valueOf(e.sign, l.key));
                 written.append(l.key);
             } else {
                 text += l.text + QLatin1Char('\n');
@@ -280,7 +320,8 @@ Status SignList::add(const Sign& sign)
     entry.sign = sign;
     // A new sign states every key, so the file shows what can be set.
     for (const QString& key : knownKeys())
-        if (key != QLatin1String("groups") || !sign.groups.isEmpty())
+        if ((key != QLatin1String("groups") || !sign.groups.isEmpty()) &&
+            (key != QLatin1String("site") || !sign.site.isEmpty()))
             entry.lines.append(Line{key, QString()});
     if (!m_entries.isEmpty() || !m_preamble.isEmpty())
         m_entries.isEmpty() ? m_preamble.append(Line{{}, QString()})

@@ -9,10 +9,14 @@
 //   address = 1
 //   baud = 9600
 //   groups = 一楼, 全部门店
+//   site = 南京路店
 //
 // `link` is a serial port, "tcp://HOST:PORT", "rfc2217://HOST:PORT" or
 // "虚拟显示屏"; `class` A, B or C; `address` 1..128; `baud` one of the line
-// speeds; `groups` a comma-separated list. Only `link` is required. Comments
+// speeds; `groups` a comma-separated list; `site` the site whose agent drives
+// the sign (none: the sign is reached from this computer). A site's name and
+// the name of a sign at a site are levels of the broker's topics, so each
+// must be one (topicLevelProblem). Only `link` is required. Comments
 // and keys this version does not know are kept where they were when the list
 // is saved. A line that cannot be read refuses the whole file with a message
 // naming the file and the line, so a save never drops what a person wrote.
@@ -36,11 +40,20 @@ struct Sign
     int address = 1;
     int baudRate = 9600;
     QStringList groups;
+    QString site = {}; // empty: no site, sent to from this computer
 
     bool classA() const { return cardClass == 'A'; }
     // The project file's name for the class: "A类卡", "B类卡", "C类卡".
     QString cardModel() const;
 };
+
+// Why `name` cannot be one level of a broker topic (empty, or holding '/',
+// '+', '#', a control character, or too long); empty when it can. Site names
+// and the names of signs at a site are such levels.
+QString topicLevelProblem(const QString& name);
+
+// The most UTF-8 bytes of a site's or a sign's name in a topic.
+constexpr int kMostTopicLevelBytes = 200;
 
 class SignList
 {

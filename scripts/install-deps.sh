@@ -14,7 +14,11 @@ packages=(
   xvfb xauth imagemagick
   ser2net
   qt6-httpserver-dev qt6-websockets-dev chromium
+  mosquitto mosquitto-clients libmosquitto-dev libsodium-dev
 )
+# (mosquitto: the broker that signs at many sites meet on, its command-line
+# clients that the tests check it with, and its C client library; libsodium:
+# the Ed25519 signatures on what is published to the sites.)
 # The browser tests run in Node.js; Debian's own is enough where none is present.
 command -v node >/dev/null 2>&1 || packages+=(nodejs npm)
 

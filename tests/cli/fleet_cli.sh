@@ -83,8 +83,39 @@ import json, sys
 signs = json.load(open(sys.argv[1]))
 assert [s["name"] for s in signs] == ["lobby", "cashier", "window"], signs
 assert signs[1]["class"] == "C" and signs[1]["address"] == 2 and signs[1]["baud"] == 115200
-assert signs[0]["groups"] == ["一楼", "全部门店"]
+assert signs[0]["groups"] == ["一楼", "全部门店"] and signs[0]["site"] is None
 PY
+
+# A sign at a site: the list shows the site; a site or a name that cannot be
+# a level of the broker's topics is refused, typed or written in the file.
+"$cli" signs "$PROJECT" add 门口 --link 虚拟显示屏 --site 南京路店
+grep -qx 'site = 南京路店' "$LIST" || fail "no site line in the list: $(cat "$LIST")"
+"$cli" signs "$PROJECT" list > "$work/list"
+grep -q '^门口 *南京路店 *虚拟显示屏' "$work/list" || fail "the list does not show the site: $(cat "$work/list")"
+grep -q '^name *site *link' "$work/list" || fail "no site column: $(cat "$work/list")"
+"$cli" signs "$PROJECT" list --json > "$work/list.json"
+python3 - "$work/list.json" <<'PY'
+import json, sys
+signs = json.load(open(sys.argv[1]))
+assert signs[3]["name"] == "门口" and signs[3]["site"] == "南京路店", signs
+PY
+for bad in 'east/1' 'a+b' '#'; do
+    expect_rc 1 "$cli" signs "$PROJECT" add far --link 虚拟显示屏 --site "$bad"
+    grep -qF -- "$bad" "$work/err" || fail "the refusal of site '$bad' does not name it: $(cat "$work/err")"
+done
+expect_rc 2 "$cli" signs "$PROJECT" add far --link 虚拟显示屏 --site ''
+expect_rc 1 "$cli" signs "$PROJECT" add 'door/2' --link 虚拟显示屏 --site 南京路店
+grep -qF 'door/2' "$work/err"
+"$cli" signs "$PROJECT" add 'door/2' --link 虚拟显示屏
+"$cli" signs "$PROJECT" remove 'door/2'
+cp "$LIST" "$work/list.before"
+printf '[far]\nlink = 虚拟显示屏\nsite = 南京路店/2\n' >> "$LIST"
+expect_rc 1 "$cli" signs "$PROJECT" list
+grep -q "signs.ini 第 $(grep -n '南京路店/2' "$LIST" | cut -d: -f1) 行" "$work/err" ||
+    fail "the bad site's line is not named: $(cat "$work/err")"
+cp "$work/list.before" "$LIST"
+"$cli" signs "$PROJECT" remove 门口
+if grep -q 'site' "$LIST"; then fail "the removed sign's site is still in the list"; fi
 
 expect_rc 0 "$cli" signs "$PROJECT" test 一楼
 test "$(grep -c ' done ' "$work/out")" = 3

@@ -275,3 +275,106 @@ TEST(SignList, KilledSavesLeaveTheOldOrTheNewList)
         ASSERT_TRUE(text == texts[0] || text == texts[1]) << "seed " << seed << " round " << round;
     }
 }
+
+TEST(SignList, SitesAndTheNamesOfTheirSignsMustBeTopicLevels)
+{
+    // What a name may be, as one level of a broker topic.
+    const struct
+    {
+        const char* name;
+        bool fits;
+    } names[] = {
+        {"南京路店", true}, {"shop-12 east", true},
+        {"$sys", true},     {"", false},
+        {"a/b", false},     {"a+", false},
+        {"#", false},       {"tab\there", false},
+        {"del\x7f", false}, {"\xc2\x85next-line", false},
+    };
+    for (const auto& n : names) {
+        SCOPED_TRACE(n.name);
+        EXPECT_EQ(topicLevelProblem(QString::fromUtf8(n.name)).isEmpty(), n.fits);
+    }
+    EXPECT_TRUE(topicLevelProblem(QString(200, QLatin1Char('x'))).isEmpty());
+    EXPECT_FALSE(topicLevelProblem(QString(201, QLatin1Char('x'))).isEmpty());
+    EXPECT_FALSE(topicLevelProblem(QString(67, QChar(0x5E97))).isEmpty()); // 201 bytes of 店
+    EXPECT_FALSE(topicLevelProblem(QString(QChar(0xD800))).isEmpty());     // no UTF-8 for it
+    EXPECT_FALSE(topicLevelProblem(QString(QChar(0))).isEmpty());
+
+    // In the file: the site's line, or the section of a sign at a site whose
+    // own name cannot be a level; a sign without a site keeps any name.
+    const struct
+    {
+        const char* text;
+        int line;
+        const char* says;
+    } refused[] = {
+        {"[a]\nlink = /dev/ttyS0\nsite = east/1\n", 3, "east/1"},
+        {"[a]\nlink = /dev/ttyS0\nsite =\n", 3, "站点"},
+        {"[a]\nlink = /dev/ttyS0\nsite = 门店#2\n", 3, "门店#2"},
+        {"# x\n[door+1]\nlink = /dev/ttyS0\nsite = east\n", 2, "door+1"},
+        {"[a]\nlink = /dev/ttyS0\nsite = east\nsite = west\n", 4, "site"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.text);
+        Status error;
+        EXPECT_FALSE(SignList::parse(c.text, QStringLiteral("signs.ini"), &error).has_value());
+        EXPECT_TRUE(error.message.contains(QStringLiteral("第 %1 行").arg(c.line)))
+            << error.message.toStdString();
+        EXPECT_TRUE(error.message.contains(QString::fromUtf8(c.says))) << error.message.toStdString();
+    }
+    EXPECT_EQ(parsed("[door+1]\nlink = /dev/ttyS0\n").signs().value(0).name, QStringLiteral("door+1"));
+
+    SignList list;
+    Sign bad{QStringLiteral("a/b"), QStringLiteral("虚拟显示屏"), 'B', 1, 9600, {}, QStringLiteral("east")};
+    EXPECT_FALSE(list.add(bad).ok);
+    bad.name = QStringLiteral("a");
+    bad.site = QStringLiteral("e+");
+    EXPECT_FALSE(list.add(bad).ok);
+    EXPECT_TRUE(list.signs().isEmpty());
+}
+
+TEST(SignList, SiteIsKeptWhereItWasAndDroppedWhenCleared)
+{
+    const QByteArray text = "[门口]\n"
+                            "site = 南京路店\n"
+                            "# the door\n"
+                            "link = 虚拟显示屏\n"
+                            "\n"
+                            "[cashier]\n"
+                            "link = /dev/ttyUSB0\n";
+    SignList list = parsed(text);
+    EXPECT_EQ(list.find(QStringLiteral("门口"))->site, QStringLiteral("南京路店"));
+    EXPECT_TRUE(list.find(QStringLiteral("cashier"))->site.isEmpty());
+    EXPECT_EQ(list.toText(), text);
+
+    Sign door = *list.find(QStringLiteral("门口"));
+    door.site.clear();
+    ASSERT_TRUE(list.replace(QStringLiteral("门口"), door).ok);
+    Sign cashier = *list.find(QStringLiteral("cashier"));
+    cashier.site = QStringLiteral("west");
+    ASSERT_TRUE(list.replace(QStringLiteral("cashier"), cashier).ok);
+    ASSERT_TRUE(list.add(Sign{QStringLiteral("窗口"),
+                              QStringLiteral("虚拟显示屏"),
+                              'B',
+                              1,
+                              9600,
+                              {},
+                              QStringLiteral("南京路店")})
+                    .ok);
+    const QByteArray expected = "[门口]\n"
+                                "# the door\n"
+                                "link = 虚拟显示屏\n"
+                                "\n"
+                                "[cashier]\n"
+                                "link = /dev/ttyUSB0\n"
+                                "site = west\n"
+                                "\n"
+                                "[窗口]\n"
+                                "link = 虚拟显示屏\n"
+                                "class = B\n"
+                                "address = 1\n"
+                                "baud = 9600\n"
+                                "site = 南京路店\n";
+    EXPECT_EQ(list.toText(), expected);
+    EXPECT_EQ(parsed(expected).toText(), expected);
+}
