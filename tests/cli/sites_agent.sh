@@ -45,22 +45,6 @@ sim() { # sim NAME ARGS...: a virtual card recording to $work/NAME.log; its port
     test -e "$(cat "$work/$name.port")"
 }
 indexes() { grep -c 'program index' "$work/$1.log" 2> /dev/null || true; }
-
-# The frames a direct send gives a card.
-sim direct
-"$cli" send "$P" --port "$(cat "$work/direct.port")" --yes 2> /dev/null
-
-sim a1
-sim a2 --ack-delay 150 # slow: the agent is killed while it sends here
-sim b1
-mkdir -p "$work/site-a" "$work/site-b"
-printf '[a1]\nlink = %s\n\n[a2]\nlink = %s\n' "$(cat "$work/a1.port")" "$(cat "$work/a2.port")" > "$work/site-a/signs.ini"
-printf '[b1]\nlink = %s\n' "$(cat "$work/b1.port")" > "$work/site-b/signs.ini"
-"$cli" signs "$P" add a1 --link 虚拟显示屏 --site "$A" > /dev/null
-"$cli" signs "$P" add a2 --link 虚拟显示屏 --site "$A" > /dev/null
-"$cli" signs "$P" add b1 --link 虚拟显示屏 --site "$B" > /dev/null
-"$cli" signs "$P" add local --link /dev/null > /dev/null # no site: publish leaves it alone
-
 # agent NAME SITE PASSWORD-FILE: runs the site's agent; its pid in agent_NAME.
 agent() {
     local name=$1 site=$2 pw=$3
@@ -85,6 +69,33 @@ publish() { # publish ARGS...: the central's publish, output in $work/pub.out
     "$cli" publish "$P" --broker "$URL" --broker-ca "$BROKER_CA" --broker-user central \
         --broker-password-file "$work/central.pw" --signing-key "$work/keys/signing.key" --yes "$@" > "$work/pub.out" 2> "$work/pub.err"
 }
+
+# The frames a direct send gives a card.
+sim direct
+"$cli" send "$P" --port "$(cat "$work/direct.port")" --yes 2> /dev/null
+
+sim a1
+sim a2 --ack-delay 150 # slow: the agent is killed while it sends here
+sim b1
+mkdir -p "$work/site-a" "$work/site-b"
+printf '[a1]\nlink = %s\n\n[a2]\nlink = %s\n' "$(cat "$work/a1.port")" "$(cat "$work/a2.port")" > "$work/site-a/signs.ini"
+printf '[b1]\nlink = %s\n' "$(cat "$work/b1.port")" > "$work/site-b/signs.ini"
+# Refused before anything is published: no sign with a site, a fleet that is no topic level.
+rc=0
+publish || rc=$?
+[ "$rc" = 1 ] && grep -q "has a site" "$work/pub.err" || fail "publish without sites: exit $rc: $(cat "$work/pub.err")"
+rc=0
+publish --fleet "a/b" || rc=$?
+[ "$rc" = 2 ] && grep -q "fleet" "$work/pub.err" || fail "publish --fleet a/b: exit $rc: $(cat "$work/pub.err")"
+# An agent never runs without a key to trust.
+rc=0
+"$cli" agent --broker "$URL" --site "$A" --signs "$work/site-a/signs.ini" --state "$work/no-key" --fleet "$F" \
+    > /dev/null 2> "$work/err" || rc=$?
+[ "$rc" = 1 ] && grep -q -- "--trust" "$work/err" || fail "an agent without a trusted key: exit $rc: $(cat "$work/err")"
+"$cli" signs "$P" add a1 --link 虚拟显示屏 --site "$A" > /dev/null
+"$cli" signs "$P" add a2 --link 虚拟显示屏 --site "$A" > /dev/null
+"$cli" signs "$P" add b1 --link 虚拟显示屏 --site "$B" > /dev/null
+"$cli" signs "$P" add local --link /dev/null > /dev/null # no site: publish leaves it alone
 
 agent a "$A" "$work/a.pw"
 agent b "$B" "$work/b.pw"
