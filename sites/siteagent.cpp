@@ -11,6 +11,8 @@
 #include <QJsonObject>
 #include <QRandomGenerator>
 #include <QSaveFile>
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
 
 namespace dotsign {
@@ -20,6 +22,8 @@ namespace {
 const char* const kContentFile = "content.bin";
 const char* const kHeldFile = "held.json";
 const char* const kVirtualCardFile = "virtual-card";
+constexpr int kFirstRetryMs = 30 * 1000;
+constexpr int kLongestRetryMs = 15 * 60 * 1000;
 
 Status writeWhole(const QString& path, const QByteArray& bytes)
 {
@@ -41,7 +45,10 @@ bool identityIsGoneHere(const QJsonObject& identity, const QString& host)
 } // namespace
 
 SiteAgent::SiteAgent(SiteAgentConfig config, QObject* parent) : QObject(parent), m_config(std::move(config))
-{}
+{
+    m_retry.setSingleShot(true);
+    connect(&m_retry, &QTimer::timeout, this, &SiteAgent::sendNow);
+}
 
 SiteAgent::~SiteAgent()
 {
@@ -121,6 +128,7 @@ void SiteAgent::stop()
 {
     if (m_phase == Phase::Stopped)
         return;
+    m_retry.stop();
     if (m_send)
         m_send->cancel();
     m_send.reset();
@@ -297,6 +305,7 @@ void SiteAgent::sendNow()
         return;
     }
     m_sendAgain = false;
+    m_retry.stop();
     m_sending.clear();
     m_sendingDigest = digest();
     m_sendingRevision = m_content->revision;
@@ -339,6 +348,12 @@ void SiteAgent::onSignFinished(int index)
 
 void SiteAgent::onSendFinished()
 {
+    const QList<SignOutcome>& outcomes = m_send->outcomes();
+    const bool allDone = std::all_of(outcomes.begin(), outcomes.end(),
+                                     [](const SignOutcome& o) { return o.state == SignOutcome::Done; });
+    m_retryMs = allDone ? 0 : std::min(m_retryMs ? m_retryMs * 2 : kFirstRetryMs, kLongestRetryMs);
+    if (!allDone)
+        m_retry.start(m_retryMs);
     m_send.release()->deleteLater();
     if (m_sendAgain)
         sendNow();

@@ -9,6 +9,9 @@
 //   content.bin   the last site content message accepted, as it arrived
 //   held.json     {"SIGN": "digest"}: what each card acknowledged in full
 //   virtual-card  the memory of the built-in virtual card, when a sign uses it
+// A sign whose send failed (its link down, its card off) is tried again
+// after 30 s, then after twice as long each time up to 15 minutes, until its
+// card confirms the content or newer content comes.
 // On start the stored content is checked again and sent to every sign whose
 // held digest differs, so an agent killed mid-send finishes the send and
 // sends nothing twice to a card that confirmed it.
@@ -30,7 +33,7 @@
 
 #include <QHash>
 #include <QObject>
-#include <QPointer>
+#include <QTimer>
 #include <memory>
 
 namespace dotsign {
@@ -109,6 +112,8 @@ private:
     QString m_sendingDigest;
     uint64_t m_sendingRevision = 0;
     bool m_sendAgain = false;
+    QTimer m_retry; // single shot: the failed signs' next try
+    int m_retryMs = 0;
 };
 
 } // namespace dotsign
