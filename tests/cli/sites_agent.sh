@@ -6,7 +6,8 @@
 # and the cards receive nothing; content published while an agent is down
 # reaches it when it starts; an agent killed mid-send finishes when started
 # again without sending twice to a card that holds the content; a second
-# agent for a site refuses to start. mosquitto_sub checks the retained states.
+# agent for a site refuses to start; a sign that failed is tried again.
+# mosquitto_sub checks the retained states.
 set -euo pipefail
 cli=${DOTSIGN_CLI:?} src=${DOTSIGN_SRC:?}
 . "$(dirname "$0")/lib.bash"
@@ -180,4 +181,19 @@ rc=0
 [ "$rc" = 1 ] || fail "a second agent: exit $rc, want 1: $(cat "$work/second.err")"
 grep -q "$agent_a" "$work/second.err" || fail "the refusal does not name the first agent: $(cat "$work/second.err")"
 [ "$(retained "site/$A/availability")" = online ] || fail "the second agent changed the site's availability: $(retained "site/$A/availability")"
+
+# 7. A sign whose link is missing fails, and gets the content once its link is
+# there, without anything more sent to the sign beside it that holds it.
+kill "$agent_b"
+wait "$agent_b" 2> /dev/null || true
+sim b2
+printf '\n[b2]\nlink = %s\n' "$work/late-port" >> "$work/site-b/signs.ini"
+b1_held=$(indexes b1)
+rev=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["shops"][sys.argv[2]])' "$work/$F/site-revisions.json" "$B")
+agent b "$B" "$work/b.pw"
+wait_for "site/$B/sign/b2/state" "\"revision\":$rev,\"state\":\"failed\""
+ln -s "$(cat "$work/b2.port")" "$work/late-port"
+wait_for "site/$B/sign/b2/state" "\"revision\":$rev,\"state\":\"done\""
+[ "$(indexes b2)" = 3 ] || fail "b2 did not get the whole content once its link was there"
+[ "$(indexes b1)" = "$b1_held" ] || fail "b1 held the content and was sent it again"
 echo ok
