@@ -15,10 +15,10 @@ namespace {
 
 constexpr std::array<const char*, 4> kWords = {"waiting", "sending", "done", "failed"};
 
-// The operator's messages, translated in the "SignState" context.
+// The operator's messages, translated in the "SiteSignState" context.
 struct Message
 {
-    Q_DECLARE_TR_FUNCTIONS(SignState)
+    Q_DECLARE_TR_FUNCTIONS(SiteSignState)
 };
 
 bool isDigest(const QString& text)
@@ -48,19 +48,19 @@ QString timeText(const QDateTime& time)
 
 } // namespace
 
-bool SignState::operator==(const SignState& other) const
+bool SiteSignState::operator==(const SiteSignState& other) const
 {
     return state == other.state && revision == other.revision && digest == other.digest &&
            message == other.message && time == other.time &&
            time.offsetFromUtc() == other.time.offsetFromUtc();
 }
 
-const char* signStateWord(SignState::Kind state)
+const char* signStateWord(SiteSignState::Kind state)
 {
     return kWords.at(size_t(state));
 }
 
-QByteArray encodeSignState(const SignState& state)
+QByteArray encodeSignState(const SiteSignState& state)
 {
     QString message = state.message;
     if (message.size() > kMostMessageChars)
@@ -75,9 +75,9 @@ QByteArray encodeSignState(const SignState& state)
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
-std::optional<SignState> parseSignState(const QByteArray& bytes, Status* error)
+std::optional<SiteSignState> parseSignState(const QByteArray& bytes, Status* error)
 {
-    auto refuse = [&](const QString& why) -> std::optional<SignState> {
+    auto refuse = [&](const QString& why) -> std::optional<SiteSignState> {
         if (error)
             *error = Status::failure(Message::tr("显示屏状态无法读取：%1").arg(why));
         return std::nullopt;
@@ -92,12 +92,12 @@ std::optional<SignState> parseSignState(const QByteArray& bytes, Status* error)
         return refuse(Message::tr("不是 JSON 对象"));
     const QJsonObject object = document.object();
 
-    SignState state;
+    SiteSignState state;
     const QJsonValue word = object.value(QLatin1String("state"));
     const auto known = std::find(kWords.begin(), kWords.end(), word.toString());
     if (!word.isString() || known == kWords.end())
         return refuse(Message::tr("state 应为 waiting、sending、done 或 failed"));
-    state.state = SignState::Kind(known - kWords.begin());
+    state.state = SiteSignState::Kind(known - kWords.begin());
 
     const QJsonValue revision = object.value(QLatin1String("revision"));
     const qint64 number = revision.isDouble() ? revision.toInteger(-1) : -1;

@@ -23,7 +23,7 @@
 
 namespace dotsign {
 
-struct SignState
+struct SiteSignState
 {
     enum Kind { Waiting, Sending, Done, Failed };
     Kind state = Waiting;
@@ -32,7 +32,7 @@ struct SignState
     QString message;
     QDateTime time;
 
-    bool operator==(const SignState& other) const;
+    bool operator==(const SiteSignState& other) const;
 };
 
 namespace signstate {
@@ -44,11 +44,11 @@ constexpr int kMostMessageChars = 2000;
 constexpr uint64_t kMostRevision = (uint64_t(1) << 53) - 1;
 } // namespace signstate
 
-const char* signStateWord(SignState::Kind state); // "waiting", "sending", "done", "failed"
+const char* signStateWord(SiteSignState::Kind state); // "waiting", "sending", "done", "failed"
 
 // The payload, compact JSON (keys in alphabetical order).
-QByteArray encodeSignState(const SignState& state);
+QByteArray encodeSignState(const SiteSignState& state);
 // Reads a payload; empty, with the reason, when it is not one.
-std::optional<SignState> parseSignState(const QByteArray& bytes, Status* error);
+std::optional<SiteSignState> parseSignState(const QByteArray& bytes, Status* error);
 
 } // namespace dotsign

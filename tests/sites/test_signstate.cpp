@@ -17,24 +17,24 @@ QDateTime at(const char* iso)
 
 } // namespace
 
-TEST(SignState, IsWrittenAsCompactJsonThatReadsBack)
+TEST(SiteSignState, IsWrittenAsCompactJsonThatReadsBack)
 {
-    const SignState done{SignState::Done, 7, kDigest, QStringLiteral("已发送，控制卡确认了每一帧"),
-                         at("2026-12-13T20:01:02+08:00")};
+    const SiteSignState done{SiteSignState::Done, 7, kDigest, QStringLiteral("已发送，控制卡确认了每一帧"),
+                             at("2026-12-13T20:01:02+08:00")};
     const QByteArray json = encodeSignState(done);
     EXPECT_EQ(json, "{\"digest\":\"" + kDigest.toLatin1() +
                         "\",\"message\":\"已发送，控制卡确认了每一帧\",\"revision\":7,\"state\":\"done\","
                         "\"time\":\"2026-12-13T20:01:02+08:00\"}");
 
-    const SignState cases[] = {
+    const SiteSignState cases[] = {
         done,
-        {SignState::Waiting, 0, QString(), QString(), at("2026-01-01T00:00:00Z")},
-        {SignState::Sending, 8, kDigest, QStringLiteral("\"quoted\"\n\\"),
+        {SiteSignState::Waiting, 0, QString(), QString(), at("2026-01-01T00:00:00Z")},
+        {SiteSignState::Sending, 8, kDigest, QStringLiteral("\"quoted\"\n\\"),
          at("2026-06-30T23:59:59.250-05:30")},
-        {SignState::Failed, signstate::kMostRevision, kDigest, QStringLiteral("控制卡无应答"),
+        {SiteSignState::Failed, signstate::kMostRevision, kDigest, QStringLiteral("控制卡无应答"),
          at("2026-12-13T20:01:02+00:00")},
     };
-    for (const SignState& s : cases) {
+    for (const SiteSignState& s : cases) {
         SCOPED_TRACE(encodeSignState(s).toStdString());
         Status error;
         const auto read = parseSignState(encodeSignState(s), &error);
@@ -44,7 +44,7 @@ TEST(SignState, IsWrittenAsCompactJsonThatReadsBack)
     }
 
     // A long message is cut so that the payload stays readable.
-    SignState longer = done;
+    SiteSignState longer = done;
     longer.message = QString(5000, QChar(0x5E97));
     const QByteArray cut = encodeSignState(longer);
     EXPECT_LE(cut.size(), signstate::kMostBytes);
@@ -54,7 +54,7 @@ TEST(SignState, IsWrittenAsCompactJsonThatReadsBack)
     EXPECT_TRUE(read->message.endsWith(QChar(0x2026)));
 }
 
-TEST(SignState, WhatIsNotAStateIsRefusedWithTheReason)
+TEST(SiteSignState, WhatIsNotAStateIsRefusedWithTheReason)
 {
     const QByteArray time = "\"time\":\"2026-12-13T20:01:02+08:00\"";
     const struct
