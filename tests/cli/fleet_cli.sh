@@ -20,15 +20,7 @@ cp -r "$src/samples/Project" "$work/shop"
 PROJECT="$work/shop/Project.kvp"
 LIST="$work/shop/signs.ini"
 
-sim() { # sim NAME ARGS...: a virtual card recording to $work/NAME.log; its port in $work/NAME.port
-    local name=$1
-    shift
-    "$cli" sim "$@" --record "$work/$name.log" > "$work/$name.out" &
-    pids+=($!)
-    for _ in $(seq 100); do [ -s "$work/$name.out" ] && break; sleep 0.1; done
-    head -n 1 "$work/$name.out" > "$work/$name.port"
-    test -e "$(cat "$work/$name.port")"
-}
+sim() { record_card "$@"; } # a virtual card recording to $work/NAME.log; its port in $work/NAME.port
 expect_rc() { # expect_rc CODE COMMAND...
     local want=$1 rc=0
     shift

@@ -36,15 +36,7 @@ printf 'b-secret\n' > "$work/b.pw"
 cp -r "$src/samples/Project" "$work/$F"
 P="$work/$F/Project.kvp"
 
-sim() { # sim NAME ARGS...: a virtual card recording to $work/NAME.log; its port in $work/NAME.port
-    local name=$1
-    shift
-    "$cli" sim "$@" --record "$work/$name.log" > "$work/$name.out" &
-    pids+=($!)
-    for _ in $(seq 100); do [ -s "$work/$name.out" ] && break; sleep 0.1; done
-    head -n 1 "$work/$name.out" > "$work/$name.port"
-    test -e "$(cat "$work/$name.port")"
-}
+sim() { record_card "$@"; } # a virtual card recording to $work/NAME.log; its port in $work/NAME.port
 indexes() { grep -c 'program index' "$work/$1.log" 2> /dev/null || true; }
 # agent NAME SITE PASSWORD-FILE: runs the site's agent; its pid in agent_NAME.
 agent() {

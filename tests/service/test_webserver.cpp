@@ -22,6 +22,22 @@ namespace {
 
 using Headers = QList<QPair<QByteArray, QByteArray>>;
 constexpr qint64 kMinute = 60 * 1000;
+
+// A connection to the page on `port` from the loopback address `from`:
+// connected, or already closed again by the server.
+std::unique_ptr<QTcpSocket> connectFrom(quint16 port, const QString& from)
+{
+    auto socket = std::make_unique<QTcpSocket>();
+    socket->bind(QHostAddress(from));
+    socket->connectToHost(QStringLiteral("127.0.0.1"), port);
+    waitFor(
+        [&] {
+            return socket->state() == QAbstractSocket::ConnectedState ||
+                   socket->state() == QAbstractSocket::UnconnectedState;
+        },
+        5000);
+    return socket;
+}
 const QString kPassword = QStringLiteral("门店密码12345");
 
 QJsonObject object(const HttpReply& reply)
@@ -441,19 +457,7 @@ TEST_F(WebServerTest, IdleAndSlowConnectionsAreClosedAndCountedPerAddress)
     options.connections.total = 4;
     WebServer bounded(*service, *access, options);
     ASSERT_TRUE(bounded.listen(QHostAddress::LocalHost, 0).ok);
-    const auto connectFrom = [&](const QString& from) {
-        auto socket = std::make_unique<QTcpSocket>();
-        socket->bind(QHostAddress(from));
-        socket->connectToHost(QStringLiteral("127.0.0.1"), bounded.port());
-        // Connected, or already closed again by the server.
-        waitFor(
-            [&] {
-                return socket->state() == QAbstractSocket::ConnectedState ||
-                       socket->state() == QAbstractSocket::UnconnectedState;
-            },
-            5000);
-        return socket;
-    };
+    const auto connectFrom = [&](const QString& from) { return ::connectFrom(bounded.port(), from); };
     const auto closedByServer = [](QTcpSocket& socket) {
         return waitFor([&] { return socket.state() == QAbstractSocket::UnconnectedState; }, 5000);
     };
@@ -513,13 +517,7 @@ TEST_F(WebServerTest, ANewcomerTakesItsPlaceFromTheAddressHoldingTheMost)
     options.connections.total = 3;
     WebServer bounded(*service, *access, options);
     ASSERT_TRUE(bounded.listen(QHostAddress::LocalHost, 0).ok);
-    const auto connectFrom = [&](const QString& from) {
-        auto socket = std::make_unique<QTcpSocket>();
-        socket->bind(QHostAddress(from));
-        socket->connectToHost(QStringLiteral("127.0.0.1"), bounded.port());
-        waitFor([&] { return socket->state() == QAbstractSocket::ConnectedState; }, 5000);
-        return socket;
-    };
+    const auto connectFrom = [&](const QString& from) { return ::connectFrom(bounded.port(), from); };
     auto lone = connectFrom(QStringLiteral("127.0.0.9"));
     ASSERT_TRUE(waitFor([&] { return bounded.connectionCount() == 1; }));
     auto first = connectFrom(QStringLiteral("127.0.0.1"));
