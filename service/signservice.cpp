@@ -432,6 +432,13 @@ QHash<QString, QStringList> SignService::signsBySite() const
     return sites;
 }
 
+void SignService::noteSiteAvailability(const QString& site, bool online)
+{
+    for (auto& [name, view] : m_remote)
+        if (view.site == site)
+            view.availability = online ? QStringLiteral("online") : QStringLiteral("offline");
+}
+
 bool SignService::noteRemoteState(const QString& site, const QString& sign, const QString& state,
                                   const QString& message, uint64_t revision, const QDateTime& time)
 {

@@ -63,7 +63,8 @@ struct SignView
     // agent last reported, `revision` the site content it concerns.
     QString site;
     uint64_t revision = 0;
-    QDateTime stateTime; // when the agent's state began
+    QDateTime stateTime;  // when the agent's state began
+    QString availability; // the site's agent: "online", "offline", or empty (not heard of)
 };
 
 // A text zone as the page shows it.
@@ -121,6 +122,8 @@ public:
     // at that site is left alone (false).
     bool noteRemoteState(const QString& site, const QString& sign, const QString& state,
                          const QString& message, uint64_t revision, const QDateTime& time);
+    // Whether a site's agent is connected, as its retained availability says.
+    void noteSiteAvailability(const QString& site, bool online);
     // PNG of what the sign holds: the last rendering it was sent, drawn as
     // the virtual sign draws it; the current rendering before any send.
     // Empty when there is no such sign.

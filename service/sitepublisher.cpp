@@ -89,6 +89,8 @@ void SitePublisher::onMessage(const QString& topic, const QByteArray& payload, b
     } else if (levels.size() == 7 && levels.at(4) == QLatin1String("sign") &&
                levels.at(6) == QLatin1String("state")) {
         noteState(site, levels.at(5), payload);
+    } else if (levels.size() == 5 && levels.at(4) == QLatin1String("availability")) {
+        m_service.noteSiteAvailability(site, payload == "online");
     }
 }
 
@@ -118,8 +120,12 @@ void SitePublisher::noteState(const QString& site, const QString& sign, const QB
 
 void SitePublisher::onRendered(const std::shared_ptr<const ScreenContent>& content, const QByteArray& digest)
 {
-    if (!content || digest == m_digest)
+    if (!content)
         return;
+    if (digest == m_digest) {
+        publishDue(); // a site new to the sign list still needs it
+        return;
+    }
     m_content = encodeContent(*content);
     m_digest = digest;
     if (!m_ready && !m_lastProblem.isEmpty()) {
@@ -141,6 +147,7 @@ void SitePublisher::publishDue()
     for (const InFlight& flight : std::as_const(m_inFlight))
         flying.insert(flight.site);
     const QHash<QString, QStringList> sites = m_service.signsBySite();
+    bool used = false;
     for (auto it = sites.begin(); it != sites.end(); ++it) {
         const QString& site = it.key();
         // One message per site at a time: a newer rendering follows its acknowledgement.
@@ -156,12 +163,14 @@ void SitePublisher::publishDue()
                                : -1;
         // A revision once used is never used again for other content.
         m_revisions[site] = flight.revision;
+        used = true;
         if (id < 0)
             journalPublish(flight, false, refused);
         else
             m_inFlight.insert(id, flight);
     }
-    saveRevisions();
+    if (used)
+        saveRevisions();
 }
 
 void SitePublisher::onPublished(int messageId, bool ok, const QString& reason)

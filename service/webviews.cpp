@@ -28,6 +28,8 @@ QJsonArray signsJson(const QList<SignView>& signs)
             sign.insert(QStringLiteral("site"), s.site);
             sign.insert(QStringLiteral("revision"), static_cast<qint64>(s.revision));
             sign.insert(QStringLiteral("stateTime"), isoOrNull(s.stateTime));
+            sign.insert(QStringLiteral("availability"),
+                        s.availability.isEmpty() ? QJsonValue() : QJsonValue(s.availability));
         }
         array.append(sign);
     }

@@ -4,7 +4,8 @@
 # reaches both cards with exactly a direct send's frames and `status --json`
 # shows the site's sign done with the new revision; with the broker stopped a
 # change still reaches the local card, and once the broker is back the site
-# gets the latest content.
+# gets the latest content. A site added to the sign list while the service
+# runs gets the content without waiting for a change.
 set -euo pipefail
 cli=${DOTSIGN_CLI:?} src=${DOTSIGN_SRC:?}
 . "$(dirname "$0")/lib.bash"
@@ -19,12 +20,13 @@ cleanup() {
 }
 trap cleanup EXIT
 
-A=南京路店 F=shops
-broker_accounts central central-secret "$A" a-secret
+A=南京路店 B=west-2 F=shops
+broker_accounts central central-secret "$A" a-secret "$B" b-secret
 broker_start "$work/broker"
 URL="mqtts://127.0.0.1:$BROKER_PORT"
 printf 'central-secret\n' > "$work/central.pw"
 printf 'a-secret\n' > "$work/a.pw"
+printf 'b-secret\n' > "$work/b.pw"
 "$cli" keys generate "$work/keys" > /dev/null
 cp -r "$src/samples/Project" "$work/$F"
 P="$work/$F/Project.kvp"
@@ -70,10 +72,13 @@ printf '[a1]\nlink = %s\n' "$(cat "$work/a1.port")" > "$work/site-a/signs.ini"
 "$cli" signs "$P" add local --link "$(cat "$work/local.port")" > /dev/null
 "$cli" signs "$P" add a1 --link 虚拟显示屏 --site "$A" > /dev/null
 
-"$cli" agent --broker "$URL" --broker-ca "$BROKER_CA" --broker-user "$A" --broker-password-file "$work/a.pw" \
-    --site "$A" --signs "$work/site-a/signs.ini" --state "$work/state-a" --trust "$work/keys/signing.pub" \
-    --fleet "$F" >> "$work/agent.err" 2>&1 &
-pids+=($!)
+agent() { # agent NAME SITE: the site's agent, its signs in $work/site-NAME/signs.ini
+    "$cli" agent --broker "$URL" --broker-ca "$BROKER_CA" --broker-user "$2" --broker-password-file "$work/$1.pw" \
+        --site "$2" --signs "$work/site-$1/signs.ini" --state "$work/state-$1" --trust "$work/keys/signing.pub" \
+        --fleet "$F" >> "$work/agent-$1.err" 2>&1 &
+    pids+=($!)
+}
+agent a "$A"
 "$cli" serve "$P" --listen 127.0.0.1:0 --interval 1 --broker "$URL" --broker-ca "$BROKER_CA" \
     --broker-user central --broker-password-file "$work/central.pw" --signing-key "$work/keys/signing.key" \
     > "$work/serve.out" 2> "$work/serve.err" &
@@ -108,6 +113,15 @@ if grep -q '"kind":"send".*"sign":"a1"' "$work/$F/.dotsign-service.journal"; the
 fi
 grep -q '"kind":"publish".*"outcome":"acknowledged"' "$work/$F/.dotsign-service.journal" ||
     fail "no publish line in the journal"
+
+# A site joins the sign list: it gets the content as it is, with no change to the project.
+sim b1
+mkdir -p "$work/site-b"
+printf '[b1]\nlink = %s\n' "$(cat "$work/b1.port")" > "$work/site-b/signs.ini"
+agent b "$B"
+"$cli" signs "$P" add b1 --link 虚拟显示屏 --site "$B" > /dev/null
+wait_for "site/$B/sign/b1/state" '"revision":1,"state":"done"'
+holds b1 second || fail "b1 did not receive the content as a direct send gives it"
 
 # 3. The broker stops: a change still reaches the local card, not the site.
 broker_stop

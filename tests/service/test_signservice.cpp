@@ -292,5 +292,8 @@ TEST_F(SignServiceTest, SignsAtSitesAreListedButNotSentTo)
     EXPECT_EQ(after.state, QStringLiteral("done"));
     EXPECT_EQ(after.revision, 3u);
     EXPECT_EQ(after.stateTime, when);
+    EXPECT_TRUE(after.availability.isEmpty());
+    service->noteSiteAvailability(QStringLiteral("south"), false);
+    EXPECT_EQ(service->signs().value(1).availability, QStringLiteral("offline"));
     EXPECT_EQ(service->signs().value(0).state, QStringLiteral("done")); // the local one untouched
 }
