@@ -10,6 +10,7 @@
 #include "download/programrender.h"
 #include "render/fonts.h"
 #include "sites/sitepublish.h"
+#include "sites/siterevisions.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -28,45 +29,6 @@ const char* const kUsage =
     "usage: dotsign-cli publish PROJECT.kvp --broker URL --signing-key DIR/signing.key --yes [--wait "
     "SECONDS] "
     "[--json] [--broker-user U] [--broker-password-file F] [--broker-ca F] [--fleet ID]";
-
-// The last revision published to each site, beside the project:
-// {"FLEET": {"SITE": N, ...}, ...}, written whole or not at all.
-const char* const kRevisionsFile = "site-revisions.json";
-
-QString revisionsPath(const QString& projectFile)
-{
-    return QFileInfo(projectFile).absoluteDir().filePath(QLatin1String(kRevisionsFile));
-}
-
-QJsonObject readRevisions(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
-}
-
-QHash<QString, uint64_t> revisionsOf(const QJsonObject& all, const QString& fleet)
-{
-    QHash<QString, uint64_t> revisions;
-    const QJsonObject sites = all.value(fleet).toObject();
-    for (auto it = sites.begin(); it != sites.end(); ++it)
-        revisions.insert(it.key(), static_cast<uint64_t>(it.value().toInteger()));
-    return revisions;
-}
-
-Status writeRevisions(const QString& path, QJsonObject all, const QString& fleet,
-                      const QHash<QString, SitePublishResult::Site>& sites)
-{
-    QJsonObject ours = all.value(fleet).toObject();
-    for (auto it = sites.begin(); it != sites.end(); ++it)
-        if (it.value().revision > static_cast<uint64_t>(ours.value(it.key()).toInteger()))
-            ours.insert(it.key(), static_cast<qint64>(it.value().revision));
-    all.insert(fleet, ours);
-    QSaveFile file(path);
-    const QByteArray bytes = QJsonDocument(all).toJson();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return Status::failure(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
-    return Status::success();
-}
 
 QString stateWordOf(const SitePublishResult::SignResult& sign)
 {
@@ -183,12 +145,13 @@ int publish(const QStringList& args)
     if (!content)
         return 1;
 
-    const QJsonObject revisions = readRevisions(revisionsPath(projectFile));
+    const QString revisionsFile = siterevisions::pathFor(projectFile);
+    const QJsonObject revisions = siterevisions::read(revisionsFile);
     config.broker = *broker;
     config.fleet = fleet;
     config.contentBytes = *content;
     config.key = std::move(key);
-    config.lastRevisions = revisionsOf(revisions, fleet);
+    config.lastRevisions = siterevisions::ofFleet(revisions, fleet);
     config.waitForSigns = wait;
     config.waitMs = *waitSeconds * 1000;
     SitePublish job(config);
@@ -201,8 +164,10 @@ int publish(const QStringList& args)
     loop.exec();
 
     const SitePublishResult& result = job.result();
-    if (const Status saved = writeRevisions(revisionsPath(projectFile), revisions, fleet, result.sites);
-        !saved)
+    QHash<QString, uint64_t> used;
+    for (auto it = result.sites.begin(); it != result.sites.end(); ++it)
+        used.insert(it.key(), it.value().revision);
+    if (const Status saved = siterevisions::write(revisionsFile, revisions, fleet, used); !saved)
         std::fprintf(stderr, "dotsign-cli: %s\n", saved.message.toUtf8().constData());
     printResult(fleet, result, wait, opts.has(QStringLiteral("--json")), *waitSeconds);
     if (!result.failure.isEmpty())

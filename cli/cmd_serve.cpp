@@ -1,3 +1,4 @@
+#include "cli/brokercli.h"
 #include "cli/command.h"
 #include "cli/options.h"
 #include "cli/projectload.h"
@@ -5,8 +6,10 @@
 #include "render/fonts.h"
 #include "service/access.h"
 #include "service/signservice.h"
+#include "service/sitepublisher.h"
 #include "service/tlscredentials.h"
 #include "service/webserver.h"
+#include "sites/siterevisions.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -85,20 +88,51 @@ TlsCredentialsResult credentialsFor(const Options& opts, const QString& settings
     return ownTlsCredentials(QFileInfo(settingsFile).absolutePath(), names);
 }
 
+// The broker options of serve: where the sites' content goes, and the key it is signed with.
+std::optional<SitePublisherConfig> sitePublisherFor(const Options& opts, const QString& projectFile)
+{
+    QString error;
+    auto broker = brokerFromOptions(opts, &error);
+    const QString fleet =
+        broker ? fleetFromOptions(opts, QFileInfo(projectFile).absoluteDir().dirName(), &error) : QString();
+    if (!broker || fleet.isEmpty() || !opts.has(QStringLiteral("--signing-key"))) {
+        fail(error.isEmpty() ? QStringLiteral("--broker needs --signing-key") : error, 2);
+        return std::nullopt;
+    }
+    Status status;
+    auto key = SigningKey::load(opts.value(QStringLiteral("--signing-key")), &status);
+    if (!key) {
+        fail(status.message);
+        return std::nullopt;
+    }
+    SitePublisherConfig config;
+    config.broker = std::move(*broker);
+    config.fleet = fleet;
+    config.key = std::move(key);
+    config.revisionsFile = siterevisions::pathFor(projectFile);
+    return config;
+}
+
 } // namespace
 
 static int serve(const QStringList& args)
 {
     Options opts(args,
-                 {QStringLiteral("--listen"), QStringLiteral("--interval"), QStringLiteral("--host"),
-                  QStringLiteral("--tls-cert"), QStringLiteral("--tls-key")},
+                 QStringList{QStringLiteral("--listen"), QStringLiteral("--interval"),
+                             QStringLiteral("--host"), QStringLiteral("--tls-cert"),
+                             QStringLiteral("--tls-key"), QStringLiteral("--signing-key")} +
+                     brokerOptionNames(),
                  {QStringLiteral("--token"), QStringLiteral("--tls")});
     if (!opts.ok() || opts.positional().size() != 1)
-        return fail(opts.ok() ? QStringLiteral("usage: dotsign-cli serve PROJECT.kvp [--listen ADDR:PORT] "
-                                               "[--host NAME[,NAME...]] [--interval SECONDS] [--token] "
-                                               "[--tls [--tls-cert FILE --tls-key FILE]]")
-                              : opts.error(),
-                    2);
+        return fail(
+            opts.ok()
+                ? QStringLiteral("usage: dotsign-cli serve PROJECT.kvp [--listen ADDR:PORT] "
+                                 "[--host NAME[,NAME...]] [--interval SECONDS] [--token] "
+                                 "[--tls [--tls-cert FILE --tls-key FILE]] [--broker URL --signing-key FILE "
+                                 "[--broker-user U] [--broker-password-file F] [--broker-ca F] "
+                                 "[--fleet ID]]")
+                : opts.error(),
+            2);
     if (opts.has(QStringLiteral("--tls-cert")) != opts.has(QStringLiteral("--tls-key")))
         return fail(QStringLiteral("--tls-cert and --tls-key go together"), 2);
     const bool tls = opts.has(QStringLiteral("--tls")) || opts.has(QStringLiteral("--tls-cert"));
@@ -115,6 +149,15 @@ static int serve(const QStringList& args)
         return fail(QStringLiteral("--interval wants seconds between 0 and 86400"), 2);
 
     const QString projectFile = opts.positional().first();
+    std::optional<SitePublisherConfig> sites;
+    if (opts.has(QStringLiteral("--broker"))) {
+        auto config = sitePublisherFor(opts, projectFile);
+        if (!config)
+            return 2;
+        sites = std::move(config);
+    } else if (opts.has(QStringLiteral("--signing-key"))) {
+        return fail(QStringLiteral("--signing-key goes with --broker"), 2);
+    }
     installLedFontSubstitutions();
     ProjectDocument state; // the screen the built-in virtual card is built into
     if (!loadProjectForCli(state, projectFile))
@@ -164,6 +207,12 @@ static int serve(const QStringList& args)
                            "anyone who can reach it can try the password, and anyone on the network's way "
                            "can read it and the session cookie (--tls serves it over HTTPS)\n",
                      address.toString().toUtf8().constData(), unsigned(web.port()));
+    std::unique_ptr<SitePublisher> publisher;
+    if (sites) {
+        // Before the first round, so that it hears of its rendering.
+        publisher = std::make_unique<SitePublisher>(service, std::move(*sites));
+        publisher->start();
+    }
     if (const Status started = service.start(); !started)
         return fail(started.message);
 
@@ -192,13 +241,16 @@ static int serve(const QStringList& args)
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
     QCoreApplication::exec();
+    if (publisher)
+        publisher->stop();
     return 0;
 }
 
 static const CliCommand kServe(
     "serve",
     "serve PROJECT.kvp [--listen ADDR:PORT] [--host NAME[,NAME...]] [--interval SECONDS] [--token] "
-    "[--tls [--tls-cert FILE --tls-key FILE]]",
+    "[--tls [--tls-cert FILE --tls-key FILE]] [--broker URL --signing-key FILE [--broker-user U] "
+    "[--broker-password-file F] [--broker-ca F] [--fleet ID]]",
     "Runs the sign service in the foreground until SIGINT or SIGTERM. It watches the project, its zone "
     "files, the data files of its bound zones and the sign list; when what a sign shows changes, the "
     "project is rendered once and sent to the signs that hold something else, at most once per interval "
@@ -213,7 +265,12 @@ static const CliCommand kServe(
     "over HTTPS only, with the PEM certificate and key that --tls-cert and --tls-key name or else with a "
     "certificate the service makes on first use with the openssl command and keeps beside its password "
     "(\".dotsign-service.crt\" and \".dotsign-service.key\", mode 0600); the certificate's SHA-256 "
-    "fingerprint is printed at start, to compare with the one the phone's browser shows.",
+    "fingerprint is printed at start, to compare with the one the phone's browser shows. With --broker, "
+    "signs "
+    "the sign list puts at a site are not sent to from here: on every round whose rendering differs from "
+    "what a site last got, its content is published as 'publish' does (signed with --signing-key, revisions "
+    "in site-revisions.json), and what the sites' agents report of their signs shows on the page and in "
+    "'status'. A broker that is down stops no local sign; the latest content goes out when it is back.",
     serve);
 
 } // namespace dotsign::cli

@@ -44,6 +44,7 @@ static int status(const QStringList& args)
     if (!QFileInfo(project).isFile())
         return fail(QStringLiteral("cannot open project %1: no such file").arg(project));
     const auto latest = Journal::latestPerSign(Journal::pathFor(project));
+    const auto remote = Journal::latestRemotePerSign(Journal::pathFor(project));
     if (opts.has(QStringLiteral("--json"))) {
         QJsonArray array;
         for (const auto& [name, line] : latest)
@@ -53,11 +54,21 @@ static int status(const QStringList& args)
                                      {QStringLiteral("durationMs"), line.value(QStringLiteral("durationMs"))},
                                      {QStringLiteral("trigger"), line.value(QStringLiteral("trigger"))},
                                      {QStringLiteral("message"), line.value(QStringLiteral("message"))}});
+        // Signs at sites, as their agents last reported them.
+        for (const auto& [name, line] : remote)
+            array.append(QJsonObject{{QStringLiteral("sign"), name},
+                                     {QStringLiteral("site"), line.value(QStringLiteral("site"))},
+                                     {QStringLiteral("state"), line.value(QStringLiteral("state"))},
+                                     {QStringLiteral("revision"), line.value(QStringLiteral("revision"))},
+                                     {QStringLiteral("time"), line.value(QStringLiteral("stateTime"))},
+                                     {QStringLiteral("message"), line.value(QStringLiteral("message"))}});
         out(QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Indented)));
         return 0;
     }
     int width = 4;
     for (const auto& [name, line] : latest)
+        width = std::max(width, static_cast<int>(padded(name, 0).size()));
+    for (const auto& [name, line] : remote)
         width = std::max(width, static_cast<int>(padded(name, 0).size()));
     QString table = padded(QStringLiteral("sign"), width) +
                     QStringLiteral("  outcome     time                        seconds  trigger / message\n");
@@ -74,6 +85,18 @@ static int status(const QStringList& args)
                      message.isEmpty() ? trigger : trigger + QStringLiteral(" / ") + message)
                 .trimmed() +
             QLatin1Char('\n');
+    }
+    for (const auto& [name, line] : remote) {
+        QString message = line.value(QStringLiteral("message")).toString();
+        message.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        table += QStringLiteral("%1  %2 %3 site %4  revision %5  %6\n")
+                     .arg(padded(name, width), padded(line.value(QStringLiteral("state")).toString(), 11),
+                          padded(localTime(line.value(QStringLiteral("stateTime")).toString()), 26),
+                          line.value(QStringLiteral("site")).toString())
+                     .arg(line.value(QStringLiteral("revision")).toInteger())
+                     .arg(message)
+                     .trimmed() +
+                 QLatin1Char('\n');
     }
     out(table);
     return 0;

@@ -42,7 +42,8 @@ Status Journal::append(QJsonObject record)
 
 namespace {
 
-void readLatest(const QString& path, bool doneOnly, std::map<QString, QJsonObject>& latest)
+void readLatest(const QString& path, QLatin1String kind, bool doneOnly,
+                std::map<QString, QJsonObject>& latest)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -54,7 +55,7 @@ void readLatest(const QString& path, bool doneOnly, std::map<QString, QJsonObjec
         if (error.error != QJsonParseError::NoError || !doc.isObject())
             continue;
         const QJsonObject o = doc.object();
-        if (o.value(QStringLiteral("kind")).toString() != QLatin1String("send"))
+        if (o.value(QStringLiteral("kind")).toString() != kind)
             continue;
         const QString sign = o.value(QStringLiteral("sign")).toString();
         if (sign.isEmpty() ||
@@ -69,16 +70,24 @@ void readLatest(const QString& path, bool doneOnly, std::map<QString, QJsonObjec
 std::map<QString, QJsonObject> Journal::latestPerSign(const QString& path)
 {
     std::map<QString, QJsonObject> latest;
-    readLatest(path + QStringLiteral(".1"), false, latest);
-    readLatest(path, false, latest);
+    readLatest(path + QStringLiteral(".1"), QLatin1String("send"), false, latest);
+    readLatest(path, QLatin1String("send"), false, latest);
     return latest;
 }
 
 std::map<QString, QJsonObject> Journal::latestDonePerSign(const QString& path)
 {
     std::map<QString, QJsonObject> latest;
-    readLatest(path + QStringLiteral(".1"), true, latest);
-    readLatest(path, true, latest);
+    readLatest(path + QStringLiteral(".1"), QLatin1String("send"), true, latest);
+    readLatest(path, QLatin1String("send"), true, latest);
+    return latest;
+}
+
+std::map<QString, QJsonObject> Journal::latestRemotePerSign(const QString& path)
+{
+    std::map<QString, QJsonObject> latest;
+    readLatest(path + QStringLiteral(".1"), QLatin1String("remote"), false, latest);
+    readLatest(path, QLatin1String("remote"), false, latest);
     return latest;
 }
 

@@ -46,6 +46,8 @@ public:
     static std::map<QString, QJsonObject> latestPerSign(const QString& path);
     // The latest send line per sign whose outcome was "done".
     static std::map<QString, QJsonObject> latestDonePerSign(const QString& path);
+    // The latest state a site's agent reported of each of its signs ("remote" lines).
+    static std::map<QString, QJsonObject> latestRemotePerSign(const QString& path);
 
     static constexpr int kMaxPendingLines = 1000;
 

@@ -51,6 +51,8 @@ void subscribeJournal(ServiceEvents& events, Journal& journal)
     });
     QObject::connect(&events, &ServiceEvents::zoneEdited, &events,
                      [j](const ZoneEdited& edit) { j->append(changeLine(edit)); });
+    QObject::connect(&events, &ServiceEvents::adapterLine, &events,
+                     [j](const QJsonObject& line) { j->append(line); });
     QObject::connect(&events, &ServiceEvents::note, &events, [j](const QString& message) {
         j->append({{QStringLiteral("kind"), QStringLiteral("note")}, {QStringLiteral("message"), message}});
     });

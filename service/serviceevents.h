@@ -9,13 +9,16 @@
 // Events are emitted on the service's thread, after the service's own state
 // (signs()) shows them.
 
+#include "download/screencontent.h"
 #include "link/signconnection.h"
 #include "service/roundplanner.h"
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 namespace dotsign {
 
@@ -56,6 +59,12 @@ signals:
     // A round sent nothing: `plan.skipReason` says why, `plan.signs` names
     // each sign with the trigger it would have been sent for.
     void roundSkipped(const RoundPlan& plan);
+    // A round found the project's rendering fit to go out (read, checked):
+    // what the signs are to show now, whether or not any local sign needs it.
+    void rendered(const std::shared_ptr<const ScreenContent>& content, const QByteArray& digest);
+    // An adapter at the edge (the broker) has a line for the journal: a
+    // publish to a site, a state reported by a sign at a site.
+    void adapterLine(const QJsonObject& line);
     void zoneEdited(const ZoneEdited& edit);
     // Something the operator should know that belongs to no send (a sign
     // list that cannot be read).

@@ -184,7 +184,20 @@ void SignService::loadSigns()
         signs.append(projectSign(*m_state));
     QList<QString> order;
     std::map<QString, Slot> kept;
+    QList<QString> remoteOrder;
+    std::map<QString, SignView> remote;
     for (const Sign& sign : signs) {
+        if (!sign.site.isEmpty()) {
+            // The site's agent drives it over its own links; the broker carries its content.
+            remoteOrder.append(sign.name);
+            SignView& view = remote[sign.name];
+            if (auto old = m_remote.find(sign.name); old != m_remote.end() && old->second.site == sign.site)
+                view = old->second;
+            else
+                view.site = sign.site;
+            view.sign = sign;
+            continue;
+        }
         order.append(sign.name);
         auto old = m_slots.find(sign.name);
         Slot& slot = kept[sign.name];
@@ -196,6 +209,8 @@ void SignService::loadSigns()
     // when its result comes, and is simply not found.
     m_order = order;
     m_slots = std::move(kept);
+    m_remoteOrder = remoteOrder;
+    m_remote = std::move(remote);
 }
 
 void SignService::watch()
@@ -290,6 +305,8 @@ void SignService::runRound()
         skipRound(plan);
         return;
     }
+    if (m_rendering)
+        emit m_events.rendered(m_rendering, m_digest);
     const QList<QString> names = plan.toSend();
     if (names.isEmpty())
         return;
@@ -402,7 +419,43 @@ QList<SignView> SignService::signs() const
     QList<SignView> views;
     for (const QString& name : m_order)
         views.append(m_slots.at(name).view);
+    for (const QString& name : m_remoteOrder)
+        views.append(m_remote.at(name));
     return views;
+}
+
+QHash<QString, QStringList> SignService::signsBySite() const
+{
+    QHash<QString, QStringList> sites;
+    for (const QString& name : m_remoteOrder)
+        sites[m_remote.at(name).site].append(name);
+    return sites;
+}
+
+void SignService::noteSiteAvailability(const QString& site, bool online)
+{
+    for (auto& [name, view] : m_remote)
+        if (view.site == site)
+            view.availability = online ? QStringLiteral("online") : QStringLiteral("offline");
+}
+
+bool SignService::noteRemoteState(const QString& site, const QString& sign, const QString& state,
+                                  const QString& message, uint64_t revision, const QDateTime& time)
+{
+    const auto it = m_remote.find(sign);
+    if (it == m_remote.end() || it->second.site != site)
+        return false;
+    SignView& view = it->second;
+    view.state = state;
+    view.message = message;
+    view.revision = revision;
+    view.stateTime = time;
+    view.progress = state == QLatin1String("done") ? 100 : 0;
+    if (state == QLatin1String("done") || state == QLatin1String("failed"))
+        view.lastOutcome = state;
+    if (state == QLatin1String("done"))
+        view.lastSent = time;
+    return true;
 }
 
 QByteArray SignService::picture(const QString& sign)

@@ -59,6 +59,12 @@ struct SignView
     QString message;
     QDateTime lastSent;  // the last send that ended well
     QString lastOutcome; // "done", "unconfirmed", "failed" or empty
+    // A sign at a site is driven by the site's agent: `state` is what the
+    // agent last reported, `revision` the site content it concerns.
+    QString site;
+    uint64_t revision = 0;
+    QDateTime stateTime;  // when the agent's state began
+    QString availability; // the site's agent: "online", "offline", or empty (not heard of)
 };
 
 // A text zone as the page shows it.
@@ -107,7 +113,17 @@ public:
     // left alone). Fails only when the project cannot be loaded at all.
     Status start();
 
+    // Signs sent to from here, then the signs at sites.
     QList<SignView> signs() const;
+    // The signs of each site (the sign list's `site`), which the service
+    // never sends to itself.
+    QHash<QString, QStringList> signsBySite() const;
+    // What a site's agent reported of one of its signs; a sign that is not
+    // at that site is left alone (false).
+    bool noteRemoteState(const QString& site, const QString& sign, const QString& state,
+                         const QString& message, uint64_t revision, const QDateTime& time);
+    // Whether a site's agent is connected, as its retained availability says.
+    void noteSiteAvailability(const QString& site, bool online);
     // PNG of what the sign holds: the last rendering it was sent, drawn as
     // the virtual sign draws it; the current rendering before any send.
     // Empty when there is no such sign.
@@ -167,6 +183,8 @@ private:
 
     QList<QString> m_order;
     std::map<QString, Slot> m_slots;
+    QList<QString> m_remoteOrder;
+    std::map<QString, SignView> m_remote; // signs at sites
 
     std::shared_ptr<const ScreenContent> m_rendering;
     QByteArray m_digest;

@@ -14,15 +14,25 @@ QJsonValue isoOrNull(const QDateTime& time)
 QJsonArray signsJson(const QList<SignView>& signs)
 {
     QJsonArray array;
-    for (const SignView& s : signs)
-        array.append(QJsonObject{{QStringLiteral("name"), s.sign.name},
-                                 {QStringLiteral("link"), s.sign.link},
-                                 {QStringLiteral("state"), s.state},
-                                 {QStringLiteral("progress"), s.progress},
-                                 {QStringLiteral("message"), s.message},
-                                 {QStringLiteral("lastSent"), isoOrNull(s.lastSent)},
-                                 {QStringLiteral("lastOutcome"),
-                                  s.lastOutcome.isEmpty() ? QJsonValue() : QJsonValue(s.lastOutcome)}});
+    for (const SignView& s : signs) {
+        QJsonObject sign{{QStringLiteral("name"), s.sign.name},
+                         {QStringLiteral("link"), s.sign.link},
+                         {QStringLiteral("state"), s.state},
+                         {QStringLiteral("progress"), s.progress},
+                         {QStringLiteral("message"), s.message},
+                         {QStringLiteral("lastSent"), isoOrNull(s.lastSent)},
+                         {QStringLiteral("lastOutcome"),
+                          s.lastOutcome.isEmpty() ? QJsonValue() : QJsonValue(s.lastOutcome)}};
+        // A sign at a site: what its agent reported, of which revision, since when.
+        if (!s.site.isEmpty()) {
+            sign.insert(QStringLiteral("site"), s.site);
+            sign.insert(QStringLiteral("revision"), static_cast<qint64>(s.revision));
+            sign.insert(QStringLiteral("stateTime"), isoOrNull(s.stateTime));
+            sign.insert(QStringLiteral("availability"),
+                        s.availability.isEmpty() ? QJsonValue() : QJsonValue(s.availability));
+        }
+        array.append(sign);
+    }
     return array;
 }
 

@@ -42,6 +42,7 @@
       state_unconfirmed: '未确认',
       state_failed: '发送失败',
       lastSent: '上次发送：{time}，{outcome}',
+      atSite: '站点 {site} 的代理，第 {revision} 版',
       neverSent: '还没有发送过',
       outcome_done: '成功',
       outcome_unconfirmed: '未确认',
@@ -99,6 +100,7 @@
       state_unconfirmed: 'Unconfirmed',
       state_failed: 'Failed',
       lastSent: 'Last sent {time}: {outcome}',
+      atSite: "site {site}'s agent, revision {revision}",
       neverSent: 'Not sent yet',
       outcome_done: 'done',
       outcome_unconfirmed: 'unconfirmed',
@@ -412,7 +414,8 @@
   function fillSign(card, s) {
     const q = (role) => card.querySelector('[data-role="' + role + '"]');
     q('name').textContent = s.name;
-    q('link').textContent = s.link || '';
+    // A sign at a site is driven by the site's agent: its site and the revision it reported.
+    q('link').textContent = s.site ? t('atSite', { site: s.site, revision: s.revision }) : s.link || '';
     const state = STRINGS[lang]['state_' + s.state] ? t('state_' + s.state) : String(s.state || '');
     const stateEl = q('state');
     stateEl.textContent = state;

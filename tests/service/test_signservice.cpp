@@ -244,3 +244,56 @@ TEST_F(SignServiceTest, ASkippedRoundIsTriedAgainWithoutAnotherChange)
 }
 
 } // namespace
+
+// A sign at a site is its agent's: the service never sends to it, yet lists
+// it with its site and takes what its agent reports (only for that site),
+// and every round fit to go out hands its rendering to whoever publishes it.
+TEST_F(SignServiceTest, SignsAtSitesAreListedButNotSentTo)
+{
+    QFile list(QDir(project.folder).filePath(QStringLiteral("signs.ini")));
+    ASSERT_TRUE(list.open(QIODevice::Append));
+    list.write("[far]\nlink = backroom\nsite = south\n");
+    list.close();
+    QList<QByteArray> digests;
+    ServiceOptions options;
+    options.intervalMs = 0;
+    options.resolve = [](const QString& name) {
+        return name == QLatin1String("backroom") ? QStringLiteral("/nonexistent/dotsign-far") : name;
+    };
+    options.projectFile = project.file;
+    service = std::make_unique<SignService>(options);
+    QObject::connect(&service->events(), &ServiceEvents::rendered,
+                     [&](const std::shared_ptr<const ScreenContent>& content, const QByteArray& digest) {
+                         if (content)
+                             digests.append(digest);
+                     });
+    ASSERT_TRUE(service->start().ok);
+    ASSERT_TRUE(waitFor([&] { return sends(QStringLiteral("door")).size() == 1 && digests.size() == 1; }));
+    EXPECT_FALSE(digests.first().isEmpty());
+
+    project.writeData("九点九九\n");
+    ASSERT_TRUE(waitFor([&] { return sends(QStringLiteral("door")).size() == 2 && digests.size() == 2; }));
+    EXPECT_NE(digests.at(0), digests.at(1));
+    EXPECT_TRUE(sends(QStringLiteral("far")).isEmpty());
+    EXPECT_EQ(service->signsBySite(), (QHash<QString, QStringList>{{QStringLiteral("south"), {"far"}}}));
+
+    const QDateTime when = QDateTime::fromString(QStringLiteral("2026-12-13T20:01:02+08:00"), Qt::ISODate);
+    EXPECT_FALSE(service->noteRemoteState(QStringLiteral("north"), QStringLiteral("far"),
+                                          QStringLiteral("done"), {}, 3, when));
+    EXPECT_FALSE(service->noteRemoteState(QStringLiteral("south"), QStringLiteral("door"),
+                                          QStringLiteral("done"), {}, 3, when));
+    const SignView before = service->signs().value(1);
+    EXPECT_EQ(before.sign.name, QStringLiteral("far"));
+    EXPECT_EQ(before.site, QStringLiteral("south"));
+    EXPECT_EQ(before.state, QStringLiteral("idle"));
+    EXPECT_TRUE(service->noteRemoteState(QStringLiteral("south"), QStringLiteral("far"),
+                                         QStringLiteral("done"), {}, 3, when));
+    const SignView after = service->signs().value(1);
+    EXPECT_EQ(after.state, QStringLiteral("done"));
+    EXPECT_EQ(after.revision, 3u);
+    EXPECT_EQ(after.stateTime, when);
+    EXPECT_TRUE(after.availability.isEmpty());
+    service->noteSiteAvailability(QStringLiteral("south"), false);
+    EXPECT_EQ(service->signs().value(1).availability, QStringLiteral("offline"));
+    EXPECT_EQ(service->signs().value(0).state, QStringLiteral("done")); // the local one untouched
+}

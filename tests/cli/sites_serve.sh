@@ -1,0 +1,139 @@
+#!/usr/bin/env bash
+# serve --broker over the real broker: one local virtual card sent to
+# directly and one site whose agent drives another. A data file's change
+# reaches both cards with exactly a direct send's frames and `status --json`
+# shows the site's sign done with the new revision; with the broker stopped a
+# change still reaches the local card, and once the broker is back the site
+# gets the latest content. A site added to the sign list while the service
+# runs gets the content without waiting for a change.
+set -euo pipefail
+cli=${DOTSIGN_CLI:?} src=${DOTSIGN_SRC:?}
+. "$(dirname "$0")/lib.bash"
+. "$(dirname "$0")/../support/broker.bash"
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for p in "${pids[@]}"; do kill "$p" 2> /dev/null || true; done
+    for p in "${pids[@]}"; do wait "$p" 2> /dev/null || true; done
+    broker_stop
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+A=南京路店 B=west-2 F=shops
+broker_accounts central central-secret "$A" a-secret "$B" b-secret
+broker_start "$work/broker"
+URL="mqtts://127.0.0.1:$BROKER_PORT"
+printf 'central-secret\n' > "$work/central.pw"
+printf 'a-secret\n' > "$work/a.pw"
+printf 'b-secret\n' > "$work/b.pw"
+"$cli" keys generate "$work/keys" > /dev/null
+cp -r "$src/samples/Project" "$work/$F"
+P="$work/$F/Project.kvp"
+printf '一号价\n' > "$work/$F/price.txt"
+"$cli" bind "$P" --program 1 --zone 1 --file price.txt > /dev/null
+
+sim() { # sim NAME: a virtual card recording to $work/NAME.log; its port in $work/NAME.port
+    "$cli" sim --record "$work/$1.log" > "$work/$1.out" &
+    pids+=($!)
+    for _ in $(seq 100); do [ -s "$work/$1.out" ] && break; sleep 0.1; done
+    head -n 1 "$work/$1.out" > "$work/$1.port"
+    test -e "$(cat "$work/$1.port")"
+}
+# direct NAME: the frames a direct send of the project as it is now gives a fresh card.
+direct() {
+    sim "$1"
+    "$cli" send "$P" --port "$(cat "$work/$1.port")" --yes 2> /dev/null
+}
+# holds CARD DIRECT: the card's last send is exactly the direct one.
+holds() {
+    [ -s "$work/$1.log" ] && [ "$(tail -n "$(wc -l < "$work/$2.log")" "$work/$1.log")" = "$(cat "$work/$2.log")" ]
+}
+wait_holds() {
+    for _ in $(seq 300); do holds "$1" "$2" && return 0; sleep 0.2; done
+    fail "$1 never received what a direct send gives ($2)"
+}
+retained() {
+    mqtt_sub central central-secret -t "dotsign/$F/$1" -C 1 -W 3 --retained-only 2> /dev/null || true
+}
+wait_for() {
+    for _ in $(seq 300); do
+        retained "$1" | grep -q "$2" && return 0
+        sleep 0.2
+    done
+    fail "dotsign/$F/$1 never matched $2: $(retained "$1")"
+}
+
+direct first
+sim local
+sim a1
+mkdir -p "$work/site-a"
+printf '[a1]\nlink = %s\n' "$(cat "$work/a1.port")" > "$work/site-a/signs.ini"
+"$cli" signs "$P" add local --link "$(cat "$work/local.port")" > /dev/null
+"$cli" signs "$P" add a1 --link 虚拟显示屏 --site "$A" > /dev/null
+
+agent() { # agent NAME SITE: the site's agent, its signs in $work/site-NAME/signs.ini
+    "$cli" agent --broker "$URL" --broker-ca "$BROKER_CA" --broker-user "$2" --broker-password-file "$work/$1.pw" \
+        --site "$2" --signs "$work/site-$1/signs.ini" --state "$work/state-$1" --trust "$work/keys/signing.pub" \
+        --fleet "$F" >> "$work/agent-$1.err" 2>&1 &
+    pids+=($!)
+}
+agent a "$A"
+"$cli" serve "$P" --listen 127.0.0.1:0 --interval 1 --broker "$URL" --broker-ca "$BROKER_CA" \
+    --broker-user central --broker-password-file "$work/central.pw" --signing-key "$work/keys/signing.key" \
+    > "$work/serve.out" 2> "$work/serve.err" &
+pids+=($!)
+
+# 1. At start both cards get the project; the site's sign reports revision 1 done.
+wait_holds local first
+wait_for "site/$A/sign/a1/state" '"revision":1,"state":"done"'
+holds a1 first || fail "a1 received other frames than a direct send"
+
+# 2. A data file changes: both cards get the new content, status shows the site's sign done.
+printf '二号价\n' > "$work/$F/price.txt"
+direct second
+wait_holds local second
+wait_for "site/$A/sign/a1/state" '"revision":2,"state":"done"'
+holds a1 second || fail "a1 did not receive the changed content as a direct send gives it"
+for _ in $(seq 100); do
+    "$cli" status "$P" --json > "$work/status.json"
+    grep -q '"revision": 2' "$work/status.json" && break
+    sleep 0.2
+done
+python3 - "$work/status.json" "$A" << 'PY'
+import json, sys
+rows = {r["sign"]: r for r in json.load(open(sys.argv[1]))}
+a1 = rows["a1"]
+assert a1["site"] == sys.argv[2] and a1["state"] == "done" and a1["revision"] == 2, rows
+assert rows["local"]["outcome"] == "done" and "site" not in rows["local"], rows
+PY
+# The site's sign is the agent's: the service never sent to it itself.
+if grep -q '"kind":"send".*"sign":"a1"' "$work/$F/.dotsign-service.journal"; then
+    fail "the service sent to a1 over a local link"
+fi
+grep -q '"kind":"publish".*"outcome":"acknowledged"' "$work/$F/.dotsign-service.journal" ||
+    fail "no publish line in the journal"
+
+# A site joins the sign list: it gets the content as it is, with no change to the project.
+sim b1
+mkdir -p "$work/site-b"
+printf '[b1]\nlink = %s\n' "$(cat "$work/b1.port")" > "$work/site-b/signs.ini"
+agent b "$B"
+"$cli" signs "$P" add b1 --link 虚拟显示屏 --site "$B" > /dev/null
+wait_for "site/$B/sign/b1/state" '"revision":1,"state":"done"'
+holds b1 second || fail "b1 did not receive the content as a direct send gives it"
+
+# 3. The broker stops: a change still reaches the local card, not the site.
+broker_stop
+printf '三号价\n' > "$work/$F/price.txt"
+direct third
+wait_holds local third
+if holds a1 third; then fail "a1 got content while the broker was down"; fi
+
+# 4. The broker is back: the site gets the latest content.
+broker_launch
+wait_for "site/$A/sign/a1/state" '"revision":3,"state":"done"'
+holds a1 third || fail "a1 did not receive the latest content after the broker came back"
+grep -q '"kind":"publish".*"outcome":"failed"' "$work/$F/.dotsign-service.journal" ||
+    fail "the lost publish is not in the journal"
+echo ok
