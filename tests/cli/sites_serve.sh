@@ -33,13 +33,7 @@ P="$work/$F/Project.kvp"
 printf '一号价\n' > "$work/$F/price.txt"
 "$cli" bind "$P" --program 1 --zone 1 --file price.txt > /dev/null
 
-sim() { # sim NAME: a virtual card recording to $work/NAME.log; its port in $work/NAME.port
-    "$cli" sim --record "$work/$1.log" > "$work/$1.out" &
-    pids+=($!)
-    for _ in $(seq 100); do [ -s "$work/$1.out" ] && break; sleep 0.1; done
-    head -n 1 "$work/$1.out" > "$work/$1.port"
-    test -e "$(cat "$work/$1.port")"
-}
+sim() { record_card "$@"; } # a virtual card recording to $work/NAME.log; its port in $work/NAME.port
 # direct NAME: the frames a direct send of the project as it is now gives a fresh card.
 direct() {
     sim "$1"
