@@ -68,6 +68,7 @@ pids+=($broker)
 for _ in $(seq 100); do (exec 3<> "/dev/tcp/127.0.0.1/$port") 2> /dev/null && break; sleep 0.05; done
 (exec 3<> "/dev/tcp/127.0.0.1/$port") 2> /dev/null || fail "the broker did not start: $(cat "$work/mosquitto.log")"
 url=mqtt://127.0.0.1:$port
+broker_empty_kb=$(rss_kb "$broker")
 
 # The central project (its fleet is the folder's name) and its key.
 mkdir -p "$work/cards"
@@ -107,6 +108,9 @@ until [ "$(online)" -ge "$agents" ]; do
 done
 for p in "${agent_pids[@]}"; do kill -0 "$p" 2> /dev/null || fail "an agent stopped (pid $p)"; done
 
+broker_online_kb=$(rss_kb "$broker")
+for p in "${agent_pids[@]}"; do ticks "$p"; done > "$work/ticks.start"
+
 # Publish to every site and wait for every card.
 start=$(now_ms)
 timeout "$((wait_seconds + 30))" "$cli" publish "$PROJECT" --broker "$url" --signing-key "$work/keys/signing.key" \
@@ -121,10 +125,17 @@ done
 last_ms=$((last_ms - start))
 target_ms=$((alone_ms * 12 / 10 + 2000))
 
-content_bytes=$(timeout 10 mosquitto_sub -p "$port" -h 127.0.0.1 -t 'dotsign/chain/site/site1/content' -C 1 -N -W 5 | wc -c)
+# Every retained message of one site: its topic's and its payload's bytes.
+timeout 10 mosquitto_sub -p "$port" -h 127.0.0.1 -t 'dotsign/chain/site/site1/#' --retained-only -W 5 \
+    -F '%t %l' > "$work/retained" 2> /dev/null || true
+content_bytes=$(awk '$1 ~ /\/content$/ { print $2 }' "$work/retained")
+[ -n "$content_bytes" ] || fail "no retained content for site1"
+retained_count=$(wc -l < "$work/retained")
+retained_bytes=$(awk '{ s += length($1) + $2 } END { print s }' "$work/retained")
 broker_kb=$(rss_kb "$broker")
 for p in "${agent_pids[@]}"; do rss_kb "$p"; done > "$work/rss"
 for p in "${agent_pids[@]}"; do ticks "$p"; done > "$work/ticks.before"
+paste "$work/ticks.start" "$work/ticks.before" | awk '{ print $2 - $1 }' > "$work/ticks.publish"
 sleep "$idle"
 for p in "${agent_pids[@]}"; do ticks "$p"; done > "$work/ticks.after"
 for p in "${agent_pids[@]}"; do kill -0 "$p" 2> /dev/null || fail "an agent stopped while idle (pid $p)"; done
@@ -138,6 +149,15 @@ printf 'target 1.2 x one sign + 2 s: %d ms; measured / target: %s\n' "$target_ms
 printf 'agent resident memory: max %s MB, median %s MB (target < 40 MB)\n' \
     "$(sort -n "$work/rss" | tail -n 1 | awk '{ printf "%.1f", $1 / 1024 }')" \
     "$(median < "$work/rss" | awk '{ printf "%.1f", $1 / 1024 }')"
+printf 'agent CPU for the publish (3 sends each): max %s ticks, median %s\n' \
+    "$(sort -n "$work/ticks.publish" | tail -n 1)" "$(median < "$work/ticks.publish")"
 printf 'agents idle %d s: CPU ticks max %s per agent, %s in total (%s ticks/s)\n' "$idle" \
     "$(sort -n "$work/ticks" | tail -n 1)" "$(awk '{ s += $1 } END { print s + 0 }' "$work/ticks")" "$(getconf CLK_TCK)"
-printf 'broker resident memory: %.1f MB; retained content per site: %d bytes\n' "$(awk -v k="$broker_kb" 'BEGIN { print k / 1024 }')" "$content_bytes"
+printf 'broker resident memory: %.1f MB empty, %.1f MB with the agents online, %.1f MB after the publish\n' \
+    "$(awk -v k="$broker_empty_kb" 'BEGIN { print k / 1024 }')" "$(awk -v k="$broker_online_kb" 'BEGIN { print k / 1024 }')" \
+    "$(awk -v k="$broker_kb" 'BEGIN { print k / 1024 }')"
+printf 'broker memory per site: %.1f kB (online - empty) / sites, %.1f kB (after - empty) / sites\n' \
+    "$(awk -v a="$broker_online_kb" -v e="$broker_empty_kb" -v n="$agents" 'BEGIN { print (a - e) / n }')" \
+    "$(awk -v a="$broker_kb" -v e="$broker_empty_kb" -v n="$agents" 'BEGIN { print (a - e) / n }')"
+printf 'retained per site: content message %d bytes; %d retained messages, %d bytes with their topics\n' \
+    "$content_bytes" "$retained_count" "$retained_bytes"
