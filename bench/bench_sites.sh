@@ -48,6 +48,9 @@ now_ms() { echo $(($(date +%s%N) / 1000000)); }
 # Resident memory of a process in kB, and its CPU ticks (utime + stime).
 rss_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status"; }
 ticks() { sed 's/.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'; }
+# The same, exact: the CPU time of all its threads in ns and the times they woke up.
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2> /dev/null | awk '{ s += $1 } END { print s + 0 }'; }
+wakeups() { cat /proc/"$1"/task/*/status 2> /dev/null | awk '/^voluntary_ctxt_switches:/ { s += $2 } END { print s + 0 }'; }
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 # Starts a virtual card recording to $1; its port is then in $card.
 start_card() {
@@ -136,10 +139,14 @@ broker_kb=$(rss_kb "$broker")
 for p in "${agent_pids[@]}"; do rss_kb "$p"; done > "$work/rss"
 for p in "${agent_pids[@]}"; do ticks "$p"; done > "$work/ticks.before"
 paste "$work/ticks.start" "$work/ticks.before" | awk '{ print $2 - $1 }' > "$work/ticks.publish"
+sleep 5 # the agents write their last states and their sending threads end
+for p in "${agent_pids[@]}"; do echo "$(ticks "$p") $(cpu_ns "$p") $(wakeups "$p")"; done > "$work/idle.before"
 sleep "$idle"
-for p in "${agent_pids[@]}"; do ticks "$p"; done > "$work/ticks.after"
+for p in "${agent_pids[@]}"; do echo "$(ticks "$p") $(cpu_ns "$p") $(wakeups "$p")"; done > "$work/idle.after"
+paste "$work/idle.before" "$work/idle.after" | awk '{ print $4 - $1, ($5 - $2) / 1e6, $6 - $3 }' > "$work/idle"
+cut -d ' ' -f 1 "$work/idle" > "$work/ticks.after.delta"
 for p in "${agent_pids[@]}"; do kill -0 "$p" 2> /dev/null || fail "an agent stopped while idle (pid $p)"; done
-paste "$work/ticks.before" "$work/ticks.after" | awk '{ print $2 - $1 }' > "$work/ticks"
+mv "$work/ticks.after.delta" "$work/ticks"
 
 echo "sites: $agents, signs: $((agents * 3)), wire: $baud bit/s"
 printf 'one sign alone (send --port): %d ms\n' "$alone_ms"
@@ -153,6 +160,9 @@ printf 'agent CPU for the publish (3 sends each): max %s ticks, median %s\n' \
     "$(sort -n "$work/ticks.publish" | tail -n 1)" "$(median < "$work/ticks.publish")"
 printf 'agents idle %d s: CPU ticks max %s per agent, %s in total (%s ticks/s)\n' "$idle" \
     "$(sort -n "$work/ticks" | tail -n 1)" "$(awk '{ s += $1 } END { print s + 0 }' "$work/ticks")" "$(getconf CLK_TCK)"
+printf 'agents idle %d s: CPU time max %.1f ms per agent, median %.1f ms; wake-ups max %d per agent, median %s\n' "$idle" \
+    "$(cut -d ' ' -f 2 "$work/idle" | sort -n | tail -n 1)" "$(cut -d ' ' -f 2 "$work/idle" | median)" \
+    "$(cut -d ' ' -f 3 "$work/idle" | sort -n | tail -n 1)" "$(cut -d ' ' -f 3 "$work/idle" | median)"
 printf 'broker resident memory: %.1f MB empty, %.1f MB with the agents online, %.1f MB after the publish\n' \
     "$(awk -v k="$broker_empty_kb" 'BEGIN { print k / 1024 }')" "$(awk -v k="$broker_online_kb" 'BEGIN { print k / 1024 }')" \
     "$(awk -v k="$broker_kb" 'BEGIN { print k / 1024 }')"
