@@ -2,6 +2,9 @@
 BUILD      ?= build
 TEST_BUILD ?= build-test
 BENCH_BUILD ?= build-bench
+# Sites in the sites bench (3 virtual cards each) and its agents' idle spell in seconds.
+BENCH_SITES ?= 100
+BENCH_SITES_IDLE ?= 60
 GENERATOR  := -G Ninja
 CMAKE_COMMON := -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
 JOBS       ?= $(shell nproc)
@@ -73,6 +76,7 @@ bench: deps $(BENCH_BUILD)/build.ninja
 	    echo "bench: $$b stopped with an error:"; grep '"error_message"' "$$b.json"; exit 1; fi; \
 	done; [ $$ran -gt 0 ] || { echo "bench: no benchmark programs"; exit 1; }
 	timeout 900 bash bench/bench_service.sh $(BENCH_BUILD)/cli/dotsign-cli
+	timeout 1800 bash bench/bench_sites.sh --agents $(BENCH_SITES) --idle $(BENCH_SITES_IDLE) $(BENCH_BUILD)/cli/dotsign-cli
 
 SOAK_BUILD ?= build-soak
 
