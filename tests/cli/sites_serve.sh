@@ -20,14 +20,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-A=南京路店 B=west-2 F=shops
-broker_accounts central central-secret "$A" a-secret "$B" b-secret
-broker_start "$work/broker"
-URL="mqtts://127.0.0.1:$BROKER_PORT"
-printf 'central-secret\n' > "$work/central.pw"
-printf 'a-secret\n' > "$work/a.pw"
-printf 'b-secret\n' > "$work/b.pw"
-"$cli" keys generate "$work/keys" > /dev/null
+sites_fixture
 cp -r "$src/samples/Project" "$work/$F"
 P="$work/$F/Project.kvp"
 printf '一号价\n' > "$work/$F/price.txt"

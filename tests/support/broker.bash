@@ -122,3 +122,18 @@ mqtt_sub() {
     shift 2
     mosquitto_sub -h 127.0.0.1 -p "$BROKER_PORT" --cafile "$BROKER_CA" -V mqttv5 -u "$user" -P "$password" "$@"
 }
+
+# sites_fixture: the fleet "shops" with the central and two sites, A=南京路店
+# and B=west-2, each with its account on a broker started in $work/broker;
+# the broker's URL in $URL, the password files $work/central.pw, a.pw and
+# b.pw, the central's signing keys in $work/keys. Uses $cli and $work.
+sites_fixture() {
+    A=南京路店 B=west-2 F=shops
+    broker_accounts central central-secret "$A" a-secret "$B" b-secret
+    broker_start "$work/broker"
+    URL="mqtts://127.0.0.1:$BROKER_PORT"
+    printf 'central-secret\n' > "$work/central.pw"
+    printf 'a-secret\n' > "$work/a.pw"
+    printf 'b-secret\n' > "$work/b.pw"
+    "$cli" keys generate "$work/keys" > /dev/null
+}
