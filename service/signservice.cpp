@@ -297,7 +297,8 @@ void SignService::runRound()
 {
     if (m_fleet)
         return;
-    const RoundPlan plan = planRound(gatherRound());
+    const RoundInput input = gatherRound();
+    const RoundPlan plan = planRound(input);
     m_roundFailures = plan.roundFailures;
     if (plan.roundRetryInMs)
         m_roundRetry.start(static_cast<int>(*plan.roundRetryInMs));
@@ -305,7 +306,9 @@ void SignService::runRound()
         skipRound(plan);
         return;
     }
-    if (m_rendering)
+    // Only a rendering that was read this time and passed the check goes
+    // on, even when no local sign needs it (the sites may).
+    if (m_rendering && input.fault == ContentFault::None)
         emit m_events.rendered(m_rendering, m_digest);
     const QList<QString> names = plan.toSend();
     if (names.isEmpty())

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QJsonObject>
 #include <QTimer>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace dotsign;
@@ -248,6 +249,34 @@ TEST_F(SignServiceTest, ASkippedRoundIsTriedAgainWithoutAnotherChange)
 // A sign at a site is its agent's: the service never sends to it, yet lists
 // it with its site and takes what its agent reports (only for that site),
 // and every round fit to go out hands its rendering to whoever publishes it.
+// The sites get only what passed the check, also when no local sign needs
+// a send (here every sign is at a site, so no round is ever skipped).
+TEST_F(SignServiceTest, ARenderingThatFailsTheCheckNeverGoesToTheSites)
+{
+    QFile list(QDir(project.folder).filePath(QStringLiteral("signs.ini")));
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    list.write("[far]\nlink = backroom\nsite = south\n");
+    list.close();
+    ASSERT_TRUE(QFile::remove(project.dataFile));
+    ServiceOptions options;
+    options.intervalMs = 0;
+    options.projectFile = project.file;
+    service = std::make_unique<SignService>(options);
+    int fit = 0;
+    int unfit = 0;
+    QObject::connect(&service->events(), &ServiceEvents::rendered, [&] {
+        const QList<Finding> found = service->findings(false);
+        const bool errors = std::any_of(found.begin(), found.end(),
+                                        [](const Finding& f) { return f.severity == Severity::Error; });
+        ++(errors ? unfit : fit);
+    });
+    ASSERT_TRUE(service->start().ok);
+    QCoreApplication::processEvents(); // the first round runs on a zero timer, before the data comes back
+    project.writeData("今日金价 500 元/克\n");
+    ASSERT_TRUE(waitFor([&] { return fit == 1; }));
+    EXPECT_EQ(unfit, 0) << "a rendering with a missing data file went to the sites";
+}
+
 TEST_F(SignServiceTest, SignsAtSitesAreListedButNotSentTo)
 {
     QFile list(QDir(project.folder).filePath(QStringLiteral("signs.ini")));
