@@ -18,7 +18,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <cstdio>
 
 namespace dotsign::cli {
@@ -167,7 +166,10 @@ int publish(const QStringList& args)
     QHash<QString, uint64_t> used;
     for (auto it = result.sites.begin(); it != result.sites.end(); ++it)
         used.insert(it.key(), it.value().revision);
-    if (const Status saved = siterevisions::write(revisionsFile, revisions, fleet, used); !saved)
+    // Read again: the service may have published to this fleet while we waited.
+    if (const Status saved =
+            siterevisions::write(revisionsFile, siterevisions::read(revisionsFile), fleet, used);
+        !saved)
         std::fprintf(stderr, "dotsign-cli: %s\n", saved.message.toUtf8().constData());
     printResult(fleet, result, wait, opts.has(QStringLiteral("--json")), *waitSeconds);
     if (!result.failure.isEmpty())

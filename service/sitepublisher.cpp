@@ -85,7 +85,8 @@ void SitePublisher::onMessage(const QString& topic, const QByteArray& payload, b
     const QString& site = levels.at(3);
     if (levels.size() == 5 && levels.at(4) == QLatin1String("content")) {
         if (retained || !m_ready)
-            m_seenRevisions[site] = std::max(m_seenRevisions.value(site), sitetopics::peekRevision(payload));
+            m_seenRevisions[site] =
+                std::max(m_seenRevisions.value(site), sitetopics::retainedRevision(payload));
     } else if (levels.size() == 7 && levels.at(4) == QLatin1String("sign") &&
                levels.at(6) == QLatin1String("state")) {
         noteState(site, levels.at(5), payload);

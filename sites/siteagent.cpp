@@ -1,6 +1,7 @@
 #include "sites/siteagent.h"
 
 #include "download/contentformat.h"
+#include "project/atomicfile.h"
 #include "sim/virtualsignhost.h"
 #include "sites/sitetopics.h"
 
@@ -10,7 +11,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
-#include <QSaveFile>
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -24,14 +24,6 @@ const char* const kHeldFile = "held.json";
 const char* const kVirtualCardFile = "virtual-card";
 constexpr int kFirstRetryMs = 30 * 1000;
 constexpr int kLongestRetryMs = 15 * 60 * 1000;
-
-Status writeWhole(const QString& path, const QByteArray& bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return Status::failure(QStringLiteral("无法写入 %1：%2").arg(path, file.errorString()));
-    return Status::success();
-}
 
 // Whether an identity message names a process on this host that is gone:
 // then its `online` is a leftover (the broker has not noticed yet).
@@ -256,7 +248,7 @@ Status SiteAgent::saveHeld() const
     QJsonObject object;
     for (auto it = m_held.begin(); it != m_held.end(); ++it)
         object.insert(it.key(), it.value());
-    return writeWhole(statePath(kHeldFile), QJsonDocument(object).toJson());
+    return writeFileAtomically(statePath(kHeldFile), QJsonDocument(object).toJson());
 }
 
 void SiteAgent::takeContent(const QByteArray& payload)
@@ -271,7 +263,7 @@ void SiteAgent::takeContent(const QByteArray& payload)
         refuseContent(error.message);
         return;
     }
-    if (const Status saved = writeWhole(statePath(kContentFile), payload); !saved) {
+    if (const Status saved = writeFileAtomically(statePath(kContentFile), payload); !saved) {
         refuseContent(saved.message);
         return;
     }

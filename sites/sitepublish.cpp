@@ -85,7 +85,7 @@ void SitePublish::onMessage(const QString& topic, const QByteArray& payload, boo
         if (topic == sitetopics::content(m_config.fleet, site)) {
             if (retained || !m_published)
                 m_seenRevisions[site] =
-                    std::max(m_seenRevisions.value(site), sitetopics::peekRevision(payload));
+                    std::max(m_seenRevisions.value(site), sitetopics::retainedRevision(payload));
             return;
         }
         const QString sign = sitetopics::signOfStateTopic(topic, m_config.fleet, site);

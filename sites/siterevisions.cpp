@@ -1,10 +1,11 @@
 #include "sites/siterevisions.h"
 
+#include "project/atomicfile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 namespace dotsign::siterevisions {
 
@@ -36,11 +37,7 @@ Status write(const QString& path, QJsonObject all, const QString& fleet,
         if (it.value() > static_cast<uint64_t>(ours.value(it.key()).toInteger()))
             ours.insert(it.key(), static_cast<qint64>(it.value()));
     all.insert(fleet, ours);
-    QSaveFile file(path);
-    const QByteArray bytes = QJsonDocument(all).toJson();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return Status::failure(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
-    return Status::success();
+    return writeFileAtomically(path, QJsonDocument(all).toJson());
 }
 
 } // namespace dotsign::siterevisions

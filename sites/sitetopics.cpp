@@ -1,5 +1,6 @@
 #include "sites/sitetopics.h"
 
+#include "sites/signstate.h"
 #include "sites/sitecontent.h"
 
 #include <QtEndian>
@@ -53,6 +54,16 @@ uint64_t peekRevision(const QByteArray& message)
     if (message.size() < sitecontent::kFixedLength)
         return 0;
     return qFromLittleEndian<uint64_t>(message.constData() + sitecontent::kRevisionAt);
+}
+
+uint64_t retainedRevision(const QByteArray& message)
+{
+    if (message.size() < sitecontent::kFixedLength ||
+        !message.startsWith(QByteArray(sitecontent::kMagic, sizeof(sitecontent::kMagic))) ||
+        qFromLittleEndian<uint16_t>(message.constData() + sitecontent::kVersionAt) != sitecontent::kVersion)
+        return 0;
+    const uint64_t revision = peekRevision(message);
+    return revision <= signstate::kMostRevision ? revision : 0;
 }
 
 } // namespace dotsign::sitetopics

@@ -27,4 +27,11 @@ QString signOfStateTopic(const QString& topic, const QString& fleet, const QStri
 // anything else in it; 0 when the message is too short to hold one.
 uint64_t peekRevision(const QByteArray& message);
 
+// The revision a retained content message on the broker claims, as far as a
+// new revision may build on it: 0 unless the message opens with the content
+// message's magic and version, and 0 for a revision no sign state could
+// report back (over signstate::kMostRevision), so a stray or damaged
+// message can neither wrap the next revision round nor make it unreachable.
+uint64_t retainedRevision(const QByteArray& message);
+
 } // namespace dotsign::sitetopics

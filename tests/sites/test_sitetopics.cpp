@@ -52,3 +52,32 @@ TEST(SiteTopics, PeekRevisionReadsTheFixedPartOnly)
     EXPECT_EQ(sitetopics::peekRevision(message.left(sitecontent::kFixedLength - 1)), 0u);
     EXPECT_EQ(sitetopics::peekRevision(QByteArray()), 0u);
 }
+
+TEST(SiteTopics, ARetainedRevisionCountsOnlyFromAContentMessageWithinReach)
+{
+    const auto message = [](const QByteArray& magic, uint16_t version, uint64_t revision) {
+        QByteArray m(sitecontent::kFixedLength, '\0');
+        m.replace(0, magic.size(), magic);
+        qToLittleEndian<quint16>(version, m.data() + 8); // the version's offset
+        qToLittleEndian<quint64>(revision, m.data() + 16);
+        return m;
+    };
+    const QByteArray magic("DSSITE\r\n");
+    const struct
+    {
+        const char* what;
+        QByteArray message;
+        uint64_t revision;
+    } cases[] = {
+        {"a content message", message(magic, 1, 41), 41},
+        {"the largest a state can report", message(magic, 1, (uint64_t(1) << 53) - 1),
+         (uint64_t(1) << 53) - 1},
+        {"beyond what a state can report", message(magic, 1, uint64_t(1) << 53), 0},
+        {"the largest number, which would wrap", message(magic, 1, ~uint64_t(0)), 0},
+        {"another magic", message("DSSITEXX", 1, 41), 0},
+        {"another version", message(magic, 2, 41), 0},
+        {"too short", message(magic, 1, 41).left(sitecontent::kFixedLength - 1), 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sitetopics::retainedRevision(c.message), c.revision) << c.what;
+}
