@@ -140,7 +140,10 @@ wait_for "site/$B/sign/b1/state" "\"revision\":$rev,\"state\":\"done\""
 [ "$(indexes b1)" -gt "$b_before" ] || fail "b1 did not receive the content published while its agent was down"
 
 # 5. The agent killed mid-send (a1 done, a2 still sending): started again, it
-# finishes a2 and sends nothing more to a1, which holds the content.
+# finishes a2 and sends nothing more to a1, which holds the content. Under
+# load a2 may finish between its "sending" and the kill; either way it ends
+# with every program of the content since this publish.
+a2_before=$(indexes a2)
 "$cli" set-text "$P" --program 1 --zone 1 --text "第四版" > /dev/null
 publish || fail "publish of the fourth version: $(cat "$work/pub.out" "$work/pub.err")"
 rev=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["shops"][sys.argv[2]])' "$work/$F/site-revisions.json" "$A")
@@ -150,11 +153,10 @@ kill -9 "$agent_a"
 wait "$agent_a" 2> /dev/null || true
 wait_for "site/$A/availability" '^offline$'
 a1_held=$(indexes a1)
-a2_partial=$(indexes a2)
 agent a "$A" "$work/a.pw"
 wait_for "site/$A/sign/a2/state" "\"revision\":$rev,\"state\":\"done\""
 [ "$(indexes a1)" = "$a1_held" ] || fail "a1 held the content and was sent it again"
-[ "$(indexes a2)" -ge $((a2_partial + 3)) ] || fail "a2 did not get the whole content after the restart"
+[ "$(indexes a2)" -ge $((a2_before + 3)) ] || fail "a2 did not get the whole content after the restart"
 tail -n "$(wc -l < "$work/direct.log")" "$work/a2.log" | grep -c 'program index' | grep -qx 3 ||
     fail "a2's last send is not a whole content"
 
