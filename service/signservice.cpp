@@ -435,7 +435,7 @@ QHash<QString, QStringList> SignService::signsBySite() const
     return sites;
 }
 
-void SignService::noteSiteAvailability(const QString& site, bool online)
+void SignService::noteSiteAvailability(const QString& site, bool online, bool /*retained*/)
 {
     for (auto& [name, view] : m_remote)
         if (view.site == site)
@@ -443,7 +443,8 @@ void SignService::noteSiteAvailability(const QString& site, bool online)
 }
 
 bool SignService::noteRemoteState(const QString& site, const QString& sign, const QString& state,
-                                  const QString& message, uint64_t revision, const QDateTime& time)
+                                  const QString& message, uint64_t revision, const QString& digest,
+                                  const QDateTime& time)
 {
     const auto it = m_remote.find(sign);
     if (it == m_remote.end() || it->second.site != site)
@@ -452,6 +453,7 @@ bool SignService::noteRemoteState(const QString& site, const QString& sign, cons
     view.state = state;
     view.message = message;
     view.revision = revision;
+    view.digest = digest;
     view.stateTime = time;
     view.progress = state == QLatin1String("done") ? 100 : 0;
     if (state == QLatin1String("done") || state == QLatin1String("failed"))

@@ -64,6 +64,7 @@ struct SignView
     QString site;
     uint64_t revision = 0;
     QDateTime stateTime;  // when the agent's state began
+    QString digest;       // the content the agent reported this state of
     QString availability; // the site's agent: "online", "offline", or empty (not heard of)
 };
 
@@ -121,9 +122,11 @@ public:
     // What a site's agent reported of one of its signs; a sign that is not
     // at that site is left alone (false).
     bool noteRemoteState(const QString& site, const QString& sign, const QString& state,
-                         const QString& message, uint64_t revision, const QDateTime& time);
-    // Whether a site's agent is connected, as its retained availability says.
-    void noteSiteAvailability(const QString& site, bool online);
+                         const QString& message, uint64_t revision, const QString& digest,
+                         const QDateTime& time);
+    // Whether a site's agent is connected, as its retained availability says;
+    // `retained`: the broker kept it from before this service heard of the site.
+    void noteSiteAvailability(const QString& site, bool online, bool retained);
     // PNG of what the sign holds: the last rendering it was sent, drawn as
     // the virtual sign draws it; the current rendering before any send.
     // Empty when there is no such sign.

@@ -91,7 +91,7 @@ void SitePublisher::onMessage(const QString& topic, const QByteArray& payload, b
                levels.at(6) == QLatin1String("state")) {
         noteState(site, levels.at(5), payload);
     } else if (levels.size() == 5 && levels.at(4) == QLatin1String("availability")) {
-        m_service.noteSiteAvailability(site, payload == "online");
+        m_service.noteSiteAvailability(site, payload == "online", retained);
     }
 }
 
@@ -102,7 +102,8 @@ void SitePublisher::noteState(const QString& site, const QString& sign, const QB
     if (!state)
         return;
     const QString word = QString::fromLatin1(signStateWord(state->state));
-    if (!m_service.noteRemoteState(site, sign, word, state->message, state->revision, state->time))
+    if (!m_service.noteRemoteState(site, sign, word, state->message, state->revision, state->digest,
+                                   state->time))
         return; // not a sign of this project's list
     const QString key = site + QLatin1Char('/') + sign;
     if (m_lastStates.value(key) == payload)

@@ -308,21 +308,21 @@ TEST_F(SignServiceTest, SignsAtSitesAreListedButNotSentTo)
 
     const QDateTime when = QDateTime::fromString(QStringLiteral("2026-12-13T20:01:02+08:00"), Qt::ISODate);
     EXPECT_FALSE(service->noteRemoteState(QStringLiteral("north"), QStringLiteral("far"),
-                                          QStringLiteral("done"), {}, 3, when));
+                                          QStringLiteral("done"), {}, 3, {}, when));
     EXPECT_FALSE(service->noteRemoteState(QStringLiteral("south"), QStringLiteral("door"),
-                                          QStringLiteral("done"), {}, 3, when));
+                                          QStringLiteral("done"), {}, 3, {}, when));
     const SignView before = service->signs().value(1);
     EXPECT_EQ(before.sign.name, QStringLiteral("far"));
     EXPECT_EQ(before.site, QStringLiteral("south"));
     EXPECT_EQ(before.state, QStringLiteral("idle"));
     EXPECT_TRUE(service->noteRemoteState(QStringLiteral("south"), QStringLiteral("far"),
-                                         QStringLiteral("done"), {}, 3, when));
+                                         QStringLiteral("done"), {}, 3, {}, when));
     const SignView after = service->signs().value(1);
     EXPECT_EQ(after.state, QStringLiteral("done"));
     EXPECT_EQ(after.revision, 3u);
     EXPECT_EQ(after.stateTime, when);
     EXPECT_TRUE(after.availability.isEmpty());
-    service->noteSiteAvailability(QStringLiteral("south"), false);
+    service->noteSiteAvailability(QStringLiteral("south"), false, false);
     EXPECT_EQ(service->signs().value(1).availability, QStringLiteral("offline"));
     EXPECT_EQ(service->signs().value(0).state, QStringLiteral("done")); // the local one untouched
 }
