@@ -347,10 +347,12 @@ void MqttClient::onConnect(mosquitto*, void* self, int rc, int, const mosquitto_
     if (rc != 0) {
         // Refused (a wrong password, a banned client): tried again after the
         // back-off, as the account may be fixed on the broker meanwhile.
-        client->lost(Message::tr("代理服务器 %1:%2 拒绝连接：%3")
-                         .arg(client->m_settings.host)
-                         .arg(client->m_settings.port)
-                         .arg(reasonText(rc)));
+        const QString why = Message::tr("代理服务器 %1:%2 拒绝连接：%3")
+                                .arg(client->m_settings.host)
+                                .arg(client->m_settings.port)
+                                .arg(reasonText(rc));
+        emit client->connectionRefused(why);
+        client->lost(why);
         return;
     }
     client->m_connected = true;

@@ -110,6 +110,7 @@ void SiteAgent::connectBroker(bool withWill)
     connect(m_client.get(), &MqttClient::messageReceived, this, &SiteAgent::onMessage);
     connect(m_client.get(), &MqttClient::disconnected, this,
             [this](const QString& why) { emit note(QStringLiteral("与消息服务器的连接断开：%1").arg(why)); });
+    connect(m_client.get(), &MqttClient::published, this, &SiteAgent::onPublished);
     connect(m_client.get(), &MqttClient::subscriptionRefused, this,
             [this](const QString& topic, const QString& why) {
                 emit note(QStringLiteral("消息服务器拒绝订阅 %1：%2").arg(topic, why));
@@ -135,10 +136,11 @@ void SiteAgent::onConnected()
 {
     if (m_phase == Phase::Checking) {
         // Comes back after every retained message of the subscriptions made before it.
-        m_client->publish(sitetopics::agent(m_config.fleet, m_config.site),
-                          QJsonDocument(QJsonObject{{QStringLiteral("probe"), QString::fromLatin1(m_probe)}})
-                              .toJson(QJsonDocument::Compact),
-                          1, false);
+        m_probeId = m_client->publish(
+            sitetopics::agent(m_config.fleet, m_config.site),
+            QJsonDocument(QJsonObject{{QStringLiteral("probe"), QString::fromLatin1(m_probe)}})
+                .toJson(QJsonDocument::Compact),
+            1, false);
         return;
     }
     if (m_phase != Phase::Running)
@@ -146,6 +148,24 @@ void SiteAgent::onConnected()
     // Said on every connection: the broker published the last will when the link was lost.
     sayOnline();
     sendNow();
+}
+
+void SiteAgent::onPublished(int messageId, bool ok, const QString& reason)
+{
+    if (ok || m_phase != Phase::Checking || messageId != m_probeId)
+        return;
+    // The broker's ACL does not let this account act for the site: no
+    // state or availability of it would get through either.
+    m_phase = Phase::Stopped;
+    const QString message =
+        QStringLiteral("消息服务器不允许本账户代表站点 %1：%2").arg(m_config.site, reason);
+    QMetaObject::invokeMethod(
+        this,
+        [this, message] {
+            m_client->stop();
+            emit refused(message);
+        },
+        Qt::QueuedConnection);
 }
 
 void SiteAgent::onMessage(const QString& topic, const QByteArray& payload, bool retained)

@@ -77,6 +77,7 @@ private:
     enum class Phase { Checking, Running, Stopped };
     void onConnected();
     void onMessage(const QString& topic, const QByteArray& payload, bool retained);
+    void onPublished(int messageId, bool ok, const QString& reason);
     void connectBroker(bool withWill);
     void sayOnline();
     void takeContent(const QByteArray& payload);
@@ -98,6 +99,7 @@ private:
     std::unique_ptr<VirtualSignHost> m_virtualSign;
     Phase m_phase = Phase::Stopped;
     QByteArray m_probe;
+    int m_probeId = -1;
     QByteArray m_otherIdentity; // the retained identity seen while checking
     bool m_otherOnline = false;
 

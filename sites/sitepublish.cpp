@@ -52,7 +52,12 @@ void SitePublish::start()
     connect(m_client.get(), &MqttClient::connected, this, &SitePublish::onConnected);
     connect(m_client.get(), &MqttClient::messageReceived, this, &SitePublish::onMessage);
     connect(m_client.get(), &MqttClient::published, this, &SitePublish::onPublished);
-    connect(m_client.get(), &MqttClient::disconnected, this, &SitePublish::note);
+    connect(m_client.get(), &MqttClient::disconnected, this, [this](const QString& why) {
+        if (!m_finished) // a refusal that ended the publish has said it already
+            emit note(why);
+    });
+    // A refused account stays refused for as long as a script waits.
+    connect(m_client.get(), &MqttClient::connectionRefused, this, &SitePublish::finish);
     connect(m_client.get(), &MqttClient::subscriptionRefused, this,
             [this](const QString& topic, const QString& why) {
                 emit note(QStringLiteral("消息服务器拒绝订阅 %1：%2").arg(topic, why));
@@ -70,7 +75,7 @@ void SitePublish::start()
 void SitePublish::onConnected()
 {
     if (!m_published)
-        m_client->publish(probeTopic(), m_probe, 1, false);
+        m_probeId = m_client->publish(probeTopic(), m_probe, 1, false);
 }
 
 void SitePublish::onMessage(const QString& topic, const QByteArray& payload, bool retained)
@@ -128,6 +133,11 @@ void SitePublish::publishAll()
 
 void SitePublish::onPublished(int messageId, bool ok, const QString& reason)
 {
+    if (messageId == m_probeId && !ok && !m_published) {
+        // The account may not publish here: no site's content would be taken either.
+        finish(QStringLiteral("消息服务器不允许本账户发布：%1").arg(reason));
+        return;
+    }
     if (!m_pending.contains(messageId))
         return;
     const QString site = m_pending.take(messageId);

@@ -82,6 +82,7 @@ private:
     std::unique_ptr<MqttClient> m_client;
     QTimer m_deadline;
     QByteArray m_probe;
+    int m_probeId = -1;
     bool m_published = false;
     bool m_finished = false;
     QHash<QString, uint64_t> m_seenRevisions; // site -> retained revision on the broker

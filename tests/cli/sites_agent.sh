@@ -12,6 +12,7 @@ set -euo pipefail
 cli=${DOTSIGN_CLI:?} src=${DOTSIGN_SRC:?}
 . "$(dirname "$0")/lib.bash"
 . "$(dirname "$0")/../support/broker.bash"
+. "$(dirname "$0")/../support/sites.bash"
 work=$(mktemp -d)
 pids=()
 cleanup() {
@@ -30,31 +31,6 @@ cp -r "$src/samples/Project" "$work/$F"
 P="$work/$F/Project.kvp"
 
 sim() { record_card "$@"; } # a virtual card recording to $work/NAME.log; its port in $work/NAME.port
-indexes() { grep -c 'program index' "$work/$1.log" 2> /dev/null || true; }
-# agent NAME SITE PASSWORD-FILE: runs the site's agent; its pid in agent_NAME.
-agent() {
-    local name=$1 site=$2 pw=$3
-    "$cli" agent --broker "$URL" --broker-ca "$BROKER_CA" --broker-user "$site" --broker-password-file "$pw" \
-        --site "$site" --signs "$work/site-$name/signs.ini" --state "$work/state-$name" --trust "$work/keys/signing.pub" \
-        --fleet "$F" >> "$work/agent-$name.err" 2>&1 &
-    pids+=($!)
-    eval "agent_$name=$!"
-}
-retained() { # retained TOPIC: the retained message as the central reads it
-    mqtt_sub central central-secret -t "dotsign/$F/$1" -C 1 -W 3 --retained-only 2> /dev/null || true
-}
-# wait_for TOPIC PATTERN: until the retained message at TOPIC matches PATTERN (60 s at most).
-wait_for() {
-    for _ in $(seq 300); do
-        retained "$1" | grep -q "$2" && return 0
-        sleep 0.2
-    done
-    fail "dotsign/$F/$1 never matched $2: $(retained "$1")"
-}
-publish() { # publish ARGS...: the central's publish, output in $work/pub.out
-    "$cli" publish "$P" --broker "$URL" --broker-ca "$BROKER_CA" --broker-user central \
-        --broker-password-file "$work/central.pw" --signing-key "$work/keys/signing.key" --yes "$@" > "$work/pub.out" 2> "$work/pub.err"
-}
 
 # The frames a direct send gives a card.
 sim direct
@@ -133,7 +109,7 @@ wait_for "site/$B/availability" '^offline$'
 b_before=$(indexes b1)
 "$cli" set-text "$P" --program 1 --zone 1 --text "第三版" > /dev/null
 publish || fail "publish while site B is down: $(cat "$work/pub.out" "$work/pub.err")"
-rev=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["shops"][sys.argv[2]])' "$work/$F/site-revisions.json" "$B")
+rev=$(site_revision "$B")
 [ "$(indexes b1)" = "$b_before" ] || fail "b1 received frames while its agent was down"
 agent b "$B" "$work/b.pw"
 wait_for "site/$B/sign/b1/state" "\"revision\":$rev,\"state\":\"done\""
@@ -146,7 +122,7 @@ wait_for "site/$B/sign/b1/state" "\"revision\":$rev,\"state\":\"done\""
 a2_before=$(indexes a2)
 "$cli" set-text "$P" --program 1 --zone 1 --text "第四版" > /dev/null
 publish || fail "publish of the fourth version: $(cat "$work/pub.out" "$work/pub.err")"
-rev=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["shops"][sys.argv[2]])' "$work/$F/site-revisions.json" "$A")
+rev=$(site_revision "$A")
 wait_for "site/$A/sign/a1/state" "\"revision\":$rev,\"state\":\"done\""
 wait_for "site/$A/sign/a2/state" "\"revision\":$rev,\"state\":\"sending\""
 kill -9 "$agent_a"
@@ -176,7 +152,7 @@ wait "$agent_b" 2> /dev/null || true
 sim b2
 printf '\n[b2]\nlink = %s\n' "$work/late-port" >> "$work/site-b/signs.ini"
 b1_held=$(indexes b1)
-rev=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["shops"][sys.argv[2]])' "$work/$F/site-revisions.json" "$B")
+rev=$(site_revision "$B")
 agent b "$B" "$work/b.pw"
 wait_for "site/$B/sign/b2/state" "\"revision\":$rev,\"state\":\"failed\""
 ln -s "$(cat "$work/b2.port")" "$work/late-port"

@@ -10,6 +10,7 @@ set -euo pipefail
 cli=${DOTSIGN_CLI:?} src=${DOTSIGN_SRC:?}
 . "$(dirname "$0")/lib.bash"
 . "$(dirname "$0")/../support/broker.bash"
+. "$(dirname "$0")/../support/sites.bash"
 work=$(mktemp -d)
 pids=()
 cleanup() {
@@ -40,17 +41,6 @@ wait_holds() {
     for _ in $(seq 300); do holds "$1" "$2" && return 0; sleep 0.2; done
     fail "$1 never received what a direct send gives ($2)"
 }
-retained() {
-    mqtt_sub central central-secret -t "dotsign/$F/$1" -C 1 -W 3 --retained-only 2> /dev/null || true
-}
-wait_for() {
-    for _ in $(seq 300); do
-        retained "$1" | grep -q "$2" && return 0
-        sleep 0.2
-    done
-    fail "dotsign/$F/$1 never matched $2: $(retained "$1")"
-}
-
 direct first
 sim local
 sim a1
@@ -59,13 +49,7 @@ printf '[a1]\nlink = %s\n' "$(cat "$work/a1.port")" > "$work/site-a/signs.ini"
 "$cli" signs "$P" add local --link "$(cat "$work/local.port")" > /dev/null
 "$cli" signs "$P" add a1 --link 虚拟显示屏 --site "$A" > /dev/null
 
-agent() { # agent NAME SITE: the site's agent, its signs in $work/site-NAME/signs.ini
-    "$cli" agent --broker "$URL" --broker-ca "$BROKER_CA" --broker-user "$2" --broker-password-file "$work/$1.pw" \
-        --site "$2" --signs "$work/site-$1/signs.ini" --state "$work/state-$1" --trust "$work/keys/signing.pub" \
-        --fleet "$F" >> "$work/agent-$1.err" 2>&1 &
-    pids+=($!)
-}
-agent a "$A"
+agent a "$A" "$work/a.pw"
 "$cli" serve "$P" --listen 127.0.0.1:0 --interval 1 --broker "$URL" --broker-ca "$BROKER_CA" \
     --broker-user central --broker-password-file "$work/central.pw" --signing-key "$work/keys/signing.key" \
     > "$work/serve.out" 2> "$work/serve.err" &
@@ -105,7 +89,7 @@ grep -q '"kind":"publish".*"outcome":"acknowledged"' "$work/$F/.dotsign-service.
 sim b1
 mkdir -p "$work/site-b"
 printf '[b1]\nlink = %s\n' "$(cat "$work/b1.port")" > "$work/site-b/signs.ini"
-agent b "$B"
+agent b "$B" "$work/b.pw"
 "$cli" signs "$P" add b1 --link 虚拟显示屏 --site "$B" > /dev/null
 wait_for "site/$B/sign/b1/state" '"revision":1,"state":"done"'
 holds b1 second || fail "b1 did not receive the content as a direct send gives it"

@@ -1,0 +1,47 @@
+# Agents, the central's publish and retained-state checks for the sites
+# scripts, on the broker of `sites_fixture` (tests/support/broker.bash).
+# Needs $cli, $work, $F, $URL, $BROKER_CA, the pids array and, for publish,
+# the central's project in $P.
+#
+#   agent NAME SITE PASSWORD-FILE [ARGS...]  runs the site's agent on $work/site-NAME/signs.ini,
+#                                            state in $work/state-NAME; its pid in agent_NAME,
+#                                            its log in $work/agent-NAME.err
+#   retained TOPIC                           the retained message under dotsign/$F/, read as the central
+#   wait_for TOPIC PATTERN                   until that message matches PATTERN (60 s at most)
+#   publish ARGS...                          the central's publish; output in $work/pub.out and pub.err
+#   indexes CARD                             how many program index frames card CARD has recorded
+#   site_revision SITE                       the last revision the central used for SITE
+
+agent() {
+    local name=$1 site=$2 pw=$3
+    shift 3
+    "$cli" agent --broker "$URL" --broker-ca "$BROKER_CA" --broker-user "$site" --broker-password-file "$pw" \
+        --site "$site" --signs "$work/site-$name/signs.ini" --state "$work/state-$name" --trust "$work/keys/signing.pub" \
+        --fleet "$F" "$@" >> "$work/agent-$name.err" 2>&1 &
+    pids+=($!)
+    eval "agent_$name=$!"
+}
+
+retained() {
+    mqtt_sub central central-secret -t "dotsign/$F/$1" -C 1 -W 3 --retained-only 2> /dev/null || true
+}
+
+wait_for() {
+    for _ in $(seq 300); do
+        retained "$1" | grep -q "$2" && return 0
+        sleep 0.2
+    done
+    fail "dotsign/$F/$1 never matched $2: $(retained "$1")"
+}
+
+publish() {
+    "$cli" publish "$P" --broker "$URL" --broker-ca "$BROKER_CA" --broker-user central \
+        --broker-password-file "$work/central.pw" --signing-key "$work/keys/signing.key" --yes "$@" > "$work/pub.out" 2> "$work/pub.err"
+}
+
+indexes() { grep -c 'program index' "$work/$1.log" 2> /dev/null || true; }
+
+site_revision() {
+    python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))[sys.argv[2]][sys.argv[3]])' \
+        "$work/$F/site-revisions.json" "$F" "$1"
+}
