@@ -26,14 +26,30 @@ TlsCredentialsResult failed(const QString& message)
     return {std::nullopt, Status::failure(message)};
 }
 
+// A certificate chain or a key is a few kilobytes; a device or a huge file
+// given by mistake (/dev/zero, a disk image) must not be read to the end.
+constexpr qint64 kMostPemBytes = 1024 * 1024;
+
 std::optional<QByteArray> readAll(const QString& path, QString* error)
 {
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) {
+        *error = QStringLiteral("cannot read %1: not a regular file").arg(path);
+        return std::nullopt;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         *error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
         return std::nullopt;
     }
-    return file.readAll();
+    QByteArray bytes = file.read(kMostPemBytes + 1);
+    if (bytes.size() > kMostPemBytes) {
+        *error = QStringLiteral("cannot read %1: larger than %2 bytes, not a certificate or key")
+                     .arg(path)
+                     .arg(kMostPemBytes);
+        return std::nullopt;
+    }
+    return bytes;
 }
 
 // Runs `openssl` with `args`; the message says what failed and why.

@@ -93,6 +93,10 @@ refused() { # refused RC MESSAGE ARGS...: serve ARGS exits RC and says MESSAGE
 }
 refused 2 "--tls-cert and --tls-key go together" --tls-cert "$work/shop.crt"
 refused 1 "cannot read $work/none.crt" --tls-cert "$work/none.crt" --tls-key "$work/shop.key"
+# A device or a huge file given by mistake is not read to its end.
+refused 1 "cannot read /dev/zero: not a regular file" --tls-cert /dev/zero --tls-key "$work/shop.key"
+head -c 1100000 /dev/zero > "$work/huge.crt"
+refused 1 "cannot read $work/huge.crt: larger than" --tls-cert "$work/huge.crt" --tls-key "$work/shop.key"
 refused 1 "the key $key does not belong to the certificate $work/shop.crt" --tls-cert "$work/shop.crt" --tls-key "$key"
 chmod 644 "$work/shop.key"
 refused 1 "can be read by every user" --tls-cert "$work/shop.crt" --tls-key "$work/shop.key"
