@@ -1,6 +1,8 @@
 #include "cli/command.h"
 #include "cli/options.h"
 #include "project/regularfile.h"
+#include "sim/cardcontent.h"
+#include "sim/cardmemory.h"
 #include "sim/exportdecode.h"
 #include "sim/gifwriter.h"
 #include "sim/player.h"
@@ -17,13 +19,41 @@ namespace {
 
 constexpr char kDefaultClock[] = "2026-12-11 08:00:00";
 
-// The content from a download file or a card folder, with any size or colour overrides.
+// What a virtual card plays from the memory file it keeps (the window's
+// Project.virtualcard, a site agent's STATE/virtual-card). Read only: the
+// card that owns the file may be running.
+std::optional<SignContent> contentOfCardFile(const QString& path, const QString& cardClass, QString* error)
+{
+    const QString cls = cardClass.toUpper();
+    if (cls != QLatin1String("A") && cls != QLatin1String("B") && cls != QLatin1String("C")) {
+        *error = QStringLiteral("--class must be A, B or C");
+        return std::nullopt;
+    }
+    const auto bytes = readCardMemoryBytes(path);
+    if (!bytes) {
+        *error = QStringLiteral("%1: no readable card memory").arg(path);
+        return std::nullopt;
+    }
+    QString why;
+    const auto memory = parseCardMemory(*bytes, &why);
+    if (!memory) {
+        *error = QStringLiteral("%1 is not a card memory: %2").arg(path, why);
+        return std::nullopt;
+    }
+    return signContentFromMemory(*memory, cls.at(0).toLatin1(), 0, 0, 1);
+}
+
+// The content from a download file, a card folder or a card's memory file,
+// with any size or colour overrides.
 std::optional<SignContent> loadContent(Options& opts)
 {
     std::optional<SignContent> content;
     QString error;
     if (opts.has(QStringLiteral("--from-sim"))) {
         content = loadSignContent(opts.value(QStringLiteral("--from-sim")), &error);
+    } else if (opts.has(QStringLiteral("--from-card"))) {
+        content = contentOfCardFile(opts.value(QStringLiteral("--from-card")),
+                                    opts.value(QStringLiteral("--class"), QStringLiteral("B")), &error);
     } else if (const auto file = readExportFile(opts.positional().first(), &error)) {
         for (const ExportIssue& i : file->issues)
             std::fprintf(stderr, "dotsign-cli: %s at byte %lld: %s\n", i.error ? "error" : "note",
@@ -89,17 +119,19 @@ QString record(Player& player, qint64 ms, int frameMs, int pitch, const QString&
 int play(const QStringList& args)
 {
     Options opts(args,
-                 {QStringLiteral("--from-sim"), QStringLiteral("--seconds"), QStringLiteral("--out"),
-                  QStringLiteral("--clock"), QStringLiteral("--fps"), QStringLiteral("--pitch"),
-                  QStringLiteral("--width"), QStringLiteral("--height"), QStringLiteral("--colours")},
+                 {QStringLiteral("--from-sim"), QStringLiteral("--from-card"), QStringLiteral("--class"),
+                  QStringLiteral("--seconds"), QStringLiteral("--out"), QStringLiteral("--clock"),
+                  QStringLiteral("--fps"), QStringLiteral("--pitch"), QStringLiteral("--width"),
+                  QStringLiteral("--height"), QStringLiteral("--colours")},
                  {QStringLiteral("--border")});
-    const bool fromSim = opts.has(QStringLiteral("--from-sim"));
+    const bool fromSim = opts.has(QStringLiteral("--from-sim")) || opts.has(QStringLiteral("--from-card"));
     if (!opts.ok() || opts.positional().size() != (fromSim ? 0 : 1) || !opts.has(QStringLiteral("--out")))
-        return fail(opts.ok()
-                        ? QStringLiteral("usage: dotsign-cli play FILE|--from-sim DIR --seconds N --out "
-                                         "anim.gif|frames/")
-                        : opts.error(),
-                    2);
+        return fail(
+            opts.ok() ? QStringLiteral(
+                            "usage: dotsign-cli play FILE|--from-sim DIR|--from-card FILE --seconds N --out "
+                            "anim.gif|frames/")
+                      : opts.error(),
+            2);
     const auto seconds = opts.number(QStringLiteral("--seconds"), 1, 3600);
     const int fps =
         opts.has(QStringLiteral("--fps")) ? opts.number(QStringLiteral("--fps"), 1, 100).value_or(0) : 20;
@@ -137,9 +169,12 @@ int play(const QStringList& args)
 
 static const CliCommand
     kPlay("play",
-          "play FILE|--from-sim DIR --seconds N --out anim.gif|frames/ [--clock \"2026-12-11 08:00:00\"]",
-          "Plays what a controller card would show, from a USB-disk download file (zorva.kv) or a virtual "
-          "card's folder, and records it as an animated GIF (--out ending in .gif) or as numbered PNG "
+          "play FILE|--from-sim DIR|--from-card FILE [--class A|B|C] --seconds N --out anim.gif|frames/ "
+          "[--clock \"2026-12-11 08:00:00\"]",
+          "Plays what a controller card would show, from a USB-disk download file (zorva.kv), a virtual "
+          "card's folder, or the memory file a virtual sign keeps (--from-card: the project's "
+          "Project.virtualcard, or a site agent's STATE/virtual-card; --class as the sign list says, "
+          "default B), and records it as an animated GIF (--out ending in .gif) or as numbered PNG "
           "pictures in a folder. The card's clock starts at --clock (default 2026-12-11 08:00:00), so the "
           "same input always gives the same pictures. --fps (default 20) sets the pictures per second, "
           "--pitch (default 4) the pixels per LED. When the file carries no screen settings the size is "

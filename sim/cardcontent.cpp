@@ -8,14 +8,21 @@ namespace dotsign {
 SignContent signContentFromCard(const VirtualCard& card, int fallbackWidth, int fallbackHeight,
                                 int fallbackColours)
 {
+    return signContentFromMemory(card.memory(), card.options().cardClass, fallbackWidth, fallbackHeight,
+                                 fallbackColours);
+}
+
+SignContent signContentFromMemory(const CardMemory& memory, char cardClass, int fallbackWidth,
+                                  int fallbackHeight, int fallbackColours)
+{
     SignContent content;
     content.screenWidth = fallbackWidth;
     content.screenHeight = fallbackHeight;
     content.colours = fallbackColours;
-    content.cardClass = card.options().cardClass;
-    if (!card.settingsFrame().isEmpty())
-        applyScreenSettingsFrame(content, card.settingsFrame());
-    for (const auto& [number, upload] : card.programs()) {
+    content.cardClass = cardClass;
+    if (!memory.settings.isEmpty())
+        applyScreenSettingsFrame(content, memory.settings);
+    for (const auto& [number, upload] : memory.programs) {
         StoredProgram program;
         program.index = upload.index;
         for (int block : upload.blockOrder) {
@@ -28,10 +35,10 @@ SignContent signContentFromCard(const VirtualCard& card, int fallbackWidth, int 
     }
     // The brightness and the power times are in the settings the card works
     // by, where the control frames wrote them.
-    content.clockOffsetMs = card.clockOffsetMs().value_or(0);
-    content.powerOn = card.power().value_or(1) != 0;
-    content.paused = card.pause().value_or(0) != 0;
-    content.border = card.border().value_or(false);
+    content.clockOffsetMs = memory.clockOffsetMs.value_or(0);
+    content.powerOn = memory.power.value_or(1) != 0;
+    content.paused = memory.pause.value_or(0) != 0;
+    content.border = memory.border.value_or(false);
     return content;
 }
 

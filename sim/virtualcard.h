@@ -119,6 +119,7 @@ public:
     const QByteArray& settingsFrame() const { return m_memory.settings; }
     QByteArray settingsReply() const;
     const std::map<int, ProgramUpload>& programs() const { return m_memory.programs; }
+    const CardMemory& memory() const { return m_memory; }
     // The frames the card saw, oldest first. A card that runs for weeks
     // keeps only the recent ones: at least the last kLogKept, at most twice
     // as many.

@@ -41,6 +41,23 @@ test -f "$work/planes/program1_frame2.png"
 "$cli" play --from-sim "$work/card" --seconds 6 --out "$work/d.gif" > /dev/null
 cmp "$work/a.gif" "$work/d.gif"
 
+# A virtual sign's memory file plays what the sign was sent, and is only read:
+# a damaged one is refused and left as it is for the card that owns it.
+src=${DOTSIGN_SRC:?}
+cp -r "$src/samples/Project" "$work/shop"
+"$cli" signs "$work/shop/Project.kvp" add v --link 虚拟显示屏 > /dev/null
+"$cli" send "$work/shop/Project.kvp" --to v --yes > /dev/null 2>&1
+"$cli" play --from-card "$work/shop/Project.virtualcard" --seconds 2 --out "$work/card.gif" > "$work/card.out"
+grep -q '128 x 32 LEDs, 3 programs' "$work/card.out" || fail "play --from-card: $(cat "$work/card.out")"
+head -c 300 "$work/shop/Project.virtualcard" > "$work/damaged.virtualcard"
+cp "$work/damaged.virtualcard" "$work/damaged.copy"
+rc=0
+"$cli" play --from-card "$work/damaged.virtualcard" --seconds 1 --out "$work/x.gif" 2> "$work/damaged.err" || rc=$?
+[ "$rc" = 1 ] && grep -q 'is not a card memory' "$work/damaged.err" || fail "a damaged card memory: exit $rc: $(cat "$work/damaged.err")"
+cmp "$work/damaged.virtualcard" "$work/damaged.copy" || fail "play --from-card changed the file it read"
+if ls "$work"/damaged.virtualcard.* > /dev/null 2>&1; then fail "play --from-card set the file aside"; fi
+expect_fail "$cli" play --from-card "$work/shop/Project.virtualcard" --class D --seconds 1 --out "$work/x.gif"
+
 # A damaged data block: exit 1 and the offset of the byte. Playing still works.
 cp "$kv" "$work/bad.kv"
 printf 'Z' | dd of="$work/bad.kv" bs=1 seek=700 conv=notrunc status=none
