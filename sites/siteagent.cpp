@@ -156,9 +156,13 @@ void SiteAgent::onPublished(int messageId, bool ok, const QString& reason)
         return;
     // The broker's ACL does not let this account act for the site: no
     // state or availability of it would get through either.
+    refuseToStart(QStringLiteral("消息服务器不允许本账户代表站点 %1：%2").arg(m_config.site, reason));
+}
+
+void SiteAgent::refuseToStart(const QString& message)
+{
     m_phase = Phase::Stopped;
-    const QString message =
-        QStringLiteral("消息服务器不允许本账户代表站点 %1：%2").arg(m_config.site, reason);
+    // Inside the client's callback: it stops once that returned.
     QMetaObject::invokeMethod(
         this,
         [this, message] {
@@ -189,17 +193,8 @@ void SiteAgent::onMessage(const QString& topic, const QByteArray& payload, bool 
                                                 : QStringLiteral("%1 上的进程 %2")
                                                       .arg(other.value(QStringLiteral("host")).toString())
                                                       .arg(other.value(QStringLiteral("pid")).toInteger());
-            m_phase = Phase::Stopped;
-            const QString message =
-                QStringLiteral("站点 %1 已经有代理在线（%2），本代理不启动").arg(m_config.site, who);
-            // Inside the client's callback: it stops once that returned.
-            QMetaObject::invokeMethod(
-                this,
-                [this, message] {
-                    m_client->stop();
-                    emit refused(message);
-                },
-                Qt::QueuedConnection);
+            refuseToStart(
+                QStringLiteral("站点 %1 已经有代理在线（%2），本代理不启动").arg(m_config.site, who));
             return;
         }
         m_phase = Phase::Running;

@@ -78,6 +78,7 @@ private:
     void onConnected();
     void onMessage(const QString& topic, const QByteArray& payload, bool retained);
     void onPublished(int messageId, bool ok, const QString& reason);
+    void refuseToStart(const QString& message);
     void connectBroker(bool withWill);
     void sayOnline();
     void takeContent(const QByteArray& payload);

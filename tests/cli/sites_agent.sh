@@ -13,23 +13,10 @@ cli=${DOTSIGN_CLI:?} src=${DOTSIGN_SRC:?}
 . "$(dirname "$0")/lib.bash"
 . "$(dirname "$0")/../support/broker.bash"
 . "$(dirname "$0")/../support/sites.bash"
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for p in "${pids[@]}"; do kill "$p" 2> /dev/null || true; done
-    for p in "${pids[@]}"; do wait "$p" 2> /dev/null || true; done
-    broker_stop
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-sites_fixture
+sites_setup
 "$cli" keys generate "$work/other-keys" > /dev/null
 
-# The central's project lives in a folder named as the fleet: --fleet is not needed.
-cp -r "$src/samples/Project" "$work/$F"
-P="$work/$F/Project.kvp"
-
+# $P lives in a folder named as the fleet: publish needs no --fleet.
 sim() { record_card "$@"; } # a virtual card recording to $work/NAME.log; its port in $work/NAME.port
 
 # The frames a direct send gives a card.

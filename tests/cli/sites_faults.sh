@@ -10,19 +10,7 @@ cli=${DOTSIGN_CLI:?} src=${DOTSIGN_SRC:?}
 . "$(dirname "$0")/lib.bash"
 . "$(dirname "$0")/../support/broker.bash"
 . "$(dirname "$0")/../support/sites.bash"
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for p in "${pids[@]}"; do kill "$p" 2> /dev/null || true; done
-    for p in "${pids[@]}"; do wait "$p" 2> /dev/null || true; done
-    broker_stop
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-sites_fixture
-cp -r "$src/samples/Project" "$work/$F"
-P="$work/$F/Project.kvp"
+sites_setup
 "$cli" signs "$P" add a1 --link 虚拟显示屏 --site "$A" > /dev/null
 
 record_card direct

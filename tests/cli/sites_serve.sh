@@ -11,19 +11,7 @@ cli=${DOTSIGN_CLI:?} src=${DOTSIGN_SRC:?}
 . "$(dirname "$0")/lib.bash"
 . "$(dirname "$0")/../support/broker.bash"
 . "$(dirname "$0")/../support/sites.bash"
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for p in "${pids[@]}"; do kill "$p" 2> /dev/null || true; done
-    for p in "${pids[@]}"; do wait "$p" 2> /dev/null || true; done
-    broker_stop
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-sites_fixture
-cp -r "$src/samples/Project" "$work/$F"
-P="$work/$F/Project.kvp"
+sites_setup
 printf '一号价\n' > "$work/$F/price.txt"
 "$cli" bind "$P" --program 1 --zone 1 --file price.txt > /dev/null
 

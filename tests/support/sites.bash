@@ -1,8 +1,12 @@
 # Agents, the central's publish and retained-state checks for the sites
 # scripts, on the broker of `sites_fixture` (tests/support/broker.bash).
-# Needs $cli, $work, $F, $URL, $BROKER_CA, the pids array and, for publish,
-# the central's project in $P.
+# Needs $cli and $src, and tests/cli/lib.bash and tests/support/broker.bash.
 #
+#   sites_setup                              a work folder ($work), removed on the way out with
+#                                            every process in the pids array and the broker
+#                                            stopped (thawed first if frozen); the fixture's
+#                                            broker, accounts and keys; the central's project, the
+#                                            sample in a folder named as the fleet, in $P
 #   agent NAME SITE PASSWORD-FILE [ARGS...]  runs the site's agent on $work/site-NAME/signs.ini,
 #                                            state in $work/state-NAME; its pid in agent_NAME,
 #                                            its log in $work/agent-NAME.err
@@ -44,4 +48,21 @@ indexes() { grep -c 'program index' "$work/$1.log" 2> /dev/null || true; }
 site_revision() {
     python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))[sys.argv[2]][sys.argv[3]])' \
         "$work/$F/site-revisions.json" "$F" "$1"
+}
+
+sites_setup() {
+    work=$(mktemp -d)
+    pids=()
+    trap sites_cleanup EXIT
+    sites_fixture
+    cp -r "$src/samples/Project" "$work/$F"
+    P="$work/$F/Project.kvp"
+}
+
+sites_cleanup() {
+    if [ -n "$BROKER_PID" ]; then kill -CONT "$BROKER_PID" 2> /dev/null || true; fi
+    for p in "${pids[@]}"; do kill "$p" 2> /dev/null || true; done
+    for p in "${pids[@]}"; do wait "$p" 2> /dev/null || true; done
+    broker_stop
+    rm -rf "$work"
 }
