@@ -4,7 +4,9 @@
 # with a growing back-off, without spinning) and restarted while the agent
 # sends (the sign ends with the content, sent once); a wrong password and
 # accounts the documented ACL does not admit (refused with a clear message,
-# nothing published); names that cannot be topic levels.
+# nothing published); names that cannot be topic levels; a truncated
+# message (refused, the sign keeps what it shows) and one over the size
+# limit (the broker never takes it).
 set -euo pipefail
 cli=${DOTSIGN_CLI:?} src=${DOTSIGN_SRC:?}
 . "$(dirname "$0")/lib.bash"
@@ -92,4 +94,18 @@ broker_restart
 wait_for "site/$A/sign/a1/state" "\"revision\":$rev,\"state\":\"done\""
 cmp "$work/direct.log" "$work/a1.log" || fail "a1 did not receive the content exactly once"
 wait_for "site/$A/availability" '^online$'
+
+# 6. A truncated message is refused and the sign keeps what it shows; one over
+# the size limit never gets past the broker.
+held=$(indexes a1)
+mqtt_sub central central-secret -t "dotsign/$F/site/$A/content" -C 1 -W 3 --retained-only -N > "$work/good.msg"
+head -c 2000 "$work/good.msg" > "$work/truncated.msg"
+mqtt_pub central central-secret -q 1 -r -t "dotsign/$F/site/$A/content" -f "$work/truncated.msg"
+wait_for "site/$A/sign/a1/state" '"message":"[^"]*不完整'
+retained "site/$A/sign/a1/state" | grep -q "\"revision\":$rev,\"state\":\"done\"" || fail "a truncated message changed a1's state"
+head -c $((9 * 1024 * 1024)) /dev/urandom > "$work/huge.msg"
+mqtt_pub central central-secret -q 1 -r -t "dotsign/$F/site/$A/content" -f "$work/huge.msg" 2> /dev/null || true
+cmp -s <(mqtt_sub central central-secret -t "dotsign/$F/site/$A/content" -C 1 -W 3 --retained-only -N) "$work/truncated.msg" ||
+    fail "the broker took a message over its size limit"
+[ "$(indexes a1)" = "$held" ] || fail "a1 received frames of a truncated or oversized message"
 echo ok
