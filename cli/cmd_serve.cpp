@@ -110,6 +110,7 @@ std::optional<SitePublisherConfig> sitePublisherFor(const Options& opts, const Q
     config.fleet = fleet;
     config.key = std::move(key);
     config.revisionsFile = siterevisions::pathFor(projectFile);
+    config.homeAssistant = opts.has(QStringLiteral("--homeassistant"));
     return config;
 }
 
@@ -122,7 +123,7 @@ static int serve(const QStringList& args)
                              QStringLiteral("--host"), QStringLiteral("--tls-cert"),
                              QStringLiteral("--tls-key"), QStringLiteral("--signing-key")} +
                      brokerOptionNames(),
-                 {QStringLiteral("--token"), QStringLiteral("--tls")});
+                 {QStringLiteral("--token"), QStringLiteral("--tls"), QStringLiteral("--homeassistant")});
     if (!opts.ok() || opts.positional().size() != 1)
         return fail(
             opts.ok()
@@ -130,7 +131,7 @@ static int serve(const QStringList& args)
                                  "[--host NAME[,NAME...]] [--interval SECONDS] [--token] "
                                  "[--tls [--tls-cert FILE --tls-key FILE]] [--broker URL --signing-key FILE "
                                  "[--broker-user U] [--broker-password-file F] [--broker-ca F] "
-                                 "[--fleet ID]]")
+                                 "[--fleet ID] [--homeassistant]]")
                 : opts.error(),
             2);
     if (opts.has(QStringLiteral("--tls-cert")) != opts.has(QStringLiteral("--tls-key")))
@@ -157,6 +158,8 @@ static int serve(const QStringList& args)
         sites = std::move(config);
     } else if (opts.has(QStringLiteral("--signing-key"))) {
         return fail(QStringLiteral("--signing-key goes with --broker"), 2);
+    } else if (opts.has(QStringLiteral("--homeassistant"))) {
+        return fail(QStringLiteral("--homeassistant goes with --broker"), 2);
     }
     installLedFontSubstitutions();
     ProjectDocument state; // the screen the built-in virtual card is built into
@@ -250,7 +253,7 @@ static const CliCommand kServe(
     "serve",
     "serve PROJECT.kvp [--listen ADDR:PORT] [--host NAME[,NAME...]] [--interval SECONDS] [--token] "
     "[--tls [--tls-cert FILE --tls-key FILE]] [--broker URL --signing-key FILE [--broker-user U] "
-    "[--broker-password-file F] [--broker-ca F] [--fleet ID]]",
+    "[--broker-password-file F] [--broker-ca F] [--fleet ID] [--homeassistant]]",
     "Runs the sign service in the foreground until SIGINT or SIGTERM. It watches the project, its zone "
     "files, the data files of its bound zones and the sign list; when what a sign shows changes, the "
     "project is rendered once and sent to the signs that hold something else, at most once per interval "
@@ -270,7 +273,13 @@ static const CliCommand kServe(
     "the sign list puts at a site are not sent to from here: on every round whose rendering differs from "
     "what a site last got, its content is published as 'publish' does (signed with --signing-key, revisions "
     "in site-revisions.json), and what the sites' agents report of their signs shows on the page and in "
-    "'status'. A broker that is down stops no local sign; the latest content goes out when it is back.",
+    "'status'. A broker that is down stops no local sign; the latest content goes out when it is back. "
+    "The central's availability is kept on dotsign/FLEET/central/availability: 'online' while it is "
+    "connected, 'offline' (its last will) once it is gone. --homeassistant also announces the central to "
+    "Home Assistant by MQTT discovery (retained configs under homeassistant/): a text per zone the page may "
+    "edit (sets go through the page's checks and journal, origin \"Home Assistant\"; a refused one puts "
+    "the zone's real text back), a \"send now\" button and a sensor per sign with its state. A zone text "
+    "longer than 255 characters shows as unavailable there (the page still edits it).",
     serve);
 
 } // namespace dotsign::cli

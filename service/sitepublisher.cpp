@@ -8,6 +8,7 @@
 
 #include <QJsonObject>
 #include <QRandomGenerator>
+#include <QSet>
 #include <algorithm>
 
 namespace dotsign {
@@ -16,6 +17,11 @@ SitePublisher::SitePublisher(SignService& service, SitePublisherConfig config, Q
     : QObject(parent), m_service(service), m_config(std::move(config))
 {
     m_revisions = siterevisions::ofFleet(siterevisions::read(m_config.revisionsFile), m_config.fleet);
+    // A central that vanishes (killed, its machine or network gone) is
+    // `offline` as soon as the broker notices.
+    m_config.broker.willTopic = homeassistant::centralAvailabilityTopic(m_config.fleet);
+    m_config.broker.willPayload = homeassistant::kOffline;
+    m_config.broker.willRetain = true;
     connect(&m_service.events(), &ServiceEvents::rendered, this, &SitePublisher::onRendered);
 }
 
@@ -43,19 +49,33 @@ void SitePublisher::start()
     m_client->subscribe(sites + QStringLiteral("sign/+/state"));
     m_client->subscribe(sites + QStringLiteral("availability"));
     m_client->subscribe(probeTopic());
+    if (m_config.homeAssistant) // its subscriptions too come before the probe
+        m_homeAssistant = std::make_unique<HomeAssistantAdapter>(m_service, m_config.fleet, *m_client);
     m_client->start();
 }
 
 void SitePublisher::stop()
 {
-    if (m_client)
-        m_client->stop();
+    if (!m_client)
+        return;
+    if (m_client->isConnected())
+        publishAvailability(homeassistant::kOffline); // the goodbye leaves no will
+    m_client->stop();
+}
+
+void SitePublisher::publishAvailability(const char* word)
+{
+    QString refused;
+    if (m_client->publish(homeassistant::centralAvailabilityTopic(m_config.fleet), word, 1, true, &refused) <
+        0)
+        emit m_service.events().note(refused);
 }
 
 void SitePublisher::onConnected()
 {
     m_ready = false;
     m_lastProblem.clear();
+    publishAvailability(homeassistant::kOnline);
     m_client->publish(probeTopic(), m_probe, 1, false);
 }
 
@@ -75,6 +95,8 @@ void SitePublisher::onMessage(const QString& topic, const QByteArray& payload, b
         if (payload == m_probe && !m_ready) {
             m_ready = true;
             publishDue();
+            if (m_homeAssistant)
+                m_homeAssistant->ready();
         }
         return;
     }
@@ -92,6 +114,8 @@ void SitePublisher::onMessage(const QString& topic, const QByteArray& payload, b
         noteState(site, levels.at(5), payload);
     } else if (levels.size() == 5 && levels.at(4) == QLatin1String("availability")) {
         m_service.noteSiteAvailability(site, payload == "online", retained);
+        if (m_homeAssistant)
+            m_homeAssistant->refreshSoon();
     }
 }
 
@@ -209,6 +233,172 @@ void SitePublisher::saveRevisions()
         m_config.revisionsFile, siterevisions::read(m_config.revisionsFile), m_config.fleet, m_revisions);
     if (!saved)
         emit m_service.events().note(saved.message);
+}
+
+namespace {
+
+const QString kHomeAssistant = QStringLiteral("Home Assistant");
+
+} // namespace
+
+HomeAssistantAdapter::HomeAssistantAdapter(SignService& service, QString fleet, MqttClient& client,
+                                           QObject* parent)
+    : QObject(parent), m_service(service), m_fleet(std::move(fleet)), m_client(client)
+{
+    m_refresh.setSingleShot(true);
+    m_refresh.setInterval(50);
+    connect(&m_refresh, &QTimer::timeout, this, &HomeAssistantAdapter::refresh);
+    connect(&m_client, &MqttClient::connected, this, &HomeAssistantAdapter::onConnected);
+    connect(&m_client, &MqttClient::disconnected, this, [this] { m_ready = false; });
+    connect(&m_client, &MqttClient::messageReceived, this, &HomeAssistantAdapter::onMessage);
+    connect(&m_client, &MqttClient::published, this, &HomeAssistantAdapter::onPublished);
+    // What the entities show changes with rounds, sends, edits and what the sites report.
+    ServiceEvents& events = m_service.events();
+    connect(&events, &ServiceEvents::roundStarted, this, &HomeAssistantAdapter::refreshSoon);
+    connect(&events, &ServiceEvents::signSendStarted, this, &HomeAssistantAdapter::refreshSoon);
+    connect(&events, &ServiceEvents::signFinished, this, &HomeAssistantAdapter::refreshSoon);
+    connect(&events, &ServiceEvents::roundFinished, this, &HomeAssistantAdapter::refreshSoon);
+    connect(&events, &ServiceEvents::roundSkipped, this, &HomeAssistantAdapter::refreshSoon);
+    connect(&events, &ServiceEvents::rendered, this, &HomeAssistantAdapter::refreshSoon);
+    connect(&events, &ServiceEvents::zoneEdited, this, &HomeAssistantAdapter::refreshSoon);
+    connect(&events, &ServiceEvents::adapterLine, this, &HomeAssistantAdapter::refreshSoon);
+    connect(&events, &ServiceEvents::note, this, &HomeAssistantAdapter::refreshSoon);
+    m_client.subscribe(homeassistant::configFilter(m_fleet));
+    for (const QString& filter : homeassistant::commandFilters(m_fleet))
+        m_client.subscribe(filter);
+}
+
+void HomeAssistantAdapter::onConnected()
+{
+    // The broker may have lost what it kept (a broker without persistence):
+    // everything goes out again once the retained configs are read.
+    m_ready = false;
+    m_refusalNoted = false;
+    m_sent.clear();
+    m_inFlight.clear();
+}
+
+void HomeAssistantAdapter::ready()
+{
+    m_ready = true;
+    refresh();
+}
+
+void HomeAssistantAdapter::refreshSoon()
+{
+    if (m_ready && !m_refresh.isActive())
+        m_refresh.start();
+}
+
+void HomeAssistantAdapter::onMessage(const QString& topic, const QByteArray& payload, bool retained)
+{
+    if (topic.startsWith(QLatin1String("homeassistant/"))) {
+        // A config left by an earlier run: taken back unless still announced.
+        if (!m_ready && retained && !payload.isEmpty() &&
+            !homeassistant::withdrawal(m_fleet, topic).isEmpty())
+            m_configs.insert(topic);
+        return;
+    }
+    const homeassistant::Command command = homeassistant::parseCommand(m_fleet, topic, payload, retained);
+    switch (command.kind) {
+    case homeassistant::Command::Kind::NotOurs:
+        return;
+    case homeassistant::Command::Kind::Refused:
+        refuse(command.program, command.zone, command.refusal);
+        return;
+    case homeassistant::Command::Kind::SendNow:
+        m_service.sendNow(kHomeAssistant);
+        return;
+    case homeassistant::Command::Kind::SetText:
+        setText(command.program, command.zone, command.text);
+        return;
+    }
+}
+
+void HomeAssistantAdapter::setText(int program, int zone, const QString& text)
+{
+    const QList<ZoneView> zones = m_service.zones();
+    const bool announced = std::any_of(zones.begin(), zones.end(), [&](const ZoneView& z) {
+        return z.program == program && z.zone == zone && homeassistant::announces(z);
+    });
+    if (!announced) {
+        refuse(program, zone,
+               QStringLiteral("节目%1分区%2不能从 Home Assistant 修改").arg(program).arg(zone));
+        return;
+    }
+    const EditResult result = m_service.editZone(program, zone, text, kHomeAssistant, false);
+    if (!result.saved()) {
+        refuse(program, zone, result.error);
+        return;
+    }
+    // The state topic shows the new text once the round has read the project again.
+    m_refusals.remove(homeassistant::zoneKey(program, zone));
+    refreshSoon();
+}
+
+void HomeAssistantAdapter::refuse(int program, int zone, const QString& why)
+{
+    QJsonObject line{{QStringLiteral("kind"), QStringLiteral("refused")},
+                     {QStringLiteral("origin"), kHomeAssistant},
+                     {QStringLiteral("message"), why}};
+    if (program > 0) {
+        line.insert(QStringLiteral("program"), program);
+        line.insert(QStringLiteral("zone"), zone);
+        m_refusals.insert(homeassistant::zoneKey(program, zone), {why, QDateTime::currentDateTime()});
+        // Home Assistant may show what it asked for: the real text goes out again.
+        m_sent.remove(homeassistant::zoneTextTopic(m_fleet, program, zone));
+    }
+    emit m_service.events().adapterLine(line);
+    refresh();
+}
+
+void HomeAssistantAdapter::refresh()
+{
+    m_refresh.stop();
+    if (!m_ready)
+        return;
+    homeassistant::Facts facts{m_fleet, QStringLiteral(DOTSIGN_VERSION), m_service.zones(), m_service.signs(),
+                               m_refusals};
+    QSet<QString> configs;
+    for (const homeassistant::Message& message : homeassistant::announcement(facts)) {
+        if (message.topic.endsWith(QLatin1String("/config")))
+            configs.insert(message.topic);
+        const auto sent = m_sent.constFind(message.topic);
+        if (sent == m_sent.cend() || *sent != message.payload)
+            publish(message);
+    }
+    for (const QString& stale : std::as_const(m_configs))
+        if (!configs.contains(stale))
+            for (const homeassistant::Message& message : homeassistant::withdrawal(m_fleet, stale)) {
+                publish(message);
+                m_sent.remove(message.topic);
+            }
+    m_configs = configs;
+}
+
+void HomeAssistantAdapter::publish(const homeassistant::Message& message)
+{
+    QString refused;
+    const int id = m_client.publish(message.topic, message.payload, 1, message.retain, &refused);
+    if (id < 0) {
+        onPublished(-1, false, refused);
+        return;
+    }
+    m_sent.insert(message.topic, message.payload);
+    m_inFlight.insert(id, message.topic);
+}
+
+void HomeAssistantAdapter::onPublished(int messageId, bool ok, const QString& reason)
+{
+    const QString topic = m_inFlight.take(messageId);
+    if (ok || (messageId >= 0 && topic.isEmpty()))
+        return;           // acknowledged, or one of the publisher's own
+    m_sent.remove(topic); // tried again at the next change
+    if (m_refusalNoted)
+        return;
+    m_refusalNoted = true; // once per connection: an ACL without homeassistant/# refuses them all
+    emit m_service.events().note(
+        QStringLiteral("Home Assistant 的消息未能发布（%1）：%2").arg(topic, reason));
 }
 
 } // namespace dotsign

@@ -12,13 +12,22 @@
 // sent. It also follows the states the sites' agents report of their signs
 // and hands those of known signs to the service (SignService::signs()).
 // Each publish and each new state is a journal line.
+//
+// The connection's last will is a retained `offline` on
+// dotsign/FLEET/central/availability; each connection says `online` there and
+// a clean stop `offline` before its goodbye. With `homeAssistant`, a
+// HomeAssistantAdapter on the same connection announces the central to Home
+// Assistant (homeassistant.h).
 
+#include "service/homeassistant.h"
 #include "service/signservice.h"
 #include "sites/mqttclient.h"
 #include "sites/signingkey.h"
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
+#include <QTimer>
 #include <memory>
 
 namespace dotsign {
@@ -29,6 +38,50 @@ struct SitePublisherConfig
     QString fleet;
     std::optional<SigningKey> key;
     QString revisionsFile; // siterevisions.h
+    bool homeAssistant = false;
+};
+
+// Home Assistant's side of the central's broker connection. It reads back
+// the configs retained under its node (until the publisher's probe says they
+// have all come), then announces what homeassistant::announcement() says for
+// the project and signs as they are, and takes back every config it no
+// longer announces, those of an earlier run included. After that it
+// publishes only what changed, whenever the service's events say something
+// may have. Commands are checked (homeassistant::parseCommand), then carried
+// out as the page's own: editZone() and sendNow() with the origin "Home
+// Assistant". A refused set puts the zone's real text back on its state
+// topic, its reason in the zone's attributes (`refusal`) and a "refused"
+// journal line.
+class HomeAssistantAdapter : public QObject
+{
+    Q_OBJECT
+public:
+    HomeAssistantAdapter(SignService& service, QString fleet, MqttClient& client, QObject* parent = nullptr);
+
+    // Every retained message of this connection has been read.
+    void ready();
+    // Something shown may have changed: published shortly, once for a burst.
+    void refreshSoon();
+
+private:
+    void onConnected();
+    void onMessage(const QString& topic, const QByteArray& payload, bool retained);
+    void onPublished(int messageId, bool ok, const QString& reason);
+    void refresh();
+    void publish(const homeassistant::Message& message);
+    void setText(int program, int zone, const QString& text);
+    void refuse(int program, int zone, const QString& why);
+
+    SignService& m_service;
+    QString m_fleet;
+    MqttClient& m_client;
+    bool m_ready = false;
+    bool m_refusalNoted = false;                       // a refused publish was journalled on this connection
+    QSet<QString> m_configs;                           // config topics on the broker, as far as known
+    QHash<QString, QByteArray> m_sent;                 // topic -> payload published on this connection
+    QHash<int, QString> m_inFlight;                    // message id -> topic
+    QHash<QString, homeassistant::Refusal> m_refusals; // zoneKey() ->
+    QTimer m_refresh;
 };
 
 class SitePublisher : public QObject
@@ -58,10 +111,12 @@ private:
     void journalPublish(const InFlight& flight, bool ok, const QString& reason);
     void saveRevisions();
     QString probeTopic() const;
+    void publishAvailability(const char* word);
 
     SignService& m_service;
     SitePublisherConfig m_config;
     std::unique_ptr<MqttClient> m_client;
+    std::unique_ptr<HomeAssistantAdapter> m_homeAssistant; // after m_client, which it uses
     QByteArray m_probe;
     bool m_ready = false;  // connected, and every retained content read
     QString m_lastProblem; // why the broker is away; empty while the first connection is made

@@ -137,3 +137,20 @@ sites_fixture() {
     printf 'b-secret\n' > "$work/b.pw"
     "$cli" keys generate "$work/keys" > /dev/null
 }
+
+# broker_add_account NAME PASSWORD TOPIC: one more account on the running
+# broker, which reads its password file again on SIGHUP; returns once the
+# account can log in and subscribe to TOPIC.
+broker_add_account() {
+    mosquitto_passwd -b "$BROKER_DIR/passwords" "$1" "$2" || fail "mosquitto_passwd refused $1"
+    if [ "$(id -u)" = 0 ] && id mosquitto > /dev/null 2>&1; then
+        chown mosquitto: "$BROKER_DIR/passwords"
+        chmod 600 "$BROKER_DIR/passwords"
+    fi
+    kill -HUP "$BROKER_PID"
+    for _ in $(seq 50); do
+        mqtt_sub "$1" "$2" -t "$3" -E -W 3 > /dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    fail "the broker does not take the account $1"
+}
