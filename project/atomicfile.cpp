@@ -8,10 +8,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -135,6 +137,26 @@ void removeLeftoversOf(const QString& target)
     }
 }
 
+// A lock on a folder itself (flock on the directory: nothing is added to the
+// operator's folder, and a killed process's lock goes with it). Saves hold it
+// shared while their temporary files exist; the clean-up after an
+// interrupted save takes it exclusively, without waiting.
+int lockFolder(const QString& folder, int operation)
+{
+    const int fd = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    int rc;
+    do
+        rc = ::flock(fd, operation);
+    while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+        ::close(fd);
+        return -2;
+    }
+    return fd;
+}
+
 } // namespace
 
 Status writeFileAtomically(const QString& path, const QByteArray& data, int newFileMode)
@@ -155,6 +177,16 @@ FileTransaction::~FileTransaction()
 {
     for (const Staged& s : m_staged)
         ::unlink(native(s.temporary).constData());
+    for (const int fd : std::as_const(m_folderLocks))
+        if (fd >= 0)
+            ::close(fd);
+}
+
+void FileTransaction::lockFolderOf(const QString& path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!m_folderLocks.contains(folder))
+        m_folderLocks.insert(folder, lockFolder(folder, LOCK_SH)); // unlockable: saved as before
 }
 
 Status FileTransaction::stage(const QString& path, const QByteArray& data, int newFileMode)
@@ -165,8 +197,12 @@ Status FileTransaction::stage(const QString& path, const QByteArray& data, int n
     QString target;
     m_status = resolveWriteTarget(path, &target);
     QString temporary;
-    if (m_status)
+    if (m_status) {
+        lockFolderOf(target);
+        if (!m_journal.isEmpty())
+            lockFolderOf(m_journal);
         m_status = writeTemporary(target, data, newFileMode, &temporary);
+    }
     if (m_status)
         m_staged.append(Staged{target, temporary});
     return m_status;
@@ -212,6 +248,13 @@ Status FileTransaction::commit()
 bool recoverFileTransaction(const QString& journalPath)
 {
     const QFileInfo info(journalPath);
+    const int lock = lockFolder(info.absolutePath(), LOCK_EX | LOCK_NB);
+    if (lock == -2)
+        return false; // someone is saving here right now; their files are not left over
+    const auto unlock = qScopeGuard([lock] {
+        if (lock >= 0)
+            ::close(lock);
+    });
     QFile journal(journalPath);
     bool finished = false;
     if (journal.open(QIODevice::ReadOnly)) {

@@ -3,6 +3,7 @@
 #include "project/status.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -42,14 +43,19 @@ private:
         QString target;
         QString temporary;
     };
+    void lockFolderOf(const QString& path);
+
     QString m_journal;
     QList<Staged> m_staged;
     Status m_status;
+    QHash<QString, int> m_folderLocks; // folder -> descriptor holding its shared lock
 };
 
 // Finishes the renames of a transaction whose journal was written, or removes
 // the temporary files a transaction left when it died before its commit point.
-// Returns true when it had anything to finish.
+// Returns true when it had anything to finish. While any process saves in
+// the folder it does nothing: those files are not left over, they are being
+// written (saves hold a shared lock on their folders until they end).
 bool recoverFileTransaction(const QString& journalPath);
 
 } // namespace dotsign

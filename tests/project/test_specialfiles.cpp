@@ -171,3 +171,32 @@ TEST(SpecialFiles, AtomicWritesClearOldLeftoversOfTheirOwnFileOnly)
     for (const QString& kept : {young, journalled, otherFile, notOurs})
         EXPECT_TRUE(QFileInfo::exists(kept)) << kept.toStdString();
 }
+
+// Loading a project clears what an interrupted save left, but never the
+// files of a save that is being made at that moment (another program of
+// DotSign saving an edit while a script reads the project).
+TEST(SpecialFiles, ClearingAfterAnInterruptedSaveSparesASaveUnderWay)
+{
+    QTemporaryDir dir;
+    const QString journal = dir.filePath(QStringLiteral(".Project.kvp.journal"));
+    const QString text = dir.filePath(QStringLiteral("0-0-1.txt"));
+    const QString project = dir.filePath(QStringLiteral("Project.kvp"));
+    {
+        FileTransaction saving(journal);
+        ASSERT_TRUE(saving.stage(text, "new text\r\n").ok);
+        ASSERT_TRUE(saving.stage(project, "[Screen]\r\n").ok);
+        recoverFileTransaction(journal); // what a load in another process does first
+        ASSERT_TRUE(saving.commit().ok);
+    }
+    QFile saved(text);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), QByteArray("new text\r\n"));
+
+    // Once nobody saves, a dead save's temporary file is cleared.
+    QFile leftover(dir.filePath(QStringLiteral(".0-0-1.txt.a1B2c3")));
+    ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+    leftover.write("half a save");
+    leftover.close();
+    EXPECT_TRUE(recoverFileTransaction(journal));
+    EXPECT_FALSE(leftover.exists());
+}
