@@ -104,14 +104,14 @@ wait_for "site/$B/sign/b1/state" "\"revision\":$rev,\"state\":\"done\""
 
 # 5. The agent killed mid-send (a1 done, a2 still sending): started again, it
 # finishes a2 and sends nothing more to a1, which holds the content. Under
-# load a2 may finish between its "sending" and the kill; either way it ends
+# load a2 may finish before the kill, even before its "sending" is seen; either way it ends
 # with every program of the content since this publish.
 a2_before=$(indexes a2)
 "$cli" set-text "$P" --program 1 --zone 1 --text "第四版" > /dev/null
 publish || fail "publish of the fourth version: $(cat "$work/pub.out" "$work/pub.err")"
 rev=$(site_revision "$A")
 wait_for "site/$A/sign/a1/state" "\"revision\":$rev,\"state\":\"done\""
-wait_for "site/$A/sign/a2/state" "\"revision\":$rev,\"state\":\"sending\""
+wait_for "site/$A/sign/a2/state" "\"revision\":$rev,\"state\":\"\\(sending\\|done\\)\""
 kill -9 "$agent_a"
 wait "$agent_a" 2> /dev/null || true
 wait_for "site/$A/availability" '^offline$'
