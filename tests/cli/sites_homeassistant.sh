@@ -10,21 +10,10 @@ set -euo pipefail
 cli=${DOTSIGN_CLI:?} src=${DOTSIGN_SRC:?}
 . "$(dirname "$0")/lib.bash"
 . "$(dirname "$0")/../support/broker.bash"
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for p in "${pids[@]}"; do kill "$p" 2> /dev/null || true; done
-    for p in "${pids[@]}"; do wait "$p" 2> /dev/null || true; done
-    broker_stop
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-sites_fixture
+. "$(dirname "$0")/../support/sites.bash"
+sites_setup
 central=dotsign/$F/central
 broker_add_account homeassistant ha-secret "$central/availability"
-cp -r "$src/samples/Project" "$work/$F"
-P="$work/$F/Project.kvp"
 "$cli" bind "$P" --program 2 --zone 2 --editable yes > /dev/null
 record_card local
 "$cli" signs "$P" add local --link "$(cat "$work/local.port")" > /dev/null
@@ -68,20 +57,6 @@ serve() {
     serve_pid=$!
     pids+=("$serve_pid")
 }
-# direct NAME: the frames a direct send of the project as it is now gives a fresh card.
-direct() {
-    record_card "$1"
-    "$cli" send "$P" --port "$(cat "$work/$1.port")" --yes 2> /dev/null
-}
-wait_holds() { # CARD DIRECT: the card's last send is exactly the direct one
-    for _ in $(seq 300); do
-        [ -s "$work/$1.log" ] &&
-            [ "$(tail -n "$(wc -l < "$work/$2.log")" "$work/$1.log")" = "$(cat "$work/$2.log")" ] && return 0
-        sleep 0.2
-    done
-    fail "$1 never received what a direct send gives ($2)"
-}
-
 serve
 wait_retained "$central/availability" online
 direct first

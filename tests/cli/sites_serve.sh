@@ -16,19 +16,6 @@ printf '一号价\n' > "$work/$F/price.txt"
 "$cli" bind "$P" --program 1 --zone 1 --file price.txt > /dev/null
 
 sim() { record_card "$@"; } # a virtual card recording to $work/NAME.log; its port in $work/NAME.port
-# direct NAME: the frames a direct send of the project as it is now gives a fresh card.
-direct() {
-    sim "$1"
-    "$cli" send "$P" --port "$(cat "$work/$1.port")" --yes 2> /dev/null
-}
-# holds CARD DIRECT: the card's last send is exactly the direct one.
-holds() {
-    [ -s "$work/$1.log" ] && [ "$(tail -n "$(wc -l < "$work/$2.log")" "$work/$1.log")" = "$(cat "$work/$2.log")" ]
-}
-wait_holds() {
-    for _ in $(seq 300); do holds "$1" "$2" && return 0; sleep 0.2; done
-    fail "$1 never received what a direct send gives ($2)"
-}
 direct first
 sim local
 sim a1

@@ -15,6 +15,10 @@
 #   publish ARGS...                          the central's publish; output in $work/pub.out and pub.err
 #   indexes CARD                             how many program index frames card CARD has recorded
 #   site_revision SITE                       the last revision the central used for SITE
+#   direct NAME                              a fresh recording card NAME sent $P as it is now,
+#                                            directly: the frames a sign must get for it
+#   holds CARD DIRECT                        the card's last send is exactly the direct one
+#   wait_holds CARD DIRECT                   until it is (60 s at most)
 
 agent() {
     local name=$1 site=$2 pw=$3
@@ -65,4 +69,18 @@ sites_cleanup() {
     for p in "${pids[@]}"; do wait "$p" 2> /dev/null || true; done
     broker_stop
     rm -rf "$work"
+}
+
+direct() {
+    record_card "$1"
+    "$cli" send "$P" --port "$(cat "$work/$1.port")" --yes 2> /dev/null
+}
+
+holds() {
+    [ -s "$work/$1.log" ] && [ "$(tail -n "$(wc -l < "$work/$2.log")" "$work/$1.log")" = "$(cat "$work/$2.log")" ]
+}
+
+wait_holds() {
+    for _ in $(seq 300); do holds "$1" "$2" && return 0; sleep 0.2; done
+    fail "$1 never received what a direct send gives ($2)"
 }
