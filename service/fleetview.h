@@ -17,7 +17,7 @@ struct SiteAvailability
 {
     QString availability; // "online", "offline", or empty: not heard of
     // When the service saw it change. With `sinceBefore` the broker had kept
-    // it from before, so it changed at that moment or earlier.
+    // it from before the service heard of it, so it changed then or earlier.
     QDateTime since;
     bool sinceBefore = false;
 };

@@ -94,7 +94,6 @@ SignService::SignService(ServiceOptions options, QObject* parent)
       m_files(m_options.pollMs)
 {
     m_clock.start();
-    m_startedAt = QDateTime::currentDateTimeUtc();
     m_roundTimer.setSingleShot(true);
     connect(&m_roundTimer, &QTimer::timeout, this, &SignService::runRound);
     m_roundRetry.setSingleShot(true);
@@ -472,12 +471,12 @@ void SignService::noteSiteAvailability(const QString& site, bool online, bool re
     // A retained copy that says the same again (after a reconnection) is no change.
     if (agent.availability == word)
         return;
-    const bool first = agent.availability.isEmpty();
     agent.availability = word;
-    // Kept by the broker: it changed before this service heard of it, at
-    // the latest when the service started (or, later, when it was told).
+    // Kept by the broker: it changed before this service heard of it, so
+    // the moment is not known, only that it was no later than now. (Not
+    // the service's start: the broker may have been out of reach then.)
     agent.sinceBefore = retained;
-    agent.since = retained && first ? m_startedAt : QDateTime::currentDateTimeUtc();
+    agent.since = QDateTime::currentDateTimeUtc();
 }
 
 bool SignService::noteRemoteState(const QString& site, const QString& sign, const QString& state,

@@ -141,7 +141,6 @@ public:
     // The digest of the latest rendering fit to go out (what the sites are
     // published); empty before the first.
     QByteArray publishedDigest() const { return m_publishedDigest; }
-    QDateTime startedAt() const { return m_startedAt; }
     // PNG of what the sign holds, drawn as the virtual sign draws it. A sign
     // sent to from here: the last rendering it was sent, the current one
     // before any send. A sign at a site: the rendering its agent last
@@ -217,7 +216,6 @@ private:
     std::map<QString, SiteAvailability> m_sites;
     std::deque<KnownRendering> m_known; // newest first, at most kKnownRenderings
     QByteArray m_publishedDigest;
-    QDateTime m_startedAt;
 
     std::shared_ptr<const ScreenContent> m_rendering;
     QByteArray m_digest;

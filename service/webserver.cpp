@@ -444,8 +444,7 @@ QHttpServerResponse WebServer::signImage(Call& call)
 
 QHttpServerResponse WebServer::sites(Call&)
 {
-    return QHttpServerResponse(
-        sitesJson(m_service.sites(), m_service.publishedDigest(), m_service.startedAt()));
+    return QHttpServerResponse(sitesJson(m_service.sites(), m_service.publishedDigest()));
 }
 
 QHttpServerResponse WebServer::zones(Call&)

@@ -41,8 +41,7 @@ QJsonArray signsJson(const QList<SignView>& signs)
     return array;
 }
 
-QJsonObject sitesJson(const QList<SiteSummary>& sites, const QByteArray& published,
-                      const QDateTime& startedAt)
+QJsonObject sitesJson(const QList<SiteSummary>& sites, const QByteArray& published)
 {
     QJsonArray array;
     for (const SiteSummary& s : sites)
@@ -59,8 +58,7 @@ QJsonObject sitesJson(const QList<SiteSummary>& sites, const QByteArray& publish
                         {QStringLiteral("health"), QString::fromLatin1(siteHealthWord(s.health))}});
     return QJsonObject{{QStringLiteral("sites"), array},
                        {QStringLiteral("digest"),
-                        published.isEmpty() ? QJsonValue() : QJsonValue(QString::fromLatin1(published))},
-                       {QStringLiteral("startedAt"), isoOrNull(startedAt)}};
+                        published.isEmpty() ? QJsonValue() : QJsonValue(QString::fromLatin1(published))}};
 }
 
 QJsonArray zonesJson(const QList<ZoneView>& zones)

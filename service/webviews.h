@@ -10,10 +10,9 @@
 namespace dotsign {
 
 QJsonArray signsJson(const QList<SignView>& signs);
-// The sites of the sign list, the digest they are published (null before
-// the first) and when the service started (what "since before" refers to).
-QJsonObject sitesJson(const QList<SiteSummary>& sites, const QByteArray& published,
-                      const QDateTime& startedAt);
+// The sites of the sign list and the digest of the content they are
+// published now (null before the first).
+QJsonObject sitesJson(const QList<SiteSummary>& sites, const QByteArray& published);
 QJsonArray zonesJson(const QList<ZoneView>& zones);
 QJsonArray findingsJson(const QList<Finding>& findings);
 

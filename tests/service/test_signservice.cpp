@@ -487,11 +487,14 @@ TEST_F(SiteSignsTest, ASiteIsSummedUpWithItsAgentsAvailabilityAndSince)
     EXPECT_EQ(south().site, QStringLiteral("south"));
     EXPECT_TRUE(south().agent.availability.isEmpty());
 
-    // Retained from before the service heard of it: since before the start at the latest.
+    // Retained from before the service heard of it: it changed then or earlier.
+    const QDateTime beforeOnline = QDateTime::currentDateTimeUtc();
     service->noteSiteAvailability(QStringLiteral("south"), true, true);
+    const QDateTime afterOnline = QDateTime::currentDateTimeUtc();
     EXPECT_EQ(south().agent.availability, QStringLiteral("online"));
     EXPECT_TRUE(south().agent.sinceBefore);
-    EXPECT_EQ(south().agent.since, service->startedAt());
+    EXPECT_GE(south().agent.since, beforeOnline);
+    EXPECT_LE(south().agent.since, afterOnline);
     EXPECT_EQ(south().health, SiteHealth::Amber) << "its signs have not reported yet";
     EXPECT_EQ(view(QStringLiteral("far")).availability, QStringLiteral("online"));
 

@@ -386,6 +386,7 @@ TEST_F(WebServerTest, TheFleetViewShowsSitesAndTheirSigns)
     setUpPassword();
     const QByteArray digest = service->publishedDigest();
     const QDateTime when = QDateTime::fromString(QStringLiteral("2026-12-13T20:01:02+08:00"), Qt::ISODate);
+    const QDateTime heard = QDateTime::currentDateTimeUtc();
     service->noteSiteAvailability(QStringLiteral("south"), true, true);
     ASSERT_TRUE(service->noteRemoteState(QStringLiteral("south"), QStringLiteral("far"),
                                          QStringLiteral("done"), QStringLiteral("好"), 4,
@@ -393,15 +394,14 @@ TEST_F(WebServerTest, TheFleetViewShowsSitesAndTheirSigns)
 
     const QJsonObject fleet = object(call("GET", "/api/sites", {}, page()));
     EXPECT_EQ(fleet.value(QStringLiteral("digest")).toString().toLatin1(), digest);
-    EXPECT_EQ(QDateTime::fromString(fleet.value(QStringLiteral("startedAt")).toString(), Qt::ISODateWithMs),
-              service->startedAt());
     const QJsonArray sites = fleet.value(QStringLiteral("sites")).toArray();
     ASSERT_EQ(sites.size(), 1);
     const QJsonObject south = sites.at(0).toObject();
     EXPECT_EQ(south.value(QStringLiteral("name")), QStringLiteral("south"));
     EXPECT_EQ(south.value(QStringLiteral("availability")), QStringLiteral("online"));
     EXPECT_EQ(south.value(QStringLiteral("sinceBefore")), true);
-    EXPECT_EQ(south.value(QStringLiteral("since")), fleet.value(QStringLiteral("startedAt")));
+    EXPECT_GE(QDateTime::fromString(south.value(QStringLiteral("since")).toString(), Qt::ISODateWithMs),
+              heard);
     EXPECT_EQ(south.value(QStringLiteral("signs")), 1);
     EXPECT_EQ(south.value(QStringLiteral("current")), 1);
     EXPECT_EQ(south.value(QStringLiteral("health")), QStringLiteral("green"));
