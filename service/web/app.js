@@ -423,6 +423,14 @@
 
   // ---- signs ----------------------------------------------------------------
 
+  // A line saying why a list is empty.
+  function mutedNote(text) {
+    const p = document.createElement('p');
+    p.className = 'muted';
+    p.textContent = text;
+    return p;
+  }
+
   const busy = (s) => s.state === 'sending' || s.state === 'waiting';
 
   function formatTime(iso) {
@@ -445,10 +453,7 @@
     box.textContent = '';
     const shown = fleet ? signs.filter(signMatches) : signs;
     if (!shown.length) {
-      const p = document.createElement('p');
-      p.className = 'muted';
-      p.textContent = signs.length ? t('noMatchSigns') : t('noSigns');
-      box.appendChild(p);
+      box.appendChild(mutedNote(signs.length ? t('noMatchSigns') : t('noSigns')));
       return;
     }
     for (const s of shown) {
@@ -746,10 +751,7 @@
     box.textContent = '';
     const shown = lastSites.filter(siteMatches);
     if (!shown.length) {
-      const p = document.createElement('p');
-      p.className = 'muted';
-      p.textContent = t('noMatchSites');
-      box.appendChild(p);
+      box.appendChild(mutedNote(t('noMatchSites')));
       return;
     }
     for (const site of shown) box.appendChild(siteCard(site));
@@ -780,10 +782,7 @@
     const box = $('zones');
     box.textContent = '';
     if (!zones.length) {
-      const p = document.createElement('p');
-      p.className = 'muted';
-      p.textContent = t('noZones');
-      box.appendChild(p);
+      box.appendChild(mutedNote(t('noZones')));
       return;
     }
     for (const z of zones) box.appendChild(zoneCard(z));
