@@ -712,9 +712,11 @@
     const groups = [['', t('allGroups')]];
     for (const s of lastSigns)
       for (const g of s.groups || []) if (!groups.some(([value]) => value === g)) groups.push([g, g]);
-    // A choice that is no longer there (a site left the list) falls back to all.
-    if (!sites.some(([value]) => value === filter.site)) filter.site = '';
-    if (!groups.some(([value]) => value === filter.group)) filter.group = '';
+    // A choice the lists do not hold (not loaded yet, or a site that left the
+    // list) stays chosen: the view then says nothing matches.
+    if (!sites.some(([value]) => value === filter.site))
+      sites.push([filter.site, filter.site === LOCAL ? t('localSigns') : filter.site]);
+    if (!groups.some(([value]) => value === filter.group)) groups.push([filter.group, filter.group]);
     setOptions($('filter-site'), sites, filter.site);
     setOptions($('filter-group'), groups, filter.group);
   }

@@ -190,13 +190,15 @@ test('the filters narrow the sites and signs, and survive a refresh', async () =
     assert.deepEqual(await shown(), c.want, `site "${c.site}", group "${c.group}"`);
   }
   await page.selectOption('#filter-site', siteB);
-  await page.selectOption('#filter-group', '');
+  await page.selectOption('#filter-group', '南区');
   await page.reload();
   await page.locator('#fleet').waitFor({ state: 'visible' });
   await siteCard(page, siteB).waitFor();
   assert.equal(await page.locator('#filter-site').inputValue(), siteB);
+  assert.equal(await page.locator('#filter-group').inputValue(), '南区');
   assert.deepEqual(await shown(), { sites: [siteB], signs: ['b1'] });
   await page.selectOption('#filter-site', '');
+  await page.selectOption('#filter-group', '');
   assert.deepEqual((await shown()).signs, ['a1', 'b1']);
 });
 
