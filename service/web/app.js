@@ -86,7 +86,7 @@
       lastOutcome: '上次结果：{outcome}，{time}',
       noOutcome: '还没有结果',
       agentOffline: '（代理离线）',
-      pictureNone: '这块屏还没有报告过发送完成，没有图。',
+      pictureNone: '服务启动以来这块屏还没有报告过发送完成，没有图。',
       pictureUnknown: '服务没有这块屏现在内容的图（服务重启后还没有再发布过这个内容）。',
     },
     en: {
@@ -168,7 +168,7 @@
       lastOutcome: 'Last outcome {time}: {outcome}',
       noOutcome: 'No outcome yet',
       agentOffline: ' (agent offline)',
-      pictureNone: 'This sign has not reported a finished send yet: no picture.',
+      pictureNone: 'No finished send reported by this sign since the service started: no picture.',
       pictureUnknown: 'The service has no picture of what this sign holds now (it restarted since that content went out).',
     },
   };
