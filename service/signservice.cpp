@@ -308,8 +308,10 @@ void SignService::runRound()
     }
     // Only a rendering that was read this time and passed the check goes
     // on, even when no local sign needs it (the sites may).
-    if (m_rendering && input.fault == ContentFault::None)
+    if (m_rendering && input.fault == ContentFault::None) {
+        keepRendering(m_rendering, m_digest);
         emit m_events.rendered(m_rendering, m_digest);
+    }
     const QList<QString> names = plan.toSend();
     if (names.isEmpty())
         return;
@@ -422,9 +424,36 @@ QList<SignView> SignService::signs() const
     QList<SignView> views;
     for (const QString& name : m_order)
         views.append(m_slots.at(name).view);
-    for (const QString& name : m_remoteOrder)
-        views.append(m_remote.at(name));
+    for (const QString& name : m_remoteOrder) {
+        SignView view = m_remote.at(name);
+        if (const auto site = m_sites.find(view.site); site != m_sites.end())
+            view.availability = site->second.availability;
+        const QByteArray held = view.heldDigest.toLatin1();
+        view.pictureKnown = std::any_of(m_known.begin(), m_known.end(), [&](const KnownRendering& known) {
+            return !held.isEmpty() && known.digest == held;
+        });
+        views.append(view);
+    }
     return views;
+}
+
+QList<SiteSummary> SignService::sites() const
+{
+    QStringList order;
+    QHash<QString, QList<FleetSignState>> signs;
+    for (const QString& name : m_remoteOrder) {
+        const SignView& view = m_remote.at(name);
+        if (!signs.contains(view.site))
+            order.append(view.site);
+        signs[view.site].append(FleetSignState{view.state, view.digest});
+    }
+    QList<SiteSummary> summaries;
+    for (const QString& site : std::as_const(order)) {
+        const auto agent = m_sites.find(site);
+        summaries.append(siteSummary(site, agent != m_sites.end() ? agent->second : SiteAvailability(),
+                                     signs.value(site), QString::fromLatin1(m_publishedDigest)));
+    }
+    return summaries;
 }
 
 QHash<QString, QStringList> SignService::signsBySite() const
@@ -435,11 +464,19 @@ QHash<QString, QStringList> SignService::signsBySite() const
     return sites;
 }
 
-void SignService::noteSiteAvailability(const QString& site, bool online, bool /*retained*/)
+void SignService::noteSiteAvailability(const QString& site, bool online, bool retained)
 {
-    for (auto& [name, view] : m_remote)
-        if (view.site == site)
-            view.availability = online ? QStringLiteral("online") : QStringLiteral("offline");
+    SiteAvailability& agent = m_sites[site];
+    const QString word = online ? QStringLiteral("online") : QStringLiteral("offline");
+    // A retained copy that says the same again (after a reconnection) is no change.
+    if (agent.availability == word)
+        return;
+    agent.availability = word;
+    // Kept by the broker: it changed before this service heard of it, so
+    // the moment is not known, only that it was no later than now. (Not
+    // the service's start: the broker may have been out of reach then.)
+    agent.sinceBefore = retained;
+    agent.since = QDateTime::currentDateTimeUtc();
 }
 
 bool SignService::noteRemoteState(const QString& site, const QString& sign, const QString& state,
@@ -456,15 +493,49 @@ bool SignService::noteRemoteState(const QString& site, const QString& sign, cons
     view.digest = digest;
     view.stateTime = time;
     view.progress = state == QLatin1String("done") ? 100 : 0;
-    if (state == QLatin1String("done") || state == QLatin1String("failed"))
+    if (state == QLatin1String("done") || state == QLatin1String("failed")) {
         view.lastOutcome = state;
-    if (state == QLatin1String("done"))
+        view.lastOutcomeTime = time;
+    }
+    if (state == QLatin1String("done")) {
         view.lastSent = time;
+        view.heldDigest = digest;
+    }
     return true;
+}
+
+void SignService::keepRendering(const std::shared_ptr<const ScreenContent>& content, const QByteArray& digest)
+{
+    m_publishedDigest = digest;
+    const auto same = std::find_if(m_known.begin(), m_known.end(),
+                                   [&](const KnownRendering& known) { return known.digest == digest; });
+    KnownRendering kept = same != m_known.end() ? std::move(*same) : KnownRendering{digest, content, {}};
+    if (same != m_known.end())
+        m_known.erase(same);
+    m_known.push_front(std::move(kept));
+    if (m_known.size() > kKnownRenderings)
+        m_known.pop_back();
+}
+
+QByteArray SignService::sitePicture(const QString& digest)
+{
+    const QByteArray wanted = digest.toLatin1();
+    for (KnownRendering& known : m_known) {
+        if (wanted.isEmpty() || known.digest != wanted)
+            continue;
+        if (known.picture.isEmpty())
+            known.picture = known.content == m_pictureOf && !m_picture.isEmpty()
+                                ? m_picture
+                                : renderingPicture(*known.content);
+        return known.picture;
+    }
+    return QByteArray();
 }
 
 QByteArray SignService::picture(const QString& sign)
 {
+    if (const auto remote = m_remote.find(sign); remote != m_remote.end())
+        return sitePicture(remote->second.heldDigest);
     const auto it = m_slots.find(sign);
     if (it == m_slots.end())
         return QByteArray();

@@ -22,6 +22,7 @@
 #include "project/preflight.h"
 #include "project/projectdocument.h"
 #include "service/filewatchsource.h"
+#include "service/fleetview.h"
 #include "service/journal.h"
 #include "service/roundplanner.h"
 #include "service/serviceevents.h"
@@ -31,6 +32,7 @@
 #include <QObject>
 #include <QSet>
 #include <QTimer>
+#include <deque>
 #include <map>
 #include <memory>
 
@@ -66,6 +68,9 @@ struct SignView
     QDateTime stateTime;  // when the agent's state began
     QString digest;       // the content the agent reported this state of
     QString availability; // the site's agent: "online", "offline", or empty (not heard of)
+    QString heldDigest;   // the content the agent last reported done: what the card shows
+    QDateTime lastOutcomeTime;
+    bool pictureKnown = false; // the service still has the rendering of heldDigest
 };
 
 // A text zone as the page shows it.
@@ -101,6 +106,9 @@ struct EditResult
 };
 
 constexpr int kMaxWebZoneText = 2000;
+// Renderings kept for the pictures of signs at sites: a site a few changes
+// behind still shows what it holds.
+constexpr std::size_t kKnownRenderings = 8;
 
 class SignService : public QObject
 {
@@ -126,10 +134,18 @@ public:
                          const QDateTime& time);
     // Whether a site's agent is connected, as its retained availability says;
     // `retained`: the broker kept it from before this service heard of the site.
+    // Kept for every site heard of, also before any of its signs reported.
     void noteSiteAvailability(const QString& site, bool online, bool retained);
-    // PNG of what the sign holds: the last rendering it was sent, drawn as
-    // the virtual sign draws it; the current rendering before any send.
-    // Empty when there is no such sign.
+    // Every site of the sign list, in its order, summed up (fleetview.h).
+    QList<SiteSummary> sites() const;
+    // The digest of the latest rendering fit to go out (what the sites are
+    // published); empty before the first.
+    QByteArray publishedDigest() const { return m_publishedDigest; }
+    // PNG of what the sign holds, drawn as the virtual sign draws it. A sign
+    // sent to from here: the last rendering it was sent, the current one
+    // before any send. A sign at a site: the rendering its agent last
+    // reported done, while the service still has it (the last few renderings
+    // fit to go out are kept). Empty when there is no such sign or picture.
     QByteArray picture(const QString& sign);
     QList<ZoneView> zones() const;
     // The pre-send check of the project as it is now, in Chinese, or in
@@ -177,6 +193,15 @@ private:
     void skipRound(const RoundPlan& plan);
     Backoff backoff() const;
     QList<Finding> checkIn(const ProjectDocument& state, bool english);
+    // A rendering the sites may be given, kept by its digest with its picture once drawn.
+    struct KnownRendering
+    {
+        QByteArray digest;
+        std::shared_ptr<const ScreenContent> content;
+        QByteArray picture;
+    };
+    void keepRendering(const std::shared_ptr<const ScreenContent>& content, const QByteArray& digest);
+    QByteArray sitePicture(const QString& digest);
 
     ServiceOptions m_options;
     Journal m_journal;
@@ -188,6 +213,9 @@ private:
     std::map<QString, Slot> m_slots;
     QList<QString> m_remoteOrder;
     std::map<QString, SignView> m_remote; // signs at sites
+    std::map<QString, SiteAvailability> m_sites;
+    std::deque<KnownRendering> m_known; // newest first, at most kKnownRenderings
+    QByteArray m_publishedDigest;
 
     std::shared_ptr<const ScreenContent> m_rendering;
     QByteArray m_digest;

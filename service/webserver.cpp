@@ -228,6 +228,7 @@ const QList<WebServer::Route>& WebServer::routes()
          {QStringLiteral("signs"), QStringLiteral("*"), QStringLiteral("image.png")},
          Gate::Session,
          &WebServer::signImage},
+        {M::Get, {QStringLiteral("sites")}, Gate::Session, &WebServer::sites},
         {M::Get, {QStringLiteral("zones")}, Gate::Session, &WebServer::zones},
         {M::Put,
          {QStringLiteral("zones"), QStringLiteral("*"), QStringLiteral("*")},
@@ -430,10 +431,20 @@ QHttpServerResponse WebServer::signs(Call&)
 
 QHttpServerResponse WebServer::signImage(Call& call)
 {
-    const QByteArray png = m_service.picture(call.parts.at(2));
-    if (png.isEmpty())
-        return error(HttpStatus::NotFound, call.translate("WebServer", "没有这个显示屏"));
-    return QHttpServerResponse("image/png", png);
+    const QString name = call.parts.at(2);
+    const QByteArray png = m_service.picture(name);
+    if (!png.isEmpty())
+        return QHttpServerResponse("image/png", png);
+    const QList<SignView> signs = m_service.signs();
+    const bool known =
+        std::any_of(signs.begin(), signs.end(), [&](const SignView& s) { return s.sign.name == name; });
+    return error(HttpStatus::NotFound, known ? call.translate("WebServer", "服务没有这块显示屏现在内容的图")
+                                             : call.translate("WebServer", "没有这个显示屏"));
+}
+
+QHttpServerResponse WebServer::sites(Call&)
+{
+    return QHttpServerResponse(sitesJson(m_service.sites(), m_service.publishedDigest()));
 }
 
 QHttpServerResponse WebServer::zones(Call&)

@@ -103,6 +103,7 @@ private:
     QHttpServerResponse logout(Call& call);
     QHttpServerResponse signs(Call& call);
     QHttpServerResponse signImage(Call& call);
+    QHttpServerResponse sites(Call& call);
     QHttpServerResponse zones(Call& call);
     QHttpServerResponse findings(Call& call);
     QHttpServerResponse sendNow(Call& call);

@@ -23,6 +23,7 @@ QJsonArray signsJson(const QList<SignView>& signs)
                          {QStringLiteral("lastSent"), isoOrNull(s.lastSent)},
                          {QStringLiteral("lastOutcome"),
                           s.lastOutcome.isEmpty() ? QJsonValue() : QJsonValue(s.lastOutcome)}};
+        sign.insert(QStringLiteral("groups"), QJsonArray::fromStringList(s.sign.groups));
         // A sign at a site: what its agent reported, of which revision, since when.
         if (!s.site.isEmpty()) {
             sign.insert(QStringLiteral("site"), s.site);
@@ -30,10 +31,34 @@ QJsonArray signsJson(const QList<SignView>& signs)
             sign.insert(QStringLiteral("stateTime"), isoOrNull(s.stateTime));
             sign.insert(QStringLiteral("availability"),
                         s.availability.isEmpty() ? QJsonValue() : QJsonValue(s.availability));
+            sign.insert(QStringLiteral("digest"), s.digest);
+            sign.insert(QStringLiteral("heldDigest"), s.heldDigest);
+            sign.insert(QStringLiteral("lastOutcomeTime"), isoOrNull(s.lastOutcomeTime));
+            sign.insert(QStringLiteral("pictureKnown"), s.pictureKnown);
         }
         array.append(sign);
     }
     return array;
+}
+
+QJsonObject sitesJson(const QList<SiteSummary>& sites, const QByteArray& published)
+{
+    QJsonArray array;
+    for (const SiteSummary& s : sites)
+        array.append(
+            QJsonObject{{QStringLiteral("name"), s.site},
+                        {QStringLiteral("availability"),
+                         s.agent.availability.isEmpty() ? QJsonValue() : QJsonValue(s.agent.availability)},
+                        {QStringLiteral("since"), isoOrNull(s.agent.since)},
+                        {QStringLiteral("sinceBefore"), s.agent.sinceBefore},
+                        {QStringLiteral("signs"), s.signs},
+                        {QStringLiteral("current"), s.current},
+                        {QStringLiteral("busy"), s.busy},
+                        {QStringLiteral("failed"), s.failed},
+                        {QStringLiteral("health"), QString::fromLatin1(siteHealthWord(s.health))}});
+    return QJsonObject{{QStringLiteral("sites"), array},
+                       {QStringLiteral("digest"),
+                        published.isEmpty() ? QJsonValue() : QJsonValue(QString::fromLatin1(published))}};
 }
 
 QJsonArray zonesJson(const QList<ZoneView>& zones)

@@ -10,6 +10,9 @@
 namespace dotsign {
 
 QJsonArray signsJson(const QList<SignView>& signs);
+// The sites of the sign list and the digest of the content they are
+// published now (null before the first).
+QJsonObject sitesJson(const QList<SiteSummary>& sites, const QByteArray& published);
 QJsonArray zonesJson(const QList<ZoneView>& zones);
 QJsonArray findingsJson(const QList<Finding>& findings);
 

@@ -1301,6 +1301,10 @@ Press &apos;Yes&apos; to send, &apos;No&apos; not to send.</translation>
         <translation>no such sign</translation>
     </message>
     <message>
+        <source>服务没有这块显示屏现在内容的图</source>
+        <translation>the service has no picture of what this sign holds now</translation>
+    </message>
+    <message>
         <source>没有这个分区</source>
         <translation>no such zone</translation>
     </message>

@@ -1,6 +1,7 @@
 // The sign service's page: log in, see each sign as it looks now, change the
 // texts of the zones the operator opened for the web, read the pre-send
-// findings and send. Plain script, no build step; every text that comes from
+// findings and send. With signs at sites it also shows the fleet: every
+// site's agent and how far its signs are, filtered by site and group. Plain script, no build step; every text that comes from
 // the server goes into the page as text (textContent, value), never as HTML.
 'use strict';
 
@@ -63,6 +64,30 @@
       noFindings: '没有发现问题。',
       severity_error: '错误',
       severity_warning: '警告',
+      sites: '站点',
+      filterSite: '站点',
+      filterGroup: '分组',
+      allSites: '全部站点',
+      allGroups: '全部分组',
+      localSigns: '本机直接发送的显示屏',
+      noMatchSites: '没有符合筛选条件的站点。',
+      noMatchSigns: '没有符合筛选条件的显示屏。',
+      availability_online: '在线',
+      availability_offline: '离线',
+      since: '{state}，自 {time} 起',
+      sinceBefore: '{state}，{time} 之前就已如此',
+      notHeard: '还没有收到这个站点代理的消息',
+      health_green: '正常',
+      health_amber: '进行中',
+      health_red: '需要处理',
+      siteSummary: '{current}/{signs} 块屏已显示当前内容',
+      siteBusy: '{n} 块正在发送',
+      siteFailed: '{n} 块失败',
+      lastOutcome: '上次结果：{outcome}，{time}',
+      noOutcome: '还没有结果',
+      agentOffline: '（代理离线）',
+      pictureNone: '服务启动以来这块屏还没有报告过发送完成，没有图。',
+      pictureUnknown: '服务没有这块屏现在内容的图（服务重启后还没有再发布过这个内容）。',
     },
     en: {
       title: 'Sign control',
@@ -121,6 +146,30 @@
       noFindings: 'No problems found.',
       severity_error: 'Error',
       severity_warning: 'Warning',
+      sites: 'Sites',
+      filterSite: 'Site',
+      filterGroup: 'Group',
+      allSites: 'All sites',
+      allGroups: 'All groups',
+      localSigns: 'Signs sent from here',
+      noMatchSites: 'No site matches the filter.',
+      noMatchSigns: 'No sign matches the filter.',
+      availability_online: 'Online',
+      availability_offline: 'Offline',
+      since: '{state} since {time}',
+      sinceBefore: '{state} since before {time}',
+      notHeard: "Not heard from the site's agent yet",
+      health_green: 'Up to date',
+      health_amber: 'In progress',
+      health_red: 'Needs attention',
+      siteSummary: '{current}/{signs} done at the current content',
+      siteBusy: '{n} sending',
+      siteFailed: '{n} failed',
+      lastOutcome: 'Last outcome {time}: {outcome}',
+      noOutcome: 'No outcome yet',
+      agentOffline: ' (agent offline)',
+      pictureNone: 'No finished send reported by this sign since the service started: no picture.',
+      pictureUnknown: 'The service has no picture of what this sign holds now (it restarted since that content went out).',
     },
   };
 
@@ -222,7 +271,10 @@
   function showView(id) {
     for (const v of ['loading', 'setup', 'nosetup', 'login', 'main']) $(v).hidden = v !== id;
     $('logout').hidden = id !== 'main';
-    if (id !== 'main') stopPolling();
+    if (id !== 'main') {
+      stopPolling();
+      stopFleet();
+    }
   }
 
   function showNotice(text, isError) {
@@ -361,6 +413,7 @@
         api('GET', '/api/zones'),
         api('GET', '/api/findings'),
       ]);
+      if ((signs || []).some((s) => s.site)) renderSites(await api('GET', '/api/sites'));
       renderSigns(signs || [], true);
       renderZones(zones || []);
       renderFindings($('findings'), findings || []);
@@ -369,6 +422,14 @@
   }
 
   // ---- signs ----------------------------------------------------------------
+
+  // A line saying why a list is empty.
+  function mutedNote(text) {
+    const p = document.createElement('p');
+    p.className = 'muted';
+    p.textContent = text;
+    return p;
+  }
 
   const busy = (s) => s.state === 'sending' || s.state === 'waiting';
 
@@ -383,18 +444,19 @@
   }
 
   function renderSigns(signs, refreshPictures) {
+    lastSigns = signs;
+    const fleet = signs.some((s) => s.site);
+    showFleet(fleet);
     const box = $('signs');
     const cards = new Map();
     for (const el of box.querySelectorAll('.sign')) cards.set(el.dataset.name, el);
     box.textContent = '';
-    if (!signs.length) {
-      const p = document.createElement('p');
-      p.className = 'muted';
-      p.textContent = t('noSigns');
-      box.appendChild(p);
+    const shown = fleet ? signs.filter(signMatches) : signs;
+    if (!shown.length) {
+      box.appendChild(mutedNote(signs.length ? t('noMatchSigns') : t('noSigns')));
       return;
     }
-    for (const s of signs) {
+    for (const s of shown) {
       let card = cards.get(s.name);
       const fresh = !card;
       if (fresh) {
@@ -406,7 +468,8 @@
         img.addEventListener('load', () => img.classList.remove('broken'));
       }
       fillSign(card, s);
-      if (fresh || refreshPictures) card.querySelector('img').src = imageUrl(s.name);
+      if (s.site) showSitePicture(card, s);
+      else if (fresh || refreshPictures) card.querySelector('img').src = imageUrl(s.name);
       box.appendChild(card);
     }
   }
@@ -414,8 +477,11 @@
   function fillSign(card, s) {
     const q = (role) => card.querySelector('[data-role="' + role + '"]');
     q('name').textContent = s.name;
-    // A sign at a site is driven by the site's agent: its site and the revision it reported.
-    q('link').textContent = s.site ? t('atSite', { site: s.site, revision: s.revision }) : s.link || '';
+    // A sign at a site is driven by the site's agent: its site and the revision
+    // it reported; with the agent gone, what it last said may be out of date.
+    let link = s.site ? t('atSite', { site: s.site, revision: s.revision }) : s.link || '';
+    if (s.site && s.availability === 'offline') link += t('agentOffline');
+    q('link').textContent = link;
     const state = STRINGS[lang]['state_' + s.state] ? t('state_' + s.state) : String(s.state || '');
     const stateEl = q('state');
     stateEl.textContent = state;
@@ -429,9 +495,36 @@
     const message = q('message');
     message.textContent = s.message || '';
     message.classList.toggle('error', wrong);
+    if (s.site) {
+      // What the agent said last, and when it said it.
+      q('last').textContent =
+        s.lastOutcome && s.lastOutcomeTime
+          ? t('lastOutcome', { time: formatTime(s.lastOutcomeTime), outcome: t('outcome_' + s.lastOutcome) })
+          : t('noOutcome');
+      return;
+    }
     q('last').textContent = s.lastSent
       ? t('lastSent', { time: formatTime(s.lastSent), outcome: s.lastOutcome ? t('outcome_' + s.lastOutcome) : '' })
       : t('neverSent');
+  }
+
+  // A sign at a site shows the content its agent last reported done, and
+  // only that: when the service no longer has it, a note says so instead.
+  function showSitePicture(card, s) {
+    const img = card.querySelector('img');
+    const note = card.querySelector('[data-role="picture-note"]');
+    const held = s.heldDigest || '';
+    img.hidden = !s.pictureKnown;
+    note.hidden = !!s.pictureKnown;
+    if (!s.pictureKnown) {
+      note.textContent = held ? t('pictureUnknown') : t('pictureNone');
+      card.dataset.held = '';
+      img.removeAttribute('src');
+      return;
+    }
+    if (card.dataset.held === held) return;
+    card.dataset.held = held;
+    img.src = '/api/signs/' + encodeURIComponent(s.name) + '/image.png?d=' + encodeURIComponent(held);
   }
 
   async function send() {
@@ -522,16 +615,176 @@
     });
   }
 
+  // ---- the fleet ------------------------------------------------------------
+
+  // The sites and their signs change by themselves (the agents report as
+  // they go): the view asks again every few seconds while it is shown.
+  const FLEET_POLL_MS = 2000;
+  // Signs sent from this computer in the site filter; no site name holds '/'.
+  const LOCAL = '/local';
+  let lastSigns = [];
+  let lastSites = [];
+  let fleetTimer = 0;
+  let fleetShown = false;
+  const filter = readFilter();
+
+  // The filter lives in the address (#site=…&group=…), so a refresh or a bookmark keeps it.
+  function readFilter() {
+    const params = new URLSearchParams(location.hash.slice(1));
+    return { site: params.get('site') || '', group: params.get('group') || '' };
+  }
+
+  function saveFilter() {
+    const params = new URLSearchParams();
+    if (filter.site) params.set('site', filter.site);
+    if (filter.group) params.set('group', filter.group);
+    const hash = params.toString();
+    history.replaceState(null, '', location.pathname + location.search + (hash ? '#' + hash : ''));
+  }
+
+  function signMatches(s) {
+    const site = !filter.site || (filter.site === LOCAL ? !s.site : s.site === filter.site);
+    return site && (!filter.group || (s.groups || []).includes(filter.group));
+  }
+
+  function siteMatches(site) {
+    if (filter.site && filter.site !== site.name) return false;
+    return !filter.group || lastSigns.some((s) => s.site === site.name && (s.groups || []).includes(filter.group));
+  }
+
+  function showFleet(on) {
+    $('fleet').hidden = !on;
+    if (on === fleetShown) return;
+    fleetShown = on;
+    if (on) {
+      fillFilters();
+      scheduleFleet();
+    } else {
+      stopFleet();
+    }
+  }
+
+  function scheduleFleet() {
+    clearTimeout(fleetTimer);
+    fleetTimer = setTimeout(fleetTick, FLEET_POLL_MS);
+  }
+
+  function stopFleet() {
+    clearTimeout(fleetTimer);
+    fleetTimer = 0;
+    fleetShown = false;
+  }
+
+  async function fleetTick() {
+    if ($('main').hidden || !fleetShown) return;
+    await guarded(async () => {
+      const sites = await api('GET', '/api/sites');
+      // A send being followed renders the signs itself.
+      const signs = polling ? null : await api('GET', '/api/signs');
+      renderSites(sites);
+      if (signs) renderSigns(signs, false);
+    });
+    if (fleetShown && !$('main').hidden) scheduleFleet();
+  }
+
+  // One <select>'s options, rebuilt only when they change so an open list stays put.
+  function setOptions(select, options, chosen) {
+    const key = JSON.stringify(options);
+    if (select.dataset.options !== key) {
+      select.dataset.options = key;
+      select.textContent = '';
+      for (const [value, label] of options) {
+        const option = document.createElement('option');
+        option.value = value;
+        option.textContent = label;
+        select.appendChild(option);
+      }
+    }
+    select.value = chosen;
+  }
+
+  function fillFilters() {
+    const sites = [['', t('allSites')]];
+    for (const site of lastSites) sites.push([site.name, site.name]);
+    for (const s of lastSigns)
+      if (s.site && !sites.some(([value]) => value === s.site)) sites.push([s.site, s.site]);
+    if (lastSigns.some((s) => !s.site)) sites.push([LOCAL, t('localSigns')]);
+    const groups = [['', t('allGroups')]];
+    for (const s of lastSigns)
+      for (const g of s.groups || []) if (!groups.some(([value]) => value === g)) groups.push([g, g]);
+    // A choice the lists do not hold (not loaded yet, or a site that left the
+    // list) stays chosen: the view then says nothing matches.
+    if (!sites.some(([value]) => value === filter.site))
+      sites.push([filter.site, filter.site === LOCAL ? t('localSigns') : filter.site]);
+    if (!groups.some(([value]) => value === filter.group)) groups.push([filter.group, filter.group]);
+    setOptions($('filter-site'), sites, filter.site);
+    setOptions($('filter-group'), groups, filter.group);
+  }
+
+  function onFilterChange() {
+    filter.site = $('filter-site').value;
+    filter.group = $('filter-group').value;
+    saveFilter();
+    renderSites({ sites: lastSites });
+    renderSigns(lastSigns, false);
+  }
+
+  // "12:05" today, with the date on other days.
+  function formatSince(iso) {
+    const d = new Date(iso);
+    if (isNaN(d.getTime())) return String(iso);
+    const locale = lang === 'en' ? 'en-GB' : 'zh-CN';
+    const time = d.toLocaleTimeString(locale, { hour: '2-digit', minute: '2-digit' });
+    if (d.toDateString() === new Date().toDateString()) return time;
+    return d.toLocaleDateString(locale, { month: 'short', day: 'numeric' }) + ' ' + time;
+  }
+
+  function availabilityText(site) {
+    if (!site.availability) return t('notHeard');
+    const state = t('availability_' + site.availability);
+    if (!site.since) return state;
+    return t(site.sinceBefore ? 'sinceBefore' : 'since', { state, time: formatSince(site.since) });
+  }
+
+  function renderSites(data) {
+    lastSites = (data && data.sites) || [];
+    fillFilters();
+    const box = $('sites');
+    box.textContent = '';
+    const shown = lastSites.filter(siteMatches);
+    if (!shown.length) {
+      box.appendChild(mutedNote(t('noMatchSites')));
+      return;
+    }
+    for (const site of shown) box.appendChild(siteCard(site));
+  }
+
+  function siteCard(site) {
+    const card = $('site-card').content.firstElementChild.cloneNode(true);
+    const q = (role) => card.querySelector('[data-role="' + role + '"]');
+    const health = ['green', 'amber', 'red'].includes(site.health) ? site.health : 'amber';
+    card.dataset.site = site.name;
+    card.dataset.health = health;
+    card.classList.add('health-' + health);
+    q('name').textContent = site.name;
+    q('health').textContent = t('health_' + health);
+    const availability = q('availability');
+    availability.textContent = availabilityText(site);
+    availability.classList.toggle('error', site.availability === 'offline');
+    const parts = [t('siteSummary', { current: site.current, signs: site.signs })];
+    if (site.busy) parts.push(t('siteBusy', { n: site.busy }));
+    if (site.failed) parts.push(t('siteFailed', { n: site.failed }));
+    q('summary').textContent = parts.join(lang === 'en' ? ', ' : '，');
+    return card;
+  }
+
   // ---- zones ----------------------------------------------------------------
 
   function renderZones(zones) {
     const box = $('zones');
     box.textContent = '';
     if (!zones.length) {
-      const p = document.createElement('p');
-      p.className = 'muted';
-      p.textContent = t('noZones');
-      box.appendChild(p);
+      box.appendChild(mutedNote(t('noZones')));
       return;
     }
     for (const z of zones) box.appendChild(zoneCard(z));
@@ -641,6 +894,8 @@
   $('login').addEventListener('submit', submitLogin);
   $('logout').addEventListener('click', logout);
   $('send').addEventListener('click', send);
+  $('filter-site').addEventListener('change', onFilterChange);
+  $('filter-group').addEventListener('change', onFilterChange);
   document.addEventListener('visibilitychange', refreshOnReturn);
   start();
 })();

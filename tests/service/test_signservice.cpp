@@ -326,3 +326,204 @@ TEST_F(SignServiceTest, SignsAtSitesAreListedButNotSentTo)
     EXPECT_EQ(service->signs().value(1).availability, QStringLiteral("offline"));
     EXPECT_EQ(service->signs().value(0).state, QStringLiteral("done")); // the local one untouched
 }
+
+namespace {
+
+// One site summed up: the colour and the counts, from its agent's
+// availability and what it reported of each sign ("cur" is the content
+// published now, "old" an earlier one).
+struct SiteCase
+{
+    const char* name;
+    const char* availability;
+    QList<std::pair<const char*, const char*>> signs; // state, digest
+    const char* published;
+    SiteHealth health;
+    int current, busy, failed;
+};
+
+class SiteSummaryTest : public ::testing::TestWithParam<SiteCase>
+{
+};
+
+TEST_P(SiteSummaryTest, ColourAndCounts)
+{
+    const SiteCase& c = GetParam();
+    QList<FleetSignState> signs;
+    for (const auto& [state, digest] : c.signs)
+        signs.append(FleetSignState{QString::fromLatin1(state), QString::fromLatin1(digest)});
+    SiteAvailability agent;
+    agent.availability = QString::fromLatin1(c.availability);
+    const SiteSummary s =
+        siteSummary(QStringLiteral("south"), agent, signs, QString::fromLatin1(c.published));
+    EXPECT_EQ(s.health, c.health);
+    EXPECT_EQ(s.signs, signs.size());
+    EXPECT_EQ(s.current, c.current);
+    EXPECT_EQ(s.busy, c.busy);
+    EXPECT_EQ(s.failed, c.failed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sites, SiteSummaryTest,
+    ::testing::Values(
+        SiteCase{"AllDoneAtTheCurrentContent",
+                 "online",
+                 {{"done", "cur"}, {"done", "cur"}},
+                 "cur",
+                 SiteHealth::Green,
+                 2,
+                 0,
+                 0},
+        SiteCase{"OneDoneAtOlderContent",
+                 "online",
+                 {{"done", "cur"}, {"done", "old"}},
+                 "cur",
+                 SiteHealth::Amber,
+                 1,
+                 0,
+                 0},
+        SiteCase{
+            "OneSending", "online", {{"done", "cur"}, {"sending", "cur"}}, "cur", SiteHealth::Amber, 1, 1, 0},
+        SiteCase{"OneWaiting", "online", {{"waiting", "cur"}}, "cur", SiteHealth::Amber, 0, 1, 0},
+        SiteCase{"NotReportedYet", "online", {{"idle", ""}}, "cur", SiteHealth::Amber, 0, 0, 0},
+        SiteCase{
+            "OneFailed", "online", {{"done", "cur"}, {"failed", "cur"}}, "cur", SiteHealth::Red, 1, 0, 1},
+        SiteCase{"OfflineThoughAllDone", "offline", {{"done", "cur"}}, "cur", SiteHealth::Red, 1, 0, 0},
+        SiteCase{"AgentNotHeardOf", "", {{"done", "cur"}}, "cur", SiteHealth::Amber, 1, 0, 0},
+        SiteCase{"NothingPublishedYet", "online", {{"done", ""}}, "", SiteHealth::Amber, 0, 0, 0}),
+    [](const ::testing::TestParamInfo<SiteCase>& info) { return std::string(info.param.name); });
+
+// Every sign is at a site here, so rounds only render and hand on.
+class SiteSignsTest : public SignServiceTest
+{
+protected:
+    void startAtSites(const QByteArray& signs)
+    {
+        QFile list(QDir(project.folder).filePath(QStringLiteral("signs.ini")));
+        ASSERT_TRUE(list.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        list.write(signs);
+        list.close();
+        ServiceOptions options;
+        options.intervalMs = 0;
+        options.projectFile = project.file;
+        service = std::make_unique<SignService>(options);
+        QObject::connect(
+            &service->events(), &ServiceEvents::rendered,
+            [this](const std::shared_ptr<const ScreenContent>& content, const QByteArray& digest) {
+                renderings.append({digest, content});
+            });
+        ASSERT_TRUE(service->start().ok);
+        ASSERT_TRUE(waitFor([&] { return renderings.size() == 1; }));
+    }
+    void report(const QString& sign, const char* state, const QByteArray& digest, uint64_t revision = 1)
+    {
+        ASSERT_TRUE(service->noteRemoteState(QStringLiteral("south"), sign, QString::fromLatin1(state), {},
+                                             revision, QString::fromLatin1(digest),
+                                             QDateTime::currentDateTimeUtc()));
+    }
+    SignView view(const QString& name) const
+    {
+        for (const SignView& s : service->signs())
+            if (s.sign.name == name)
+                return s;
+        return SignView();
+    }
+    QList<std::pair<QByteArray, std::shared_ptr<const ScreenContent>>> renderings;
+};
+
+} // namespace
+
+TEST_F(SiteSignsTest, ASiteSignShowsTheRenderingItsAgentLastReportedDone)
+{
+    startAtSites("[far]\nlink = backroom\nsite = south\n");
+    const auto [first, firstContent] = renderings.first();
+    const QByteArray firstPicture = renderingPicture(*firstContent);
+    EXPECT_TRUE(service->picture(QStringLiteral("far")).isEmpty()) << "nothing reported yet";
+
+    report(QStringLiteral("far"), "done", first);
+    EXPECT_EQ(service->picture(QStringLiteral("far")), firstPicture);
+    EXPECT_TRUE(view(QStringLiteral("far")).pictureKnown);
+    EXPECT_EQ(view(QStringLiteral("far")).heldDigest, QString::fromLatin1(first));
+
+    project.writeData("九点九九\n");
+    ASSERT_TRUE(waitFor([&] { return renderings.size() == 2; }));
+    const auto [second, secondContent] = renderings.at(1);
+    // While the new content is on its way the card still shows the old one.
+    report(QStringLiteral("far"), "sending", second, 2);
+    EXPECT_EQ(service->picture(QStringLiteral("far")), firstPicture);
+    report(QStringLiteral("far"), "done", second, 2);
+    EXPECT_EQ(service->picture(QStringLiteral("far")), renderingPicture(*secondContent));
+    EXPECT_NE(firstPicture, renderingPicture(*secondContent));
+
+    // Content this service never rendered (another central's, or from before a restart).
+    report(QStringLiteral("far"), "done", QByteArray(64, 'e'), 3);
+    EXPECT_TRUE(service->picture(QStringLiteral("far")).isEmpty());
+    EXPECT_FALSE(view(QStringLiteral("far")).pictureKnown);
+}
+
+TEST_F(SiteSignsTest, OnlyTheLastFewRenderingsAreKept)
+{
+    startAtSites("[far]\nlink = backroom\nsite = south\n");
+    for (int i = 1; renderings.size() < 9; ++i) {
+        const qsizetype before = renderings.size();
+        project.writeData(QStringLiteral("价格 %1\n").arg(i).toUtf8());
+        ASSERT_TRUE(waitFor([&] { return renderings.size() > before; }));
+    }
+    report(QStringLiteral("far"), "done", renderings.at(1).first);
+    EXPECT_EQ(service->picture(QStringLiteral("far")), renderingPicture(*renderings.at(1).second));
+    report(QStringLiteral("far"), "done", renderings.at(0).first);
+    EXPECT_TRUE(service->picture(QStringLiteral("far")).isEmpty()) << "the ninth rendering back is gone";
+}
+
+TEST_F(SiteSignsTest, ASiteIsSummedUpWithItsAgentsAvailabilityAndSince)
+{
+    startAtSites("[far]\nlink = backroom\nsite = south\n[near]\nlink = front\nsite = south\n");
+    const QByteArray current = renderings.first().first;
+    ASSERT_EQ(service->publishedDigest(), current);
+    const auto south = [&] {
+        const QList<SiteSummary> sites = service->sites();
+        return sites.size() == 1 ? sites.first() : SiteSummary();
+    };
+    EXPECT_EQ(south().site, QStringLiteral("south"));
+    EXPECT_TRUE(south().agent.availability.isEmpty());
+
+    // Retained from before the service heard of it: it changed then or earlier.
+    const QDateTime beforeOnline = QDateTime::currentDateTimeUtc();
+    service->noteSiteAvailability(QStringLiteral("south"), true, true);
+    const QDateTime afterOnline = QDateTime::currentDateTimeUtc();
+    EXPECT_EQ(south().agent.availability, QStringLiteral("online"));
+    EXPECT_TRUE(south().agent.sinceBefore);
+    EXPECT_GE(south().agent.since, beforeOnline);
+    EXPECT_LE(south().agent.since, afterOnline);
+    EXPECT_EQ(south().health, SiteHealth::Amber) << "its signs have not reported yet";
+    EXPECT_EQ(view(QStringLiteral("far")).availability, QStringLiteral("online"));
+
+    report(QStringLiteral("far"), "done", current);
+    report(QStringLiteral("near"), "done", current);
+    EXPECT_EQ(south().health, SiteHealth::Green);
+    EXPECT_EQ(south().current, 2);
+
+    const QDateTime beforeOffline = QDateTime::currentDateTimeUtc();
+    service->noteSiteAvailability(QStringLiteral("south"), false, false);
+    const SiteSummary offline = south();
+    EXPECT_EQ(offline.health, SiteHealth::Red);
+    EXPECT_FALSE(offline.agent.sinceBefore);
+    EXPECT_GE(offline.agent.since, beforeOffline);
+    // The same word again (a reconnection's retained copy) moves nothing.
+    service->noteSiteAvailability(QStringLiteral("south"), false, true);
+    EXPECT_EQ(south().agent.since, offline.agent.since);
+    EXPECT_FALSE(south().agent.sinceBefore);
+}
+
+TEST_F(SiteSignsTest, ASiteHeardOfBeforeItsSignsJoinTheListKeepsItsAvailability)
+{
+    startAtSites("[far]\nlink = backroom\nsite = south\n");
+    service->noteSiteAvailability(QStringLiteral("east"), true, false);
+    QFile list(QDir(project.folder).filePath(QStringLiteral("signs.ini")));
+    ASSERT_TRUE(list.open(QIODevice::Append));
+    list.write("[corner]\nlink = kiosk\nsite = east\n");
+    list.close();
+    ASSERT_TRUE(waitFor([&] { return service->sites().size() == 2; }));
+    EXPECT_EQ(view(QStringLiteral("corner")).availability, QStringLiteral("online"));
+    EXPECT_EQ(service->sites().at(1).agent.availability, QStringLiteral("online"));
+}

@@ -7,6 +7,7 @@
 #include "service/webserver.h"
 #include "support_service.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
@@ -368,6 +369,82 @@ TEST_F(WebServerTest, ReadsShowSignsZonesAndFindings)
                 return v.toObject().value(QStringLiteral("severity")) == QStringLiteral("error");
         return false;
     }));
+}
+
+// A sign at a site joins the list: the signs carry their groups and what the
+// agent reported, the sites their summary, and the picture is the content
+// the agent reported done while the service still has it.
+TEST_F(WebServerTest, TheFleetViewShowsSitesAndTheirSigns)
+{
+    QFile list(QDir(project.folder).filePath(QStringLiteral("signs.ini")));
+    ASSERT_TRUE(list.open(QIODevice::Append));
+    list.write("[far]\nlink = backroom\nsite = south\ngroups = 橱窗, 北区\n");
+    list.close();
+    service->noteChange(QStringLiteral("test"));
+    ASSERT_TRUE(
+        waitFor([&] { return service->signs().size() == 2 && !service->publishedDigest().isEmpty(); }));
+    setUpPassword();
+    const QByteArray digest = service->publishedDigest();
+    const QDateTime when = QDateTime::fromString(QStringLiteral("2026-12-13T20:01:02+08:00"), Qt::ISODate);
+    const QDateTime heard = QDateTime::currentDateTimeUtc();
+    service->noteSiteAvailability(QStringLiteral("south"), true, true);
+    ASSERT_TRUE(service->noteRemoteState(QStringLiteral("south"), QStringLiteral("far"),
+                                         QStringLiteral("done"), QStringLiteral("好"), 4,
+                                         QString::fromLatin1(digest), when));
+
+    const QJsonObject fleet = object(call("GET", "/api/sites", {}, page()));
+    EXPECT_EQ(fleet.value(QStringLiteral("digest")).toString().toLatin1(), digest);
+    const QJsonArray sites = fleet.value(QStringLiteral("sites")).toArray();
+    ASSERT_EQ(sites.size(), 1);
+    const QJsonObject south = sites.at(0).toObject();
+    EXPECT_EQ(south.value(QStringLiteral("name")), QStringLiteral("south"));
+    EXPECT_EQ(south.value(QStringLiteral("availability")), QStringLiteral("online"));
+    EXPECT_EQ(south.value(QStringLiteral("sinceBefore")), true);
+    EXPECT_GE(QDateTime::fromString(south.value(QStringLiteral("since")).toString(), Qt::ISODateWithMs),
+              heard);
+    EXPECT_EQ(south.value(QStringLiteral("signs")), 1);
+    EXPECT_EQ(south.value(QStringLiteral("current")), 1);
+    EXPECT_EQ(south.value(QStringLiteral("health")), QStringLiteral("green"));
+
+    const QJsonArray signs = array(call("GET", "/api/signs", {}, page()));
+    ASSERT_EQ(signs.size(), 2);
+    const QJsonObject door = signs.at(0).toObject();
+    EXPECT_EQ(door.value(QStringLiteral("groups")), QJsonArray());
+    EXPECT_FALSE(door.contains(QStringLiteral("site")));
+    const QJsonObject far = signs.at(1).toObject();
+    EXPECT_EQ(far.value(QStringLiteral("groups")),
+              (QJsonArray{QStringLiteral("橱窗"), QStringLiteral("北区")}));
+    EXPECT_EQ(far.value(QStringLiteral("site")), QStringLiteral("south"));
+    EXPECT_EQ(far.value(QStringLiteral("revision")), 4);
+    EXPECT_EQ(far.value(QStringLiteral("heldDigest")).toString().toLatin1(), digest);
+    EXPECT_EQ(far.value(QStringLiteral("pictureKnown")), true);
+    EXPECT_EQ(far.value(QStringLiteral("lastOutcome")), QStringLiteral("done"));
+    EXPECT_EQ(
+        QDateTime::fromString(far.value(QStringLiteral("lastOutcomeTime")).toString(), Qt::ISODateWithMs),
+        when);
+    EXPECT_EQ(far.value(QStringLiteral("availability")), QStringLiteral("online"));
+    const HttpReply picture = call("GET", "/api/signs/far/image.png", {}, page());
+    EXPECT_EQ(picture.status, 200);
+    EXPECT_EQ(picture.body, call("GET", "/api/signs/door/image.png", {}, page()).body)
+        << "both hold the same rendering";
+
+    // Content the service never rendered: no picture, and the page is told why.
+    ASSERT_TRUE(service->noteRemoteState(QStringLiteral("south"), QStringLiteral("far"),
+                                         QStringLiteral("done"), {}, 5, QString(64, QLatin1Char('e')), when));
+    EXPECT_EQ(
+        array(call("GET", "/api/signs", {}, page())).at(1).toObject().value(QStringLiteral("pictureKnown")),
+        false);
+    const HttpReply unknown = call("GET", "/api/signs/far/image.png", {}, page());
+    EXPECT_EQ(unknown.status, 404);
+    EXPECT_NE(object(unknown).value(QStringLiteral("error")), QStringLiteral("没有这个显示屏"));
+    EXPECT_EQ(object(call("GET", "/api/sites", {}, page()))
+                  .value(QStringLiteral("sites"))
+                  .toArray()
+                  .at(0)
+                  .toObject()
+                  .value(QStringLiteral("health")),
+              QStringLiteral("amber"));
+    EXPECT_EQ(call("GET", "/api/sites").status, 401);
 }
 
 // What a probe of the page found, each case as it was seen.
