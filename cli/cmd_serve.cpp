@@ -68,11 +68,13 @@ void printSetupToken(AccessControl& access)
     const QByteArray token = access.makeToken();
     const QString until =
         QDateTime::fromMSecsSinceEpoch(access.tokenExpiresMs()).toString(QStringLiteral("HH:mm"));
-    out(QStringLiteral("setup token: %1\n").arg(QString::fromLatin1(token)));
+    // The warning first: whoever waits for the token line has it by then.
     std::fprintf(stderr,
                  "dotsign-cli: the setup token sets the page's first password once, until %s; anyone who can "
                  "read this output (a system journal keeps it) can use it until then\n",
                  until.toUtf8().constData());
+    std::fflush(stderr);
+    out(QStringLiteral("setup token: %1\n").arg(QString::fromLatin1(token)));
 }
 
 // The certificate and key of --tls: the operator's (--tls-cert, --tls-key)
