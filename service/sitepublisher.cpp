@@ -106,9 +106,11 @@ void SitePublisher::onMessage(const QString& topic, const QByteArray& payload, b
         return;
     const QString& site = levels.at(3);
     if (levels.size() == 5 && levels.at(4) == QLatin1String("content")) {
-        if (retained || !m_ready)
+        if (retained || !m_ready) {
             m_seenRevisions[site] =
                 std::max(m_seenRevisions.value(site), sitetopics::retainedRevision(payload));
+            noteRetainedContent(site, payload);
+        }
     } else if (levels.size() == 7 && levels.at(4) == QLatin1String("sign") &&
                levels.at(6) == QLatin1String("state")) {
         noteState(site, levels.at(5), payload);
@@ -117,6 +119,18 @@ void SitePublisher::onMessage(const QString& topic, const QByteArray& payload, b
         if (m_homeAssistant)
             m_homeAssistant->refreshSoon();
     }
+}
+
+// What the broker already holds for a site, when this central signed it: a
+// service started again on an unchanged project publishes nothing new.
+void SitePublisher::noteRetainedContent(const QString& site, const QByteArray& payload)
+{
+    if (!m_config.key || m_publishedDigest.contains(site))
+        return;
+    Status error;
+    if (const auto held =
+            readSiteContent(payload, m_config.key->publicKey(), m_config.fleet, site, 0, &error))
+        m_publishedDigest.insert(site, held->content.digest());
 }
 
 void SitePublisher::noteState(const QString& site, const QString& sign, const QByteArray& payload)

@@ -107,6 +107,7 @@ private:
     void onRendered(const std::shared_ptr<const ScreenContent>& content, const QByteArray& digest);
     void onPublished(int messageId, bool ok, const QString& reason);
     void publishDue();
+    void noteRetainedContent(const QString& site, const QByteArray& payload);
     void noteState(const QString& site, const QString& sign, const QByteArray& payload);
     void journalPublish(const InFlight& flight, bool ok, const QString& reason);
     void saveRevisions();

@@ -25,10 +25,14 @@ printf '[a1]\nlink = %s\n' "$(cat "$work/a1.port")" > "$work/site-a/signs.ini"
 "$cli" signs "$P" add a1 --link 虚拟显示屏 --site "$A" > /dev/null
 
 agent a "$A" "$work/a.pw"
-"$cli" serve "$P" --listen 127.0.0.1:0 --interval 1 --broker "$URL" --broker-ca "$BROKER_CA" \
-    --broker-user central --broker-password-file "$work/central.pw" --signing-key "$work/keys/signing.key" \
-    > "$work/serve.out" 2> "$work/serve.err" &
-pids+=($!)
+serve() { # the service with the broker, its pid in serve_pid
+    "$cli" serve "$P" --listen 127.0.0.1:0 --interval 1 --broker "$URL" --broker-ca "$BROKER_CA" \
+        --broker-user central --broker-password-file "$work/central.pw" --signing-key "$work/keys/signing.key" \
+        >> "$work/serve.out" 2>> "$work/serve.err" &
+    pids+=($!)
+    serve_pid=$!
+}
+serve
 
 # 1. At start both cards get the project; the site's sign reports revision 1 done.
 wait_holds local first
@@ -82,4 +86,17 @@ wait_for "site/$A/sign/a1/state" '"revision":3,"state":"done"'
 holds a1 third || fail "a1 did not receive the latest content after the broker came back"
 grep -q '"kind":"publish".*"outcome":"failed"' "$work/$F/.dotsign-service.journal" ||
     fail "the lost publish is not in the journal"
+
+# 5. The service started again on the same project publishes nothing new: the
+# next change is the next revision, not one more.
+kill "$serve_pid"
+wait "$serve_pid" 2> /dev/null || true
+wait_for central/availability '^offline$'
+serve
+wait_for central/availability '^online$' # connected: what the broker holds is read at once
+printf '四号价\n' > "$work/$F/price.txt"
+direct fourth
+wait_holds local fourth
+wait_for "site/$A/sign/a1/state" '"revision":4,"state":"done"'
+holds a1 fourth || fail "a1 did not receive the change made after the restart"
 echo ok
