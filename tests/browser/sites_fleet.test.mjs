@@ -12,8 +12,8 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { chromium } from 'playwright-core';
 import { programFrames } from './cardlog.mjs';
+import { openPhone, waitForService } from './phone.mjs';
 
 const env = (name) => {
   const v = process.env[name];
@@ -32,34 +32,15 @@ let browser;
 let page; // one operator's phone, through every step in order
 let revisionBefore; // the site signs' revision before the edit
 let pictureBefore;
-const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
 
 before(async () => {
-  browser = await chromium.launch({
-    executablePath: process.env.DOTSIGN_CHROMIUM || '/usr/bin/chromium',
-    args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage'],
-  });
-  const context = await browser.newContext({ ...phone, locale: 'zh-CN' });
-  page = await context.newPage();
-  page.on('pageerror', (e) => assert.fail(`script error on the page: ${e.message}`));
+  ({ browser, page } = await openPhone());
   await waitForService(url);
 });
 
 after(async () => {
   await browser?.close();
 });
-
-async function waitForService(base) {
-  for (let i = 0; i < 150; i++) {
-    try {
-      if ((await fetch(new URL('/api/session', base))).ok) return;
-    } catch {
-      // not listening yet
-    }
-    await new Promise((r) => setTimeout(r, 200));
-  }
-  assert.fail(`${base} never answered`);
-}
 
 const siteCard = (p, site) => p.locator(`.site[data-site="${site}"]`);
 const signCard = (p, sign) => p.locator(`.sign[data-name="${sign}"]`);
