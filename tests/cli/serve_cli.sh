@@ -40,7 +40,9 @@ curl -sf "${url}api/session" | python3 -c '
 import json, sys
 s = json.load(sys.stdin)
 assert s["authenticated"] is False and s["passwordSet"] is False and s["setupAllowed"] is True, s'
-curl -sf "$url" | grep -qi '<html'
+# Read whole first: grep -q stops at its match, and curl still writing would fail the pipe.
+curl -sf "$url" > "$work/index.html"
+grep -qi '<html' "$work/index.html"
 test "$(curl -s -o /dev/null -w '%{http_code}' "${url}api/signs")" = 401
 # The operator is told what the token does and that the journal keeps it.
 grep -q 'sets the page.s first password once, until [0-9][0-9]:[0-9][0-9]; anyone who can read this output' "$work/serve.err"
