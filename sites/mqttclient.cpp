@@ -49,6 +49,14 @@ QString reasonText(int reasonCode)
         .arg(reasonCode, 2, 16, QLatin1Char('0'));
 }
 
+// The broker will not have this account (a wrong password, a banned or
+// unknown client), as opposed to being busy or unavailable for a while.
+bool refusesTheAccount(int reasonCode)
+{
+    return reasonCode == MQTT_RC_BAD_USERNAME_OR_PASSWORD || reasonCode == MQTT_RC_NOT_AUTHORIZED ||
+           reasonCode == MQTT_RC_BANNED || reasonCode == MQTT_RC_BAD_AUTHENTICATION_METHOD;
+}
+
 } // namespace
 
 std::optional<MqttSettings> MqttSettings::fromUrl(const QString& url, QString* error)
@@ -351,7 +359,8 @@ void MqttClient::onConnect(mosquitto*, void* self, int rc, int, const mosquitto_
                                 .arg(client->m_settings.host)
                                 .arg(client->m_settings.port)
                                 .arg(reasonText(rc));
-        emit client->connectionRefused(why);
+        if (refusesTheAccount(rc))
+            emit client->connectionRefused(why);
         client->lost(why);
         return;
     }

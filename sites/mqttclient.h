@@ -76,10 +76,10 @@ signals:
     void connected();
     // The connection is gone or was refused; `why` is the operator's message.
     void disconnected(const QString& why);
-    // The broker answered the connection with a refusal (a wrong password,
-    // an account it does not admit); disconnected() follows. Tried again
-    // after the back-off all the same: a long-running client may outlive
-    // the mistake, a one-shot command should give up.
+    // The broker refused the account itself (a wrong password, a client it
+    // bans; not a broker busy or unavailable for a while); disconnected()
+    // follows. Tried again after the back-off all the same: a long-running
+    // client may outlive the mistake, a one-shot command should give up.
     void connectionRefused(const QString& why);
     void messageReceived(const QString& topic, const QByteArray& payload, bool retained);
     // The broker acknowledged (ok) or refused (its reason) a QoS 1 message.
