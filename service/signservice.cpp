@@ -451,7 +451,7 @@ QList<SiteSummary> SignService::sites() const
     for (const QString& site : std::as_const(order)) {
         const auto agent = m_sites.find(site);
         summaries.append(siteSummary(site, agent != m_sites.end() ? agent->second : SiteAvailability(),
-                                     signs.value(site), QString::fromLatin1(m_publishedDigest)));
+                                     signs.value(site), QString::fromLatin1(publishedDigest())));
     }
     return summaries;
 }
@@ -506,7 +506,6 @@ bool SignService::noteRemoteState(const QString& site, const QString& sign, cons
 
 void SignService::keepRendering(const std::shared_ptr<const ScreenContent>& content, const QByteArray& digest)
 {
-    m_publishedDigest = digest;
     const auto same = std::find_if(m_known.begin(), m_known.end(),
                                    [&](const KnownRendering& known) { return known.digest == digest; });
     KnownRendering kept = same != m_known.end() ? std::move(*same) : KnownRendering{digest, content, {}};

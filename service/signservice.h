@@ -140,7 +140,7 @@ public:
     QList<SiteSummary> sites() const;
     // The digest of the latest rendering fit to go out (what the sites are
     // published); empty before the first.
-    QByteArray publishedDigest() const { return m_publishedDigest; }
+    QByteArray publishedDigest() const { return m_known.empty() ? QByteArray() : m_known.front().digest; }
     // PNG of what the sign holds, drawn as the virtual sign draws it. A sign
     // sent to from here: the last rendering it was sent, the current one
     // before any send. A sign at a site: the rendering its agent last
@@ -215,7 +215,6 @@ private:
     std::map<QString, SignView> m_remote; // signs at sites
     std::map<QString, SiteAvailability> m_sites;
     std::deque<KnownRendering> m_known; // newest first, at most kKnownRenderings
-    QByteArray m_publishedDigest;
 
     std::shared_ptr<const ScreenContent> m_rendering;
     QByteArray m_digest;
