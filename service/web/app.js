@@ -34,6 +34,7 @@
       send: '发送',
       sending: '正在发送…',
       sendDone: '发送完成。',
+      sendNothing: '这台电脑没有要发送的显示屏：站点的显示屏由站点的代理在内容改变时更新。',
       sendFailed: '有显示屏发送失败，请看下面的说明。',
       sendUnconfirmed: '有显示屏没有确认收到全部内容，请到现场查看显示屏，并看下面的说明。',
       state_idle: '空闲',
@@ -116,6 +117,7 @@
       send: 'Send',
       sending: 'Sending…',
       sendDone: 'Sent.',
+      sendNothing: 'No sign is sent to from this computer: signs at sites are updated by their agents when the content changes.',
       sendFailed: 'A sign could not be sent to; see its message below.',
       sendUnconfirmed: 'A sign did not confirm all it was sent; look at the sign, and see its message below.',
       state_idle: 'Idle',
@@ -599,7 +601,15 @@
       renderSigns(signs, true);
       const failed = signs.some((s) => s.state === 'failed');
       const unconfirmed = signs.some((s) => s.state === 'unconfirmed');
-      status.textContent = failed ? t('sendFailed') : unconfirmed ? t('sendUnconfirmed') : t('sendDone');
+      // Nothing moved and nothing failed: no sign took a send from here
+      // (only signs at sites), so nothing was confirmed to say "sent" of.
+      status.textContent = failed
+        ? t('sendFailed')
+        : unconfirmed
+          ? t('sendUnconfirmed')
+          : moved
+            ? t('sendDone')
+            : t('sendNothing');
       status.classList.toggle('error', failed || unconfirmed);
     };
     pollTimer = setTimeout(tick, POLL_MS);

@@ -142,6 +142,14 @@ test('an edit on the page reaches both sites at the next revision, and the view 
   );
 });
 
+test('"send" with only signs at sites says nothing was sent from here, not "sent"', async () => {
+  const frames = programFrames(env('DOTSIGN_CARD_A_LOG'), 1);
+  await page.click('#send');
+  await page.locator('#send-status', { hasText: '这台电脑没有要发送的显示屏' }).waitFor({ timeout: settle });
+  assert.equal(await page.locator('#send-status', { hasText: '发送完成' }).count(), 0);
+  assert.deepEqual(programFrames(env('DOTSIGN_CARD_A_LOG'), 1), frames, 'the site holds what it held');
+});
+
 test('a stopped agent: its site turns red, offline with a time; the other stays green', async () => {
   process.kill(Number(env('DOTSIGN_AGENT_B_PID')), 'SIGTERM');
   await page.locator(`.site[data-site="${siteB}"][data-health="red"]`).waitFor({ timeout: settle });
